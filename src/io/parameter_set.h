@@ -1,0 +1,97 @@
+#pragma once
+// The parameter set of the growth model: six arrays of 101 slots in all, the result set
+// that "SAVE RESULT" writes, and the 22 slider-bound values.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "base/array1.h"
+
+namespace lignara {
+
+// The run's own copy of the six arrays, filled from the parameter file.
+struct ParameterSet {
+  ARRAY30 P;     // P[1]..P[31], reals
+  INTEGER20 K;   // K[1]..K[20], whole numbers
+  REAL10 KC;     // KC[1]..KC[10]
+  REAL20 PC;     // PC[1]..PC[20]; PC[1] is Vcr
+  REAL10 PS;     // PS[1]..PS[10]
+  INTEGER10 KS;  // KS[1]..KS[10], whole numbers
+
+  friend bool operator==(const ParameterSet&, const ParameterSet&) = default;
+};
+
+// The set that the last run used, as it is saved. KS_RES holds the whole numbers of KS
+// as reals.
+struct ResultSet {
+  ARRAY30 P_RES;
+  REAL20 PC_RES;
+  INTEGER20 K_RES;
+  REAL10 KC_RES;
+  REAL10 PS_RES;
+  REAL10 KS_RES;
+
+  friend bool operator==(const ResultSet&, const ResultSet&) = default;
+};
+
+// One slider-bound parameter: the slider variable (..._TB), its value in the last
+// completed run (..._TB_PREV) and its changed flag (..._TB_L). Once set, the flag stays
+// set for the program's life and every run uses the slider variable for that slot.
+struct SliderValue {
+  double TB = 0.0;
+  double PREV = 0.0;
+  bool L = false;
+
+  friend bool operator==(const SliderValue&, const SliderValue&) = default;
+};
+
+struct SliderValues {
+  SliderValue P1_TB, P2_TB, P3_TB, P4_TB, P5_TB;
+  SliderValue P7_TB, P8_TB, P9_TB, P10_TB, P11_TB;
+  SliderValue P13_TB, P14_TB, P15_TB, P16_TB, P17_TB, P18_TB, P19_TB;
+  SliderValue P21_TB, P22_TB;
+  SliderValue PC1_TB;
+  SliderValue P31_TB;  // its flag is the model's SOLARMOD_TB_L
+  SliderValue K9_TB;   // a real holding a whole number
+
+  friend bool operator==(const SliderValues&, const SliderValues&) = default;
+};
+
+enum class SlotArray { P, PC, K };
+
+// Which slot a slider variable stands for.
+struct SliderBinding {
+  SliderValue SliderValues::*member;
+  SlotArray array;
+  int index;
+  std::string_view name;  // the slider variable's name, e.g. "P1_TB"
+};
+
+// In the order in which a run applies them.
+inline constexpr std::array<SliderBinding, 22> kSliderBindings{{
+    {&SliderValues::P1_TB, SlotArray::P, 1, "P1_TB"},
+    {&SliderValues::P2_TB, SlotArray::P, 2, "P2_TB"},
+    {&SliderValues::P3_TB, SlotArray::P, 3, "P3_TB"},
+    {&SliderValues::P4_TB, SlotArray::P, 4, "P4_TB"},
+    {&SliderValues::P5_TB, SlotArray::P, 5, "P5_TB"},
+    {&SliderValues::P7_TB, SlotArray::P, 7, "P7_TB"},
+    {&SliderValues::P8_TB, SlotArray::P, 8, "P8_TB"},
+    {&SliderValues::P9_TB, SlotArray::P, 9, "P9_TB"},
+    {&SliderValues::P10_TB, SlotArray::P, 10, "P10_TB"},
+    {&SliderValues::P11_TB, SlotArray::P, 11, "P11_TB"},
+    {&SliderValues::P13_TB, SlotArray::P, 13, "P13_TB"},
+    {&SliderValues::P14_TB, SlotArray::P, 14, "P14_TB"},
+    {&SliderValues::P15_TB, SlotArray::P, 15, "P15_TB"},
+    {&SliderValues::P16_TB, SlotArray::P, 16, "P16_TB"},
+    {&SliderValues::P17_TB, SlotArray::P, 17, "P17_TB"},
+    {&SliderValues::P18_TB, SlotArray::P, 18, "P18_TB"},
+    {&SliderValues::P19_TB, SlotArray::P, 19, "P19_TB"},
+    {&SliderValues::P21_TB, SlotArray::P, 21, "P21_TB"},
+    {&SliderValues::P22_TB, SlotArray::P, 22, "P22_TB"},
+    {&SliderValues::PC1_TB, SlotArray::PC, 1, "PC1_TB"},
+    {&SliderValues::P31_TB, SlotArray::P, 31, "P31_TB"},
+    {&SliderValues::K9_TB, SlotArray::K, 9, "K9_TB"},
+}};
+
+}  // namespace lignara

@@ -1,0 +1,152 @@
+#include "io/text_reader.h"
+
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+
+namespace lignara {
+
+namespace {
+
+bool is_separator(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<double> parse_real(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && is_digit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+
+  // from_chars takes no leading '+'; the grammar above has already been checked.
+  std::string_view body = text;
+  bool negative = false;
+  if (body.front() == '+' || body.front() == '-') {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::optional<std::int32_t> parse_integer(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string_view body = text;
+  if (body.front() == '+') {
+    body.remove_prefix(1);
+    if (body.empty() || !is_digit(body.front())) return std::nullopt;
+  }
+  std::int32_t value = 0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+  // from_chars accepts a leading '-', but not "-" alone nor "--1"; both fail above.
+  return value;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw FileError(fmt::format("Cannot open the file \"{}\" for reading", path.string()));
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) {
+    throw FileError(fmt::format("Cannot read the file \"{}\"", path.string()));
+  }
+  return std::move(content).str();
+}
+
+TextReader::TextReader(std::string text, std::string source)
+    : text_(std::move(text)), source_(std::move(source)) {}
+
+TextReader TextReader::from_file(const std::filesystem::path& path) {
+  return TextReader(read_file(path), path.string());
+}
+
+void TextReader::skip_line() {
+  while (pos_ < text_.size()) {
+    if (text_[pos_++] == '\n') {
+      ++line_;
+      return;
+    }
+  }
+}
+
+std::string TextReader::read_line() {
+  return read_rest_of_line(std::numeric_limits<std::size_t>::max());
+}
+
+std::string TextReader::read_rest_of_line(std::size_t max_chars) {
+  const std::size_t begin = pos_;
+  std::size_t end = begin;
+  while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  std::string rest = text_.substr(begin, std::min(end - begin, max_chars));
+  pos_ = end;
+  skip_line();
+  return rest;
+}
+
+TextReader::Token TextReader::next_token() {
+  Token token;
+  while (pos_ < text_.size() && is_separator(text_[pos_])) {
+    if (text_[pos_] == '\n') ++line_;
+    ++pos_;
+    token.passed_separator = true;
+  }
+  token.line = line_;
+  if (pos_ >= text_.size()) return token;
+  const std::size_t begin = pos_;
+  while (pos_ < text_.size() && !is_separator(text_[pos_])) ++pos_;
+  token.text = std::string_view(text_).substr(begin, pos_ - begin);
+  token.found = true;
+  return token;
+}
+
+void TextReader::fail_conversion(const Token& token, std::string_view expected) const {
+  throw ConversionError(fmt::format("\"{}\" is not {} (file \"{}\", line {})", token.text,
+                                    expected, source_, token.line));
+}
+
+double TextReader::read_real() {
+  const Token token = next_token();
+  if (!token.found) {
+    if (token.passed_separator) return 0.0;
+    throw FileError(fmt::format("Unexpected end of file \"{}\" at line {}: a number is missing",
+                                source_, token.line));
+  }
+  const auto value = parse_real(token.text);
+  if (!value) fail_conversion(token, "a valid number");
+  return *value;
+}
+
+std::int32_t TextReader::read_integer() {
+  const Token token = next_token();
+  if (!token.found) return 0;
+  const auto value = parse_integer(token.text);
+  if (!value) fail_conversion(token, "a valid whole number");
+  return *value;
+}
+
+}  // namespace lignara

@@ -1,0 +1,76 @@
+#pragma once
+// The one reader of Lignara's text formats. A file is a stream of tokens: every
+// character of code 32 or less (blank, tab, CR, LF and other control characters)
+// separates tokens. A record takes the tokens it needs and then skips the rest of the
+// line on which its last token ended. Lines end with LF or CR LF.
+//
+// End of file while looking for a number: a whole number reads as 0; a real reads as 0
+// only when at least one separator was passed over in that search, and is an error when
+// the search began at the very end of the file.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lignara {
+
+// Strict conversions: the whole text must be the number, nothing before or after.
+// A real is an optional sign, digits with an optional fraction after ".", and an
+// optional exponent ("E" or "e", optional sign, digits); a point is the only decimal
+// separator. A whole number is an optional sign followed by decimal digits that fit in
+// 32 bits.
+std::optional<double> parse_real(std::string_view text);
+std::optional<std::int32_t> parse_integer(std::string_view text);
+
+// Reads a whole file into memory. Throws FileError naming the file when it cannot be
+// opened or read.
+std::string read_file(const std::filesystem::path& path);
+
+class TextReader {
+ public:
+  // `source` names the input in error messages (usually the file name).
+  TextReader(std::string text, std::string source);
+  static TextReader from_file(const std::filesystem::path& path);
+
+  struct Token {
+    std::string_view text;      // empty when the end of the file was reached
+    bool found = false;         // false at the end of the file
+    bool passed_separator = false;  // a character of code <= 32 was skipped first
+    int line = 0;               // line of the token (or where the end was met)
+  };
+
+  bool at_end() const { return pos_ >= text_.size(); }
+  // 1-based number of the line the reader is on.
+  int line() const { return line_; }
+  const std::string& source() const { return source_; }
+
+  // Consumes the rest of the current line, including its line end.
+  void skip_line();
+  // Returns the rest of the current line without its line end and consumes it.
+  std::string read_line();
+  // Returns at most `max_chars` characters of the rest of the current line (without the
+  // line end) and consumes the whole line.
+  std::string read_rest_of_line(std::size_t max_chars);
+
+  // Skips separators and takes the next token; never consumes past the token.
+  Token next_token();
+
+  // A real value: a token, converted; the end-of-file rule above applies.
+  // Throws ConversionError for a token that is not a real, FileError for a real that is
+  // missing at the end of the file. The rest of the line is not consumed.
+  double read_real();
+  // A whole number; 0 at the end of the file. Throws ConversionError otherwise.
+  std::int32_t read_integer();
+
+ private:
+  [[noreturn]] void fail_conversion(const Token& token, std::string_view expected) const;
+
+  std::string text_;
+  std::string source_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+};
+
+}  // namespace lignara

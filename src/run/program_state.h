@@ -1,0 +1,59 @@
+#pragma once
+// Everything that outlives a run, in one place. The main window owns one ProgramState
+// and passes it by reference; a run works on its own copies of the parameter arrays.
+// Every value starts at 0, false or empty, as at program start.
+
+#include <cstdint>
+#include <string>
+
+#include "base/array1.h"
+#include "io/parameter_set.h"
+
+namespace lignara {
+
+struct ProgramState {
+  // The five input texts of the last run, for slider reruns.
+  std::string EDIT1TEXT, EDIT2TEXT, EDIT5TEXT, EDIT7TEXT, EDIT8TEXT;
+
+  // The two check boxes as they stood at the last "CALCULATION".
+  std::int32_t K1 = 0;          // soil melting switch, always replaces K[1]
+  std::int32_t MEAN_RATES = 0;  // 1: normalise with the stored mean P[24]
+
+  SliderValues sliders;
+  ResultSet result;
+  std::string FILT;  // line 3 of the last parameter file read, carried into saved files
+
+  // Yearly series of the last run, position k = k-th processed year.
+  std::int32_t NUM = 0;
+  std::int32_t JJ1 = 0;
+  std::int32_t BEGYEAR = 0;
+  std::int32_t ENDYEAR = 0;
+  INTEGER100 YEARS_ARRAY;
+  REAL100 GR_INI;
+  REAL100 GR_MIDDLE;
+  REAL100 ANOTHER_GR_MIDDLE;
+  REAL100 GR_NORM;
+  REAL100 INI_NORM;
+
+  // Daily responses: summed over the years during a run, means after it.
+  ARRAY366 GRW;
+  ARRAY366 GRT;
+
+  // Statistics of the last comparison and of the one before.
+  double C_COEF = 0.0;
+  double SYNCH = 0.0;
+  double OLD_COEF = 0.0;
+  double OLD_SYNCH = 0.0;
+  double OLD_RMSE = 0.0;
+
+  // The model index of the run before the current one, and of the run before that,
+  // for the previous-run curve of the index chart.
+  REAL100 KURS_OLD;
+  REAL100 KURS_OLDER;
+
+  // The decimal separator of displayed numbers. Once a latitude written with a point has
+  // been used, it is a point for the rest of the program's life.
+  char decimal_separator = '.';
+};
+
+}  // namespace lignara

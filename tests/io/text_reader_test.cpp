@@ -1,0 +1,96 @@
+#include "io/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+
+namespace lignara {
+namespace {
+
+TEST(ParseReal, AcceptsTheNumberGrammarOnly) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"12.5", 12.5},   {"-3", -3.0},       {"+4.25", 4.25},   {"1e3", 1000.0},
+      {"2.5E-1", 0.25}, {".5", 0.5},        {"5.", 5.0},       {"-0.0", -0.0},
+      {"", std::nullopt},     {"1,5", std::nullopt},  {"12.5abc", std::nullopt},
+      {"e5", std::nullopt},   {"1e", std::nullopt},   {"inf", std::nullopt},
+      {"nan", std::nullopt},  {"--1", std::nullopt},  {"+-1", std::nullopt},
+      {".", std::nullopt},    {"1e999", std::nullopt}, {"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_real(c.text), c.expected) << "text: \"" << c.text << "\"";
+  }
+}
+
+TEST(ParseInteger, AcceptsSignedDecimalDigitsThatFit) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {"7", 7},          {"-12", -12},           {"+3", 3},
+      {"2147483647", 2147483647},                {"-2147483648", -2147483647 - 1},
+      {"1.0", std::nullopt},  {"2147483648", std::nullopt}, {"", std::nullopt},
+      {"-", std::nullopt},    {"+-1", std::nullopt},        {"1e2", std::nullopt},
+      {"++1", std::nullopt},  {"12a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_integer(c.text), c.expected) << "text: \"" << c.text << "\"";
+  }
+}
+
+TEST(TextReader, ValueLinesSkipTheRestOfTheirLine) {
+  TextReader r("  12.5 anything at all\r\n\r\n\t-3 label\n7", "t");
+  EXPECT_EQ(r.read_real(), 12.5);
+  r.skip_line();
+  // The empty line is passed over: the next value comes from the next line with a token.
+  EXPECT_EQ(r.read_integer(), -3);
+  EXPECT_EQ(r.line(), 3);
+  r.skip_line();
+  EXPECT_EQ(r.read_integer(), 7);
+  EXPECT_TRUE(r.at_end());
+}
+
+TEST(TextReader, EndOfFileRules) {
+  {
+    TextReader r("", "t");
+    EXPECT_EQ(r.read_integer(), 0);  // a missing whole number is 0
+    EXPECT_THROW(r.read_real(), FileError);  // the search began at the end
+  }
+  {
+    TextReader r("\r\n  ", "t");
+    EXPECT_EQ(r.read_real(), 0.0);  // separators were passed over first
+    EXPECT_THROW(r.read_real(), FileError);
+  }
+}
+
+TEST(TextReader, ConversionErrorNamesSourceLineAndToken) {
+  TextReader r("1\n1.0\n", "pine.par");
+  EXPECT_EQ(r.read_integer(), 1);
+  r.skip_line();
+  try {
+    r.read_integer();
+    FAIL() << "expected a conversion error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "\"1.0\" is not a valid whole number (file \"pine.par\", line 2)");
+  }
+}
+
+TEST(TextReader, LinesAndLabels) {
+  TextReader r("File of parameters\r\n\r\nsite  pine\r\n 1.50 label text\r\n", "t");
+  r.skip_line();
+  r.skip_line();
+  EXPECT_EQ(r.read_line(), "site  pine");
+  EXPECT_EQ(r.read_real(), 1.5);
+  EXPECT_EQ(r.read_rest_of_line(6), " label");
+  EXPECT_TRUE(r.at_end());
+}
+
+}  // namespace
+}  // namespace lignara
