@@ -34,10 +34,10 @@ struct Array1 {
 };
 
 // The model's array types, named as the model names them.
-using ARRAY366 = Array1<double, 366>;        // one value per day of a year
-using REAL100 = Array1<double, 100>;         // one value per year of a run
+using ARRAY366 = Array1<double, 366>;  // one value per day of a year
+using REAL100 = Array1<double, 100>;   // one value per year of a run
 using INTEGER100 = Array1<std::int32_t, 100>;
-using ARRAY30 = Array1<double, 31>;          // the P array: 31 slots despite its name
+using ARRAY30 = Array1<double, 31>;  // the P array: 31 slots despite its name
 using INTEGER20 = Array1<std::int32_t, 20>;
 using REAL20 = Array1<double, 20>;
 using REAL10 = Array1<double, 10>;

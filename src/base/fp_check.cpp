@@ -11,7 +11,9 @@ namespace {
 constexpr int kTrapped = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 }
 
-void fp_clear() { std::feclearexcept(kTrapped); }
+void fp_clear() {
+  std::feclearexcept(kTrapped);
+}
 
 void fp_check(std::string_view what) {
   const int raised = std::fetestexcept(kTrapped);

@@ -39,7 +39,9 @@ FixedWriter& FixedWriter::end_line() {
 
 namespace {
 
-std::string system_reason() { return std::strerror(errno); }
+std::string system_reason() {
+  return std::strerror(errno);
+}
 
 }  // namespace
 

@@ -13,8 +13,12 @@ namespace lignara {
 
 namespace {
 
-bool is_separator(char c) { return static_cast<unsigned char>(c) <= 32; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_separator(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -125,8 +129,8 @@ TextReader::Token TextReader::next_token() {
 }
 
 void TextReader::fail_conversion(const Token& token, std::string_view expected) const {
-  throw ConversionError(fmt::format("\"{}\" is not {} (file \"{}\", line {})", token.text,
-                                    expected, source_, token.line));
+  throw ConversionError(fmt::format("\"{}\" is not {} (file \"{}\", line {})", token.text, expected,
+                                    source_, token.line));
 }
 
 double TextReader::read_real() {

@@ -35,10 +35,10 @@ class TextReader {
   static TextReader from_file(const std::filesystem::path& path);
 
   struct Token {
-    std::string_view text;      // empty when the end of the file was reached
-    bool found = false;         // false at the end of the file
+    std::string_view text;          // empty when the end of the file was reached
+    bool found = false;             // false at the end of the file
     bool passed_separator = false;  // a character of code <= 32 was skipped first
-    int line = 0;               // line of the token (or where the end was met)
+    int line = 0;                   // line of the token (or where the end was met)
   };
 
   bool at_end() const { return pos_ >= text_.size(); }

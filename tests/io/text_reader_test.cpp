@@ -16,12 +16,26 @@ TEST(ParseReal, AcceptsTheNumberGrammarOnly) {
     std::optional<double> expected;
   };
   const Case cases[] = {
-      {"12.5", 12.5},   {"-3", -3.0},       {"+4.25", 4.25},   {"1e3", 1000.0},
-      {"2.5E-1", 0.25}, {".5", 0.5},        {"5.", 5.0},       {"-0.0", -0.0},
-      {"", std::nullopt},     {"1,5", std::nullopt},  {"12.5abc", std::nullopt},
-      {"e5", std::nullopt},   {"1e", std::nullopt},   {"inf", std::nullopt},
-      {"nan", std::nullopt},  {"--1", std::nullopt},  {"+-1", std::nullopt},
-      {".", std::nullopt},    {"1e999", std::nullopt}, {"0x10", std::nullopt},
+      {"12.5", 12.5},
+      {"-3", -3.0},
+      {"+4.25", 4.25},
+      {"1e3", 1000.0},
+      {"2.5E-1", 0.25},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"-0.0", -0.0},
+      {"", std::nullopt},
+      {"1,5", std::nullopt},
+      {"12.5abc", std::nullopt},
+      {"e5", std::nullopt},
+      {"1e", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"--1", std::nullopt},
+      {"+-1", std::nullopt},
+      {".", std::nullopt},
+      {"1e999", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_real(c.text), c.expected) << "text: \"" << c.text << "\"";
@@ -34,11 +48,19 @@ TEST(ParseInteger, AcceptsSignedDecimalDigitsThatFit) {
     std::optional<std::int32_t> expected;
   };
   const Case cases[] = {
-      {"7", 7},          {"-12", -12},           {"+3", 3},
-      {"2147483647", 2147483647},                {"-2147483648", -2147483647 - 1},
-      {"1.0", std::nullopt},  {"2147483648", std::nullopt}, {"", std::nullopt},
-      {"-", std::nullopt},    {"+-1", std::nullopt},        {"1e2", std::nullopt},
-      {"++1", std::nullopt},  {"12a", std::nullopt},
+      {"7", 7},
+      {"-12", -12},
+      {"+3", 3},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"1.0", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+-1", std::nullopt},
+      {"1e2", std::nullopt},
+      {"++1", std::nullopt},
+      {"12a", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_integer(c.text), c.expected) << "text: \"" << c.text << "\"";
@@ -60,7 +82,7 @@ TEST(TextReader, ValueLinesSkipTheRestOfTheirLine) {
 TEST(TextReader, EndOfFileRules) {
   {
     TextReader r("", "t");
-    EXPECT_EQ(r.read_integer(), 0);  // a missing whole number is 0
+    EXPECT_EQ(r.read_integer(), 0);          // a missing whole number is 0
     EXPECT_THROW(r.read_real(), FileError);  // the search began at the end
   }
   {
