@@ -94,4 +94,44 @@ inline constexpr std::array<SliderBinding, 22> kSliderBindings{{
     {&SliderValues::K9_TB, SlotArray::K, 9, "K9_TB"},
 }};
 
+// The steps that turn the set read from a parameter file into the set a run uses. A run
+// calls them in this order: take_PC16_from_KC8 right after reading the file, then (after
+// the chronology has been read) apply_slider_values, write_back_slider_values,
+// order_temperatures and make_result_set (or prepare_run_set, which does those four), and
+// record_previous_values once the run has completed.
+
+// PC[16] always carries KC[8], so the saved PC[16] equals KC[8].
+void take_PC16_from_KC8(ParameterSet& set);
+
+// Every slot whose slider has been moved takes the slider variable; K[9] takes K9_TB
+// rounded to the nearest whole number, halves to even. Then K[1] := K1, the soil-melting
+// check box, whatever the file held.
+void apply_slider_values(ParameterSet& set, const SliderValues& sliders, std::int32_t K1);
+
+// Every slider variable takes its slot's current value (K9_TB takes K[9] as a real): an
+// untouched slider follows the file, a moved one keeps its own value.
+void write_back_slider_values(const ParameterSet& set, SliderValues& sliders);
+
+// Keeps the four cardinal temperatures of the growth response rising: a threshold below
+// the one before is lifted to that one + 1 degree, in one pass from T1 to T4. Equal
+// values are left alone. Done after the write-back, so the sliders keep what the user set.
+void order_temperatures(ParameterSet& set);
+
+// The result set of a run: a copy of its set, with KS as reals.
+ResultSet make_result_set(const ParameterSet& set);
+
+// apply_slider_values, write_back_slider_values, order_temperatures and make_result_set,
+// in that order; returns the result set.
+ResultSet prepare_run_set(ParameterSet& set, SliderValues& sliders, std::int32_t K1);
+
+// At the end of a completed run, every previous value takes the value its slot had in the
+// run (`set` is the run's set). P10_TB_PREV takes P10_TB instead: the run's P[10] holds the
+// soil moisture carried from season to season, while the slider stands for the starting
+// moisture.
+void record_previous_values(const ParameterSet& set, SliderValues& sliders);
+
+// A real rounded to the nearest whole number, halves to the even one, independent of the
+// floating-point rounding mode; saturates at the limits of a 32-bit integer (NaN gives 0).
+std::int32_t round_half_even(double value);
+
 }  // namespace lignara

@@ -1,0 +1,101 @@
+#pragma once
+// The parameter file (.par): 110 lines in a fixed order.
+//
+//   1        "File of parameters"              skipped on reading
+//   2        empty                             skipped
+//   3        free text, kept in FILT           taken whole
+//   4        "PARAMETERS   FORMAT"             skipped
+//   5-35     P[1]..P[31]:  value, slot number, blank, label
+//   36       "INTEGER ARRAY K(20)"             skipped
+//   37-56    K[1]..K[20]:  whole number, slot number, blank, label
+//   57       empty                             skipped
+//   58-67    KC[1]..KC[10]: value, blank, label
+//   68       empty                             skipped
+//   69-88    PC[1]..PC[20]: value, blank, label
+//   89       "Real array ps(10)"               skipped
+//   90-99    PS[1]..PS[10]: value immediately followed by its label
+//   100      "integer arrey ks(10)"            skipped
+//   101-110  KS[1]..KS[10]: whole number immediately followed by its label
+//
+// A value is the next token of the stream (see text_reader.h); the rest of its line is
+// ignored, so an empty line where a value is expected shifts every later slot by a line.
+// The P and K labels are the program's own; the KC, PC, PS and KS labels have no fixed
+// text and are carried over from the file named when saving.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/array1.h"
+#include "base/error.h"
+#include "io/parameter_set.h"
+
+namespace lignara {
+
+// A parameter file that a run cannot read. The text is what the user is shown, the file
+// name exactly as the run received it; detail() says which slot failed and why.
+class ParameterFileError : public FileError {
+ public:
+  ParameterFileError(const std::string& file_name, std::string detail);
+  const std::string& file_name() const { return file_name_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string file_name_;
+  std::string detail_;
+};
+
+// Title of the message box that shows a ParameterFileError.
+inline constexpr std::string_view kParameterFileErrorTitle = "Внимание";
+
+// Reads the parameter file `file_name` into `set` and its line 3 into `FILT`.
+// K and KS take whole numbers only. At the end of the file a missing whole number is 0; a
+// missing real is 0 only if a blank, tab or line end came before the end, else an error.
+// So a file that stops after its PS lines reads KS as 0, while one that stops after its P
+// lines fails at KC[1].
+// Throws ParameterFileError when the file cannot be opened (an empty name included), a
+// token does not convert or a real is missing at the end. `FILT` is replaced as soon as
+// line 3 has been read, even if a later value fails; `set` is changed only on success.
+void read_parameter_file(const std::string& file_name, ParameterSet& set, std::string& FILT);
+
+// Longest labels kept: P, K and PC labels are cut after 50 characters, KC, PS and KS
+// labels after 62.
+inline constexpr std::size_t kShortLabelLength = 50;
+inline constexpr std::size_t kLongLabelLength = 62;
+
+// The labels of the KC, PC, PS and KS lines of a parameter file. Each is the text that
+// follows the number on its line (normally beginning with the blank or tab after it).
+struct CarriedLabels {
+  Array1<std::string, 10> KC;
+  Array1<std::string, 20> PC;
+  Array1<std::string, 10> PS;
+  Array1<std::string, 10> KS;
+
+  friend bool operator==(const CarriedLabels&, const CarriedLabels&) = default;
+};
+
+// Re-reads a parameter file for its carried labels. The layout and token rules are those
+// of read_parameter_file, but every number except those of K is read as a real (a KS of
+// "7.0" is accepted) and the numbers are not used. Throws FileError or ConversionError
+// naming the file, the line and the slot.
+CarriedLabels read_carried_labels(const std::string& file_name);
+
+// The program's own labels of the P and K lines.
+extern const Array1<std::string_view, 31> kLabelsP;
+extern const Array1<std::string_view, 20> kLabelsK;
+
+// The 110 lines of a parameter file holding `result`, with line 3 = FILT, CR LF line ends.
+// P: 4 decimals in 8 characters, then the slot number in 4, a blank and the label;
+// K: width 6, slot number in 4, a blank and the label; KC and PC: 2 decimals, a blank and
+// the carried label; PS: 2 decimals and the label; KS: no decimals in 2 characters and the
+// label. Numbers that need more room widen their field.
+std::string format_parameter_file(const ResultSet& result, const std::string& FILT,
+                                  const CarriedLabels& labels);
+
+// Writes that text as the file `path`, replacing it; a failure leaves no half-written file
+// under that name. Throws FileError.
+void write_parameter_file(const std::filesystem::path& path, const ResultSet& result,
+                          const std::string& FILT, const CarriedLabels& labels);
+
+}  // namespace lignara

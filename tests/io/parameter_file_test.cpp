@@ -1,0 +1,493 @@
+#include "io/parameter_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "io/text_reader.h"
+#include "run/program_state.h"
+#include "test_paths.h"
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSampleFile = std::string(LIGNARA_TEST_DATA_DIR) + "/params/sample.par";
+
+std::vector<std::string> split_lines(const std::string& text, std::string_view eol = "\r\n") {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find(eol, begin);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(begin));
+      break;
+    }
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + eol.size();
+  }
+  return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
+  std::string text;
+  for (const auto& line : lines) text.append(line).append(eol);
+  return text;
+}
+
+// Line n (1-based) of a text written with CR LF.
+std::string line_of(const std::string& text, int n) {
+  return split_lines(text).at(static_cast<std::size_t>(n - 1));
+}
+
+// The values of tests/data/params/sample.par, slot by slot.
+ParameterSet sample_set() {
+  ParameterSet s;
+  const double P[] = {5,    10,     22,   32,    0.45, 0,    20,  10,   0.3, 0.3,   20,
+                      0.01, 500,    0.12, 0.175, 0.72, 0.05, 0.2, 0.35, 0.5, 0.005, 90,
+                      0,    1.2345, 0,    1,     0,    1,    0,   0.1,  1};
+  const std::int32_t K[] = {1, 0, 0, 1, 0, 0, 0, 20, 7, 10, 0, 0, 5, 0, 10, 0, 0, 1, 100, 5};
+  const double KC[] = {2, 0.5, 1, 0, 3, 0.04, 1.5, 8, 0, 0};
+  const double PC[] = {0.04, 0.25, 0.3, 1, 2.5, 0, 0.1, 0, 0, 12, 0, 0, 0, 0, 0, 8, 0, 0, 0, -1};
+  const double PS[] = {0.5, 1, 0, 0, 0, 0, 0, 0, 0, 2.25};
+  const std::int32_t KS[] = {1, 0, 7, 0, 0, 0, 0, 0, 0, 12};
+  for (int i = 1; i <= 31; ++i) s.P[i] = P[i - 1];
+  for (int i = 1; i <= 20; ++i) s.K[i] = K[i - 1];
+  for (int i = 1; i <= 10; ++i) s.KC[i] = KC[i - 1];
+  for (int i = 1; i <= 20; ++i) s.PC[i] = PC[i - 1];
+  for (int i = 1; i <= 10; ++i) s.PS[i] = PS[i - 1];
+  for (int i = 1; i <= 10; ++i) s.KS[i] = KS[i - 1];
+  return s;
+}
+
+const std::string kSampleLine3 = "Scots pine, Tura site, fitted 2023  \tv2";
+
+class ParameterFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / "lignara_parameter_file_test";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    sample_ = read_file(kSampleFile);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Writes `text` as a file of the test folder and returns its name.
+  std::string put(const std::string& name, const std::string& text) const {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  // The sample with its line n (1-based) replaced.
+  std::string sample_with_line(int n, const std::string& line) const {
+    auto lines = split_lines(sample_);
+    lines.at(static_cast<std::size_t>(n - 1)) = line;
+    return join_lines(lines);
+  }
+  // The first `count` lines of the sample, each with its line end.
+  std::string sample_head(int count) const {
+    auto lines = split_lines(sample_);
+    lines.resize(static_cast<std::size_t>(count));
+    return join_lines(lines);
+  }
+  // Reads `text` from a file as a run does.
+  ParameterSet read_text(const std::string& text, std::string* filt = nullptr) {
+    ParameterSet set;
+    std::string line3;
+    read_parameter_file(put("case.par", text), set, line3);
+    if (filt) *filt = line3;
+    return set;
+  }
+
+  // The slot at which reading `text` fails ("" when it does not fail).
+  std::string failure_detail(const std::string& text) {
+    try {
+      read_text(text);
+    } catch (const ParameterFileError& e) {
+      const std::string& detail = e.detail();
+      const auto begin = detail.find(' ') + 1;
+      return detail.substr(begin, detail.find(':') - begin);
+    }
+    return "";
+  }
+
+  fs::path dir_;
+  std::string sample_;
+};
+
+TEST_F(ParameterFileTest, ReadsEverySlotOfTheSampleWithCrLfOrLf) {
+  ParameterSet set;
+  std::string FILT;
+  read_parameter_file(kSampleFile, set, FILT);
+  EXPECT_EQ(set, sample_set());
+  EXPECT_EQ(FILT, kSampleLine3);  // tab and inner blanks kept, no line end
+
+  std::string lf_only;
+  for (char c : sample_) {
+    if (c != '\r') lf_only += c;
+  }
+  std::string lf_filt;
+  EXPECT_EQ(read_text(lf_only, &lf_filt), sample_set());
+  EXPECT_EQ(lf_filt, kSampleLine3);
+}
+
+TEST_F(ParameterFileTest, OnlyTheFirstTokenOfAValueLineCounts) {
+  EXPECT_EQ(read_text(sample_with_line(5, "12.5 anything at all")).P[1], 12.5);
+  EXPECT_EQ(read_text(sample_with_line(40, "\t3\t\tlabel 99")).K[4], 3);
+  // Header lines are skipped whatever they hold, even numbers.
+  auto set = read_text(sample_with_line(36, "77 88"));
+  EXPECT_EQ(set, sample_set());
+}
+
+TEST_F(ParameterFileTest, AnEmptyLineWhereAValueIsExpectedIsPassedOver) {
+  // P[2] comes from the next line that holds a token; every later slot is one line
+  // further down, and the set read is the same.
+  auto lines = split_lines(sample_);
+  lines.insert(lines.begin() + 5, "");
+  lines.insert(lines.begin() + 60, "   \t ");
+  EXPECT_EQ(read_text(join_lines(lines)), sample_set());
+
+  // The slot after the empty line takes the next number, and the file runs out of lines
+  // one slot early: the last KS is missing and reads as 0.
+  lines = split_lines(sample_);
+  lines.insert(lines.begin() + 100, "");
+  lines.pop_back();
+  auto expected = sample_set();
+  expected.KS[10] = 0;
+  EXPECT_EQ(read_text(join_lines(lines)), expected);
+}
+
+TEST_F(ParameterFileTest, FileEndingEarly) {
+  // Stops right after the last PS line: KS is 0, no error.
+  auto expected = sample_set();
+  for (int i = 1; i <= 10; ++i) expected.KS[i] = 0;
+  EXPECT_EQ(read_text(sample_head(99)), expected);
+
+  // Stops after the last P line: K reads as 0, then KC[1] is missing.
+  ParameterSet set = sample_set();
+  set.P[1] = -99.0;
+  const ParameterSet before = set;
+  std::string FILT = "old";
+  const std::string name = put("short.par", sample_head(35));
+  try {
+    read_parameter_file(name, set, FILT);
+    FAIL() << "a real missing at the end of the file must fail";
+  } catch (const ParameterFileError& e) {
+    EXPECT_NE(e.detail().find("KC[1]"), std::string::npos) << e.detail();
+  }
+  EXPECT_EQ(set, before);         // nothing of the failed read reaches the set
+  EXPECT_EQ(FILT, kSampleLine3);  // but line 3 had been read
+}
+
+TEST_F(ParameterFileTest, RealsAtTheEndNeedASeparatorBeforeTheEnd) {
+  // The last PC line without its line end: PS[1] meets the end with nothing passed over.
+  std::string text = sample_head(88);
+  text.resize(text.size() - 2);
+  EXPECT_EQ(failure_detail(text), "PS[1]");
+  // Blanks after the PS heading: PS[1] passes them and reads as 0, PS[2] fails.
+  EXPECT_EQ(failure_detail(sample_head(89) + "  "), "PS[2]");
+  // Whole numbers never fail at the end: the file stops right after PS[10]'s number.
+  text = sample_head(99);
+  text.resize(text.size() - std::string(" - ps10 Not used\r\n").size());
+  const ParameterSet set = read_text(text);
+  EXPECT_EQ(set.PS[10], 2.25);
+  EXPECT_EQ(set.KS, INTEGER10{});
+}
+
+TEST_F(ParameterFileTest, WholeNumberSectionsRefuseReals) {
+  struct Case {
+    int line;
+    std::string text;
+    std::string slot;
+  };
+  const Case cases[] = {
+      {40, "1.0   4 label", "K[4]"}, {37, "1e0", "K[1]"},  {103, " 7.0 - ks3", "KS[3]"},
+      {5, "5,0 T1", "P[1]"},         {58, "abc", "KC[1]"}, {90, "0.50- ps1", "PS[1]"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_text(sample_with_line(c.line, c.text));
+      ADD_FAILURE() << "line " << c.line << " \"" << c.text << "\" must not read";
+    } catch (const ParameterFileError& e) {
+      EXPECT_NE(e.detail().find(c.slot), std::string::npos) << e.detail();
+      EXPECT_NE(e.detail().find(fmt::format("line {}", c.line)), std::string::npos) << e.detail();
+    }
+  }
+}
+
+TEST_F(ParameterFileTest, ErrorTextIsTheUsersMessageWithTheNameAsReceived) {
+  const std::vector<std::string> names = {
+      (dir_ / "no such file ü.par").string(),  // cannot be opened
+      put("bad k.par", sample_with_line(41, "1.0")), put("short.par", sample_head(35)),
+      "",  // an empty name is a file that cannot be opened
+  };
+  for (const auto& name : names) {
+    ParameterSet set;
+    std::string FILT;
+    try {
+      read_parameter_file(name, set, FILT);
+      ADD_FAILURE() << name;
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Error reading! File of Parametres" + name + " check file please");
+      EXPECT_NE(dynamic_cast<const ParameterFileError*>(&e), nullptr);
+    }
+  }
+}
+
+TEST_F(ParameterFileTest, AFailedReadTouchesOnlyFilt) {
+  ProgramState state;
+  state.FILT = "old line 3";
+  state.result.P_RES[1] = 4.0;
+  state.sliders.P1_TB = {6.0, 5.0, true};
+  const ProgramState before = state;
+
+  ParameterSet set = sample_set();
+  // Line 3 is read, then P[1] is not a number.
+  const std::string bad = put("bad.par", sample_head(2) + "new line 3\r\nPARAMETERS\r\nx\r\n");
+  EXPECT_THROW(read_parameter_file(bad, set, state.FILT), ParameterFileError);
+  EXPECT_EQ(state.FILT, "new line 3");
+  EXPECT_EQ(state.result, before.result);
+  EXPECT_EQ(state.sliders, before.sliders);
+  EXPECT_EQ(set, sample_set());
+}
+
+TEST(ParameterFileFormat, ValueFieldsAndLabels) {
+  ResultSet r;
+  r.P_RES[1] = 5.0;
+  r.P_RES[2] = 0.25;
+  r.P_RES[31] = 1.0;
+  r.K_RES[1] = 1;
+  r.K_RES[4] = 1;
+  r.KC_RES[1] = 1.5;
+  r.PC_RES[1] = 1.5;
+  r.PS_RES[1] = 1.5;
+  r.KS_RES[3] = 7.0;
+  CarriedLabels labels;
+  labels.KC[1] = " kc label";
+  labels.PC[1] = "\tpc label";
+  labels.PS[1] = "\t- ps1";
+  labels.KS[3] = " - ks3";
+  const std::string text = format_parameter_file(r, "site\tline", labels);
+
+  struct Case {
+    int line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {1, "File of parameters"},
+      {2, ""},
+      {3, "site\tline"},
+      {4, "PARAMETERS   FORMAT"},
+      {5, "  5.0000   1 T1   - Minimum temperature for tree growth"},
+      {6, "  0.2500   2 T2   - Lower end of range of optimal temperatures "},
+      {35, "  1.0000  31 \t     - Coefficient of solar modification"},
+      {36, "INTEGER ARRAY K(20)"},
+      {37, "     1   1  \t - Soil melting  (1), no (0)"},
+      {40, "     1   4 \t - Snow melting (1), no (0)"},
+      {56, "     0  20 \t - Skale win 5"},
+      {57, ""},
+      {58, "1.50  kc label"},
+      {67, "0.00 "},
+      {68, ""},
+      {69, "1.50 \tpc label"},
+      {89, "Real array ps(10)"},
+      {90, "1.50\t- ps1"},
+      {100, "integer arrey ks(10)"},
+      {103, " 7 - ks3"},
+      {110, " 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(line_of(text, c.line), c.expected) << "line " << c.line;
+  EXPECT_EQ(split_lines(text).size(), 110u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(ParameterFileFormat, RoundsToTheWrittenDecimals) {
+  struct Case {
+    double value;
+    std::string p_field;   // 4 decimals, width 8
+    std::string kc_field;  // 2 decimals, width 2
+  };
+  // Halfway cases are decided on the double's exact value, exact halves go to even.
+  const Case cases[] = {
+      {0.25, "  0.2500", "0.25"},
+      {1.23456, "  1.2346", "1.23"},
+      {0.125, "  0.1250", "0.12"},
+      {0.375, "  0.3750", "0.38"},
+      {12.345, " 12.3450", "12.35"},
+      {-0.5, " -0.5000", "-0.50"},
+      {123456.7, "123456.7000", "123456.70"},
+      {0.00005, "  0.0001", "0.00"},
+  };
+  for (const auto& c : cases) {
+    ResultSet r;
+    r.P_RES[7] = c.value;
+    r.KC_RES[2] = c.value;
+    r.KS_RES[1] = 123.0;
+    const std::string text = format_parameter_file(r, "", CarriedLabels{});
+    EXPECT_EQ(line_of(text, 11), c.p_field + "   7 " + std::string(kLabelsP[7])) << c.value;
+    EXPECT_EQ(line_of(text, 59), c.kc_field + " ") << c.value;
+    EXPECT_EQ(line_of(text, 101), "123");
+  }
+}
+
+TEST(ParameterFileFormat, NoLabelOrLine3CanBreakTheLayout) {
+  CarriedLabels labels;
+  labels.KC[1] = std::string(70, 'k');
+  labels.PC[1] = std::string(70, 'p');
+  labels.PS[1] = std::string(70, 's');
+  labels.KS[1] = " first\r\nsecond";
+  const std::string text = format_parameter_file(ResultSet{}, "line 3\nextra", labels);
+  EXPECT_EQ(split_lines(text).size(), 110u);
+  EXPECT_EQ(line_of(text, 3), "line 3");
+  EXPECT_EQ(line_of(text, 58), "0.00 " + std::string(62, 'k'));
+  EXPECT_EQ(line_of(text, 69), "0.00 " + std::string(50, 'p'));
+  EXPECT_EQ(line_of(text, 90), "0.00" + std::string(62, 's'));
+  EXPECT_EQ(line_of(text, 101), " 0 first");
+}
+
+TEST_F(ParameterFileTest, SavingBeforeAnyRunWritesZeros) {
+  const CarriedLabels labels = read_carried_labels(kSampleFile);
+  const auto lines = split_lines(format_parameter_file(ResultSet{}, "", labels));
+  ASSERT_EQ(lines.size(), 110u);
+  EXPECT_EQ(lines[2], "");
+  struct Range {
+    int first, last;
+    std::string value;
+  };
+  const Range ranges[] = {{5, 35, "  0.0000"}, {37, 56, "     0"}, {58, 67, "0.00 "},
+                          {69, 88, "0.00 "},   {90, 99, "0.00"},   {101, 110, " 0"}};
+  for (const auto& range : ranges) {
+    for (int n = range.first; n <= range.last; ++n) {
+      EXPECT_EQ(lines[static_cast<std::size_t>(n - 1)].substr(0, range.value.size()), range.value)
+          << "line " << n;
+    }
+  }
+  EXPECT_EQ(lines[57], "0.00 " + labels.KC[1]);
+  EXPECT_EQ(lines[109], " 0" + labels.KS[10]);
+}
+
+TEST_F(ParameterFileTest, CarriedLabelsAreTheTextAfterTheNumber) {
+  const CarriedLabels labels = read_carried_labels(kSampleFile);
+  EXPECT_EQ(labels.KC[1], "  ncz  - Cells in the cambial zone at the season start");
+  EXPECT_EQ(labels.KC[5], " \tkc5  - Cells at the end of enlargement");
+  EXPECT_EQ(labels.KC[10], " ");
+  EXPECT_EQ(labels.PC[1], "  Vcr  - Critical growth rate ending the season");
+  EXPECT_EQ(labels.PS[1], "\t- ps1 Not used");
+  EXPECT_EQ(labels.PS[3], "   - ps3 Not used");
+  EXPECT_EQ(labels.KS[3], "\t- ks3 Not used");
+  EXPECT_EQ(labels.KS[10], " - ks10 Not used");
+
+  // Longer labels are cut: 62 characters on KC, PS and KS lines, 50 on PC lines. A
+  // number that ends its line has an empty label. KS numbers may be written as reals.
+  const std::string long_text = " " + std::string(80, 'x');
+  auto lines = split_lines(sample_);
+  lines[57] = "2.00" + long_text;
+  lines[68] = "0.04" + long_text;
+  lines[89] = "0.50" + long_text;
+  lines[100] = "7.0" + long_text;
+  lines[101] = "1";
+  const CarriedLabels cut = read_carried_labels(put("long.par", join_lines(lines, "\n")));
+  EXPECT_EQ(cut.KC[1], long_text.substr(0, 62));
+  EXPECT_EQ(cut.PC[1], long_text.substr(0, 50));
+  EXPECT_EQ(cut.PS[1], long_text.substr(0, 62));
+  EXPECT_EQ(cut.KS[1], long_text.substr(0, 62));
+  EXPECT_EQ(cut.KS[2], "");
+  EXPECT_EQ(cut.KS[3], labels.KS[3]);
+}
+
+TEST_F(ParameterFileTest, ReReadingForLabelsReportsItsOwnErrors) {
+  struct Case {
+    std::string name;
+    std::string expected_part;
+  };
+  const Case cases[] = {
+      {(dir_ / "missing.par").string(), "missing.par"},
+      {put("k.par", sample_with_line(40, "1.0 x")), "K[4]"},
+      {put("kc.par", sample_with_line(60, "one")), "KC[3]"},
+      // Every section but K is read as reals here, so a file that stops after its PS
+      // lines, which a run accepts, has no KS labels to give.
+      {put("ps.par", sample_head(99)), "KS[1]"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_carried_labels(c.name);
+      ADD_FAILURE() << c.name;
+    } catch (const Error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(dynamic_cast<const ParameterFileError*>(&e), nullptr) << message;
+      EXPECT_TRUE(dynamic_cast<const FileError*>(&e) || dynamic_cast<const ConversionError*>(&e));
+      EXPECT_NE(message.find(c.name), std::string::npos) << message;
+      EXPECT_NE(message.find(c.expected_part), std::string::npos) << message;
+    }
+  }
+  EXPECT_THROW(read_carried_labels(""), FileError);
+}
+
+TEST_F(ParameterFileTest, EachSaveAddsOneBlankBeforeKcAndPcLabelsOnly) {
+  ParameterSet set;
+  std::string FILT;
+  read_parameter_file(kSampleFile, set, FILT);
+  const ResultSet result = make_result_set(set);
+
+  // Saving over the file that the labels are read from, twice.
+  const std::string name = put("pine.par", sample_);
+  std::vector<std::string> expected = split_lines(sample_);
+  for (int save = 1; save <= 2; ++save) {
+    write_parameter_file(name, result, FILT, read_carried_labels(name));
+    for (int n = 58; n <= 88; ++n) {
+      if (n == 68) continue;
+      auto& line = expected[static_cast<std::size_t>(n - 1)];
+      line.insert(line.find(' '), " ");
+    }
+    EXPECT_EQ(read_file(name), join_lines(expected)) << "save " << save;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(ParameterFileTest, AWrittenFileReadsBackRoundedToTheWrittenDecimals) {
+  ResultSet r;
+  for (int i = 1; i <= 31; ++i) r.P_RES[i] = i * 1.2345678 - 7.0;
+  for (int i = 1; i <= 20; ++i) r.K_RES[i] = i * 37 - 300;
+  r.K_RES[1] = 1;  // the soil-melting box of the last run
+  for (int i = 1; i <= 10; ++i) r.KC_RES[i] = i * 0.3333;
+  for (int i = 1; i <= 20; ++i) r.PC_RES[i] = 100.0 - i * 4.567;
+  for (int i = 1; i <= 10; ++i) r.PS_RES[i] = -i * 0.05;
+  for (int i = 1; i <= 10; ++i) r.KS_RES[i] = i * 11 - 50;
+  const std::string FILT = "  Larch, Taimyr \t 1950-2010 ";
+  const std::string name = (dir_ / "round trip.par").string();
+  write_parameter_file(name, r, FILT, read_carried_labels(kSampleFile));
+
+  ParameterSet back;
+  std::string back_filt;
+  read_parameter_file(name, back, back_filt);
+  EXPECT_EQ(back_filt, FILT);
+  auto rounded = [](double value, int decimals) {
+    return std::strtod(fmt::format("{:.{}f}", value, decimals).c_str(), nullptr);
+  };
+  for (int i = 1; i <= 31; ++i) EXPECT_EQ(back.P[i], rounded(r.P_RES[i], 4)) << "P " << i;
+  EXPECT_EQ(back.P[2], -4.5309);
+  EXPECT_EQ(back.K, r.K_RES);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(back.KC[i], rounded(r.KC_RES[i], 2)) << "KC " << i;
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(back.PC[i], rounded(r.PC_RES[i], 2)) << "PC " << i;
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(back.PS[i], rounded(r.PS_RES[i], 2)) << "PS " << i;
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(back.KS[i], i * 11 - 50) << "KS " << i;
+}
+
+TEST_F(ParameterFileTest, WritingIntoAMissingFolderLeavesNoFile) {
+  const fs::path target = dir_ / "missing" / "x.par";
+  EXPECT_THROW(write_parameter_file(target, ResultSet{}, "", CarriedLabels{}), FileError);
+  EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
+}  // namespace
+}  // namespace lignara
