@@ -1,0 +1,44 @@
+#pragma once
+// The geometry both charts share: points spread from x = 10 with a whole-pixel step,
+// values cut to whole hundredths before they are scaled, and markers as small squares.
+
+#include <cstdint>
+
+#include "charts/canvas.h"
+
+namespace lignara {
+
+// Left edge of the plot: point 1 lies at x = 10.
+inline constexpr int kChartLeft = 10;
+
+// False when there is no point to draw (N <= 0); Error when N exceeds the places of the
+// series (`max_points`). `chart` names the chart in the message.
+bool chart_has_points(std::int32_t N, int max_points, const char* chart);
+
+// Horizontal step DX between neighbouring points: the integer nearest to
+// (width - 40) / (N - 1), a half going to the even neighbour. N = 1 leaves no room to
+// divide and is an ArithmeticError.
+int chart_step(int width, std::int32_t N, const char* chart);
+
+// x of point i: 10 + (i - 1) * DX.
+inline int chart_x(int i, int DX) {
+  return kChartLeft + (i - 1) * DX;
+}
+
+// INT_Y of the index chart: (trunc(MAX_Y) + 1) * 100 hundredths from the bottom to the top
+// edge. A scale of height 0 (largest value in (-2, -1]) divides by zero, one too large
+// for whole pixels overflows; both are ArithmeticErrors.
+int chart_top(double MAX_Y, const char* chart);
+
+// y of a value v at DY pixels per hundredth on a surface of height H:
+// trunc(H - trunc(100 * v) * DY), both truncations toward zero, so values move in steps
+// of 0.01 and 0 lies on the bottom edge. A y far beyond the surface is held at a distance
+// that whole-pixel painting can still handle; what lies there is not seen in any case.
+int chart_y(double v, int H, double DY);
+
+// The marker: a square outline from (x - 2, y - 2) to (x + 2, y + 2) with the current pen.
+inline void draw_marker(Canvas& canvas, int x, int y) {
+  canvas.rect_outline(x - 2, y - 2, x + 2, y + 2);
+}
+
+}  // namespace lignara

@@ -1,0 +1,36 @@
+#include "io/general_format.h"
+
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "base/error.h"
+
+namespace lignara {
+
+std::string format_general(double value, int significant_digits, char decimal_separator) {
+  if (!std::isfinite(value)) {
+    throw ArithmeticError(
+        "Invalid floating point operation: a value to be shown is not a "
+        "finite number");
+  }
+  assert(significant_digits >= 1 && significant_digits <= 17);
+  if (value == 0.0) value = 0.0;  // no "-0" on screen
+  // std::to_chars in general format is printf's %g in the "C" locale, whatever the
+  // locale of the program: 17 digits, a sign, a point and an exponent fit easily.
+  std::array<char, 64> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::general, significant_digits);
+  if (ec != std::errc{}) {
+    throw ArithmeticError("Floating point overflow: a value is too long to be shown");
+  }
+  std::string text(buffer.data(), end);
+  for (char& c : text) {
+    if (c == '.') c = decimal_separator;
+  }
+  return text;
+}
+
+}  // namespace lignara

@@ -1,0 +1,37 @@
+#pragma once
+// How a run reaches the windows. The driver, the statistics and the charts know only this
+// interface; the Qt windows implement it, the tests record it.
+
+#include <string_view>
+
+#include "charts/canvas.h"
+
+namespace lignara {
+
+// The three result labels on the index chart's page of the chart window.
+enum class StatLabel {
+  Label1,  // correlation coefficient
+  Label2,  // synchronicity, in percent
+  Label3,  // root mean square error
+};
+
+class RunView {
+ public:
+  virtual ~RunView() = default;
+
+  // Makes the chart window visible and brings it to the front; its active page stays.
+  virtual void show_chart_window() = 0;
+
+  // The drawing surfaces of the chart window: Image1 carries the index chart, Image2 the
+  // growth-rate chart. Each keeps what was drawn on it until it is drawn over.
+  virtual Canvas& index_canvas() = 0;
+  virtual Canvas& rate_canvas() = 0;
+
+  // Sets the caption and the font colour of one of the result labels.
+  virtual void set_label(StatLabel label, std::string_view text, Rgb colour) = 0;
+
+  // A modal message box with the buttons OK and Cancel; which one is pressed is not used.
+  virtual void message_box(std::string_view text, std::string_view title) = 0;
+};
+
+}  // namespace lignara

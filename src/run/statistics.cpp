@@ -1,0 +1,180 @@
+#include "run/statistics.h"
+
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/fp_check.h"
+#include "io/general_format.h"
+
+namespace lignara {
+
+namespace {
+
+// A statistic over no years divides by zero; more than a run can hold is a caller's fault
+// that must not reach the arrays.
+void require_years(std::int32_t N, const char* what) {
+  if (N <= 0) {
+    throw ArithmeticError(fmt::format("Division by zero in {}: there are no years to use", what));
+  }
+  if (N > kMaxYears) {
+    throw Error(fmt::format("{}: a run holds at most {} years, not {}", what, kMaxYears, N));
+  }
+}
+
+}  // namespace
+
+std::string statistic_label_text(double value, char decimal_separator) {
+  return format_general(value, 15, decimal_separator).substr(0, 5);
+}
+
+Rgb comparison_colour(double value, double previous, bool higher_is_better) {
+  const bool better = higher_is_better ? value > previous : value < previous;
+  Rgb colour = better ? Rgb::green : Rgb::red;
+  if (value == previous) colour = Rgb::black;
+  return colour;
+}
+
+void MIDDLE(std::int32_t N, REAL100 GR_MIDDLE, double MEAN_IN, REAL100& ANOTHER_GR_MIDDLE,
+            double& MEAN_OUT, std::int32_t MEAN_RATES) {
+  constexpr const char* what = "the model index (MIDDLE)";
+  require_years(N, what);
+  FpScope fp(what);
+  for (int i = 1; i <= N; ++i) ANOTHER_GR_MIDDLE[i] = 0.0;
+
+  double m = 0.0;
+  if (MEAN_RATES == 0) {
+    double sum = 0.0;
+    for (int i = 1; i <= N; ++i) sum += GR_MIDDLE[i];
+    m = sum / N;
+    fp.check();
+    if (m == 0.0) {
+      throw ArithmeticError(fmt::format(
+          "Division by zero in {}: the mean model growth of the {} years is 0", what, N));
+    }
+    MEAN_OUT = m;
+  } else {
+    m = MEAN_IN;
+    if (m == 0.0) {
+      throw ArithmeticError(
+          fmt::format("Division by zero in {}: the stored mean growth (parameter 24) is 0", what));
+    }
+  }
+
+  for (int i = 1; i <= N; ++i) ANOTHER_GR_MIDDLE[i] = GR_MIDDLE[i] / m;
+  fp.check();
+}
+
+void DEVIATION(REAL100 A, std::int32_t N, REAL100& NORM) {
+  constexpr const char* what = "the standardisation (DEVIATION)";
+  require_years(N, what);
+  if (N == 1) {
+    throw ArithmeticError(fmt::format(
+        "Invalid floating point operation in {}: the sample standard deviation needs at "
+        "least two years, there is only one",
+        what));
+  }
+  FpScope fp(what);
+
+  double sum = 0.0;
+  for (int i = 1; i <= N; ++i) sum += A[i];
+  const double MEAN = sum / N;
+
+  double SUM = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    const double d = A[i] - MEAN;
+    const double term = d * d;
+    SUM += term;
+  }
+  double DEV = std::sqrt(SUM / (N - 1));
+  if (DEV == 0.0) DEV = 0.001;  // a series without spread standardises to 0
+  fp.check();
+
+  for (int i = 1; i <= N; ++i) NORM[i] = (A[i] - MEAN) / DEV;
+  fp.check();
+}
+
+void CORRELATION(std::int32_t N, REAL100 X, REAL100 Y, double& C_COEF, ProgramState& state,
+                 RunView& view) {
+  constexpr const char* what = "the correlation (CORRELATION)";
+  require_years(N, what);
+  FpScope fp(what);
+
+  double x_sum = 0.0;
+  double y_sum = 0.0;
+  for (int i = 1; i <= N; ++i) x_sum += X[i];
+  for (int i = 1; i <= N; ++i) y_sum += Y[i];
+  const double X_MID = x_sum / N;
+  const double Y_MID = y_sum / N;
+
+  double X_1 = 0.0;
+  double Y_1 = 0.0;
+  double NUMERATOR = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    const double dx = X[i] - X_MID;
+    const double term = dx * dx;
+    X_1 += term;
+  }
+  for (int i = 1; i <= N; ++i) {
+    const double dy = Y[i] - Y_MID;
+    const double term = dy * dy;
+    Y_1 += term;
+  }
+  for (int i = 1; i <= N; ++i) {
+    const double term = (X[i] - X_MID) * (Y[i] - Y_MID);
+    NUMERATOR += term;
+  }
+  // The root of the product, not the product of the roots: that is the model's rounding.
+  const double spread = X_1 * Y_1;
+  fp.check();
+  if (spread == 0.0) {
+    throw ArithmeticError(fmt::format(
+        "{} in {}: the model index or the chronology has no spread over the {} years "
+        "(the same value in every year)",
+        NUMERATOR == 0.0 ? "Invalid floating point operation" : "Division by zero", what, N));
+  }
+  const double coefficient = NUMERATOR / std::sqrt(spread);
+  fp.check();
+  C_COEF = coefficient;
+
+  view.set_label(StatLabel::Label1, statistic_label_text(C_COEF, state.decimal_separator),
+                 comparison_colour(C_COEF, state.OLD_COEF, true));
+  state.OLD_COEF = C_COEF;
+
+  double squares = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    const double d = X[i] - Y[i];
+    const double term = d * d;
+    squares += term;
+  }
+  const double RMSE_COEF = std::sqrt(squares / N);
+  fp.check();
+
+  view.set_label(StatLabel::Label3, statistic_label_text(RMSE_COEF, state.decimal_separator),
+                 comparison_colour(RMSE_COEF, state.OLD_RMSE, false));
+  state.OLD_RMSE = RMSE_COEF;
+}
+
+void SYNCHRONICITY(std::int32_t N, REAL100 CHRON, REAL100 MODEL, double& SYNCH, ProgramState& state,
+                   RunView& view) {
+  constexpr const char* what = "the synchronicity (SYNCHRONICITY)";
+  SYNCH = 0.0;
+  require_years(N, what);
+
+  double count = 0.0;
+  for (int i = 1; i <= N - 1; ++i) {
+    const bool chron_falls = CHRON[i + 1] < CHRON[i];
+    const bool model_falls = MODEL[i + 1] < MODEL[i];
+    if (chron_falls == model_falls) count += 1.0;
+  }
+  // Divided by the number of years, not of year-to-year changes.
+  SYNCH = (count / N) * 100.0;
+
+  view.set_label(StatLabel::Label2, statistic_label_text(SYNCH, state.decimal_separator) + "%",
+                 comparison_colour(SYNCH, state.OLD_SYNCH, true));
+  state.OLD_SYNCH = SYNCH;
+}
+
+}  // namespace lignara
