@@ -153,4 +153,19 @@ std::int32_t TextReader::read_integer() {
   return *value;
 }
 
+std::optional<double> TextReader::try_read_real() {
+  const Token token = next_token();
+  if (!token.found) {
+    if (token.passed_separator) return 0.0;
+    return std::nullopt;
+  }
+  return parse_real(token.text);
+}
+
+std::optional<std::int32_t> TextReader::try_read_integer() {
+  const Token token = next_token();
+  if (!token.found) return 0;
+  return parse_integer(token.text);
+}
+
 }  // namespace lignara

@@ -64,8 +64,18 @@ class TextReader {
   // A whole number; 0 at the end of the file. Throws ConversionError otherwise.
   std::int32_t read_integer();
 
- private:
+  // The same reads for formats that deal with a bad value themselves: the token is
+  // consumed either way, and an empty result stands for a token that does not convert
+  // (or, for a real, for a value missing at the very end of the file). The end-of-file
+  // rules above are unchanged.
+  std::optional<double> try_read_real();
+  std::optional<std::int32_t> try_read_integer();
+
+  // Throws the ConversionError of a token that is not `expected` (for example "a valid
+  // year"), naming the token, the source and the line.
   [[noreturn]] void fail_conversion(const Token& token, std::string_view expected) const;
+
+ private:
 
   std::string text_;
   std::string source_;

@@ -104,6 +104,18 @@ TEST(TextReader, ConversionErrorNamesSourceLineAndToken) {
   }
 }
 
+TEST(TextReader, TryReadsReportBadTokensWithoutThrowing) {
+  TextReader r("5 x 1.5 y\n", "t");
+  EXPECT_EQ(r.try_read_integer(), 5);
+  EXPECT_EQ(r.try_read_integer(), std::nullopt);  // the bad token is consumed
+  EXPECT_EQ(r.try_read_integer(), std::nullopt);  // "1.5" is no whole number
+  EXPECT_EQ(r.try_read_real(), std::nullopt);
+  EXPECT_EQ(r.line(), 1);
+  EXPECT_EQ(r.try_read_real(), 0.0);           // a line end was passed before the end
+  EXPECT_EQ(r.try_read_real(), std::nullopt);  // the search began at the end
+  EXPECT_EQ(r.try_read_integer(), 0);
+}
+
 TEST(TextReader, LinesAndLabels) {
   TextReader r("File of parameters\r\n\r\nsite  pine\r\n 1.50 label text\r\n", "t");
   r.skip_line();

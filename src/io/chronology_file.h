@@ -1,0 +1,34 @@
+#pragma once
+// Tree-ring chronology files: one line per calendar year in increasing order, each
+// starting with the year (a whole number) and the chronology index of that year (a
+// real); further columns, such as a sample count, are ignored. Lines end with LF or
+// CR LF.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "base/array1.h"
+#include "io/text_reader.h"
+
+namespace lignara {
+
+// Reads the chronology of the run's years BEGYEAR..ENDYEAR into YEAR[1..n] and
+// GR_RESULT[1..n], n = ENDYEAR - BEGYEAR + 1, so that position k belongs to the k-th year
+// of the run. The whole file is read: the run starts at the last line that holds BEGYEAR
+// and ends at the last line after it that holds ENDYEAR; the lines in between must hold
+// the consecutive years. A file of any length is read, only the run's years are kept.
+// An empty line at the end of the file is an entry of year 0 with index 0.
+//
+// Throws Error for a run of more than kMaxYears years or one that ends before it starts;
+// FileError when the file cannot be opened, lacks BEGYEAR or ENDYEAR after it, or misses
+// a year inside the run; ConversionError (or FileError for a value cut off by the end of
+// the file) for a year or an index that cannot be read. The arrays are written only when
+// the reading succeeds, and only at positions 1..n.
+void READING(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
+             INTEGER100& YEAR, REAL100& GR_RESULT);
+
+// The same from an open reader; the reader's source names the file in messages.
+void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
+                     INTEGER100& YEAR, REAL100& GR_RESULT);
+
+}  // namespace lignara

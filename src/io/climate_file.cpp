@@ -1,0 +1,198 @@
+#include "io/climate_file.h"
+
+#include <cassert>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/fp_check.h"
+
+namespace lignara {
+
+namespace {
+
+// A missing reading, in the file's own units (tenths), before any scaling.
+constexpr double kMissing = -9999.0;
+// Temperatures below this (°C, after scaling) are days the model cannot use.
+constexpr double kUnusableBelow = -900.0;
+// An unusable stretch at the end of the year shorter than this is bridged with the last
+// usable value; a longer one is left out of the year.
+constexpr int kLongEndGap = 11;
+
+// The directory separators of the platform: '/' on POSIX; on Windows the backslash, with
+// the slash that the file system accepts as well.
+constexpr char kSeparators[] = {static_cast<char>(std::filesystem::path::preferred_separator), '/',
+                                '\0'};
+
+bool is_utf8_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Byte offset at which the last `count` characters of the UTF-8 `text` begin, or npos when
+// it holds fewer characters.
+std::size_t start_of_last_chars(std::string_view text, std::size_t count) {
+  std::size_t pos = text.size();
+  for (std::size_t n = 0; n < count; ++n) {
+    if (pos == 0) return std::string_view::npos;
+    --pos;
+    while (pos > 0 && is_utf8_continuation(text[pos])) --pos;
+  }
+  return pos;
+}
+
+std::string utf8_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// One day of the file: day, month and year (not used), then precipitation and
+// temperature. A value that does not convert leaves itself and the rest of the day at 0
+// and the reader just after the bad token, so the rest of that line starts the next day.
+void read_day(TextReader& reader, double& prec, double& temp) {
+  prec = 0.0;
+  temp = 0.0;
+  for (int field = 0; field < 3; ++field) {
+    if (!reader.try_read_integer()) return;
+  }
+  const auto prec_value = reader.try_read_real();
+  if (!prec_value) return;
+  prec = *prec_value;
+  const auto temp_value = reader.try_read_real();
+  if (!temp_value) return;
+  temp = *temp_value;
+  reader.skip_line();
+}
+
+// The value that stands in for a missing temperature of day I, in tenths. Later days
+// see earlier replacements. The first two days lack the two days before: day 1 takes the
+// first later reading, day 2 repeats day 1.
+double replacement_temperature(const ARRAY366& TEMP, std::int32_t I, std::int32_t LEAP_YEAR) {
+  if (I >= 3) return (TEMP[I - 1] + TEMP[I - 2]) * 0.5;
+  if (I == 2) return TEMP[1];
+  for (std::int32_t d = 2; d <= LEAP_YEAR; ++d) {
+    if (TEMP[d] != kMissing) return TEMP[d];
+  }
+  return kMissing;  // not one reading in the year: it will have no usable day
+}
+
+void replace_missing(ARRAY366& TEMP, ARRAY366& PREC, std::int32_t LEAP_YEAR) {
+  for (std::int32_t I = 1; I <= LEAP_YEAR; ++I) {
+    if (TEMP[I] == kMissing) TEMP[I] = replacement_temperature(TEMP, I, LEAP_YEAR);
+    if (PREC[I] == kMissing) PREC[I] = 0.0;
+  }
+}
+
+// Days a+1 .. b-1 on the straight line from day a to day b.
+void fill_line(ARRAY366& X, std::int32_t a, std::int32_t b) {
+  const double span = static_cast<double>(b - a);
+  for (std::int32_t d = a + 1; d < b; ++d) {
+    X[d] = X[a] + (X[b] - X[a]) * static_cast<double>(d - a) / span;
+  }
+}
+
+}  // namespace
+
+ClimatePathParts NOOF(std::string_view PATH) {
+  const std::size_t separator = PATH.find_last_of(kSeparators);
+  const std::size_t name_begin = separator == std::string_view::npos ? 0 : separator + 1;
+  const std::string_view name = PATH.substr(name_begin);
+  const std::size_t extension = start_of_last_chars(name, 4);
+
+  ClimatePathParts parts;
+  parts.PATHCLI = std::string(PATH.substr(0, name_begin));
+  if (extension != std::string_view::npos) parts.FILECLI = std::string(name.substr(0, extension));
+  return parts;
+}
+
+std::int32_t L_Y(std::string_view YEAR_STR) {
+  const std::size_t year_begin = start_of_last_chars(YEAR_STR, 8);
+  const std::size_t year_end = start_of_last_chars(YEAR_STR, 4);
+  const std::string_view year_text = year_begin == std::string_view::npos
+                                         ? std::string_view()
+                                         : YEAR_STR.substr(year_begin, year_end - year_begin);
+  const auto year = parse_integer(year_text);
+  if (!year) {
+    throw ConversionError(fmt::format(
+        "The climate file name \"{}\" must give the year in the four characters before its "
+        "extension (as in site1960.cli); \"{}\" is not a year",
+        YEAR_STR, year_text));
+  }
+  const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+  return leap ? 366 : 365;
+}
+
+std::optional<UsableDays> INTPOL(ARRAY366 X, std::int32_t LEAP_YEAR) {
+  const auto usable = [&X](std::int32_t d) { return !(X[d] < kUnusableBelow); };
+
+  std::int32_t M1 = 1;
+  while (M1 <= LEAP_YEAR && !usable(M1)) ++M1;
+  if (M1 > LEAP_YEAR) return std::nullopt;
+
+  std::int32_t last_usable = M1;
+  for (std::int32_t d = M1 + 1; d <= LEAP_YEAR; ++d) {
+    if (!usable(d)) continue;
+    fill_line(X, last_usable, d);
+    last_usable = d;
+  }
+
+  std::int32_t M2 = LEAP_YEAR;
+  if (LEAP_YEAR - last_usable >= kLongEndGap) {
+    M2 = last_usable;
+  } else {
+    for (std::int32_t d = last_usable + 1; d <= LEAP_YEAR; ++d) X[d] = X[last_usable];
+  }
+  return UsableDays{M1, M2, X};
+}
+
+ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
+  assert(LEAP_YEAR >= 1 && LEAP_YEAR <= kMaxDays);
+  ARRAY366 TEMP;
+  ARRAY366 PREC;
+  for (std::int32_t I = 1; I <= LEAP_YEAR; ++I) read_day(reader, PREC[I], TEMP[I]);
+
+  const std::string what = fmt::format("the climate values of the file \"{}\"", reader.source());
+  const FpScope fp(what);
+
+  replace_missing(TEMP, PREC, LEAP_YEAR);
+  for (std::int32_t I = 1; I <= LEAP_YEAR; ++I) {
+    TEMP[I] = TEMP[I] / 10;
+    PREC[I] = PREC[I] / 10;
+  }
+
+  const auto span = INTPOL(TEMP, LEAP_YEAR);
+  if (!span) {
+    throw FileError(fmt::format(
+        "The climate file \"{}\" has no usable day: every temperature is missing or below "
+        "-900 °C",
+        reader.source()));
+  }
+
+  // The model reads positions 1..M as the days NU+1..NU+M, so the year is moved to start
+  // at its first usable day.
+  ClimateYear year;
+  year.M = span->M2 - span->M1 + 1;
+  year.NU = span->M1 - 1;
+  for (std::int32_t I = 1; I + year.NU <= LEAP_YEAR; ++I) {
+    year.TEMP[I] = span->X[I + year.NU];
+    year.PREC[I] = PREC[I + year.NU];
+  }
+
+  // Linear corrections of the station to the site (P[26], P[27] for temperature, P[28],
+  // P[29] for precipitation); precipitation cannot be negative.
+  for (std::int32_t I = 1; I <= year.M; ++I) {
+    year.TEMP[I] = P[26] * year.TEMP[I] + P[27];
+    year.PREC[I] = P[28] * year.PREC[I] + P[29];
+    if (year.PREC[I] <= 0) year.PREC[I] = 0;
+  }
+  fp.check();
+  return year;
+}
+
+ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P) {
+  const std::int32_t LEAP_YEAR = L_Y(utf8_text(CLIMFILE));
+  TextReader reader = TextReader::from_file(CLIMFILE);
+  return read_climate_year(reader, LEAP_YEAR, P);
+}
+
+}  // namespace lignara

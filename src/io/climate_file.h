@@ -1,0 +1,73 @@
+#pragma once
+// Daily climate files: one text file per calendar year, named after the site followed by
+// the four-digit year and a four-character extension (site1960.cli). Each line is one day
+// from 1 January: day, month, year (whole numbers, not used), precipitation in tenths of
+// a millimetre and mean temperature in tenths of a degree Celsius. Further numbers on a
+// line are ignored.
+//
+// -9999 in either value field marks a missing reading. A temperature below -900 °C after
+// scaling marks a day that the model cannot use.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/array1.h"
+#include "io/text_reader.h"
+
+namespace lignara {
+
+// The pieces of a climate file path that the multi-year driver builds the names of the
+// following years from.
+struct ClimatePathParts {
+  std::string PATHCLI;  // folder part with its trailing separator; empty if there is none
+  std::string FILECLI;  // file name without its last 4 characters (the extension)
+};
+
+// Splits `PATH` at its last directory separator (the platform's own). Characters are
+// counted as UTF-8 code points, so names with non-ASCII letters keep whole letters.
+ClimatePathParts NOOF(std::string_view PATH);
+
+// The length of the year (365 or 366) written by the 4 characters before the 4-character
+// extension of `YEAR_STR` (a full climate file path). Gregorian rule: a year divisible by
+// 4 is a leap year, except century years not divisible by 400. Throws ConversionError
+// naming the file when those 4 characters are not a whole number.
+std::int32_t L_Y(std::string_view YEAR_STR);
+
+// The usable span of a day series and the series with its gaps filled.
+struct UsableDays {
+  std::int32_t M1 = 0;  // first usable day
+  std::int32_t M2 = 0;  // last day of the span
+  ARRAY366 X;           // the series, unusable days inside M1..M2 filled
+};
+
+// Finds the span of usable days (value not below -900) among days 1..LEAP_YEAR of `X`,
+// a daily temperature series in °C. Works on its own copy and returns it repaired:
+// - unusable days between two usable days take the straight line between those two;
+// - unusable days that run to the end of the year take the last usable value when they
+//   are fewer than 11; 11 or more end the span at the last usable day and stay as read;
+// - days before M1 are left as they are.
+// Returns nothing when no day of the year is usable.
+std::optional<UsableDays> INTPOL(ARRAY366 X, std::int32_t LEAP_YEAR);
+
+// One year of climate as the daily model takes it.
+struct ClimateYear {
+  ARRAY366 TEMP;        // °C, positions 1..M are the days NU+1..NU+M
+  ARRAY366 PREC;        // mm, same positions, never negative in 1..M
+  std::int32_t M = 0;   // number of usable days
+  std::int32_t NU = 0;  // days before the first usable day
+};
+
+// Reads the climate year of `CLIMFILE`, its length decided by the year in its name, and
+// applies the linear corrections of P[26]..P[29]. Throws FileError when the file cannot
+// be opened or has no usable day, ConversionError when its name holds no year, and
+// ArithmeticError when the corrections overflow.
+ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P);
+
+// The same from an open reader, for a year of `LEAP_YEAR` days; the reader's source names
+// the file in messages.
+ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P);
+
+}  // namespace lignara

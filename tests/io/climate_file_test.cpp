@@ -1,0 +1,476 @@
+#include "io/climate_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The generated years: day d has precipitation d and temperature 100 + d, in tenths, so
+// that every day is told apart and every value is usable.
+double prec_of(int d) {
+  return d / 10.0;
+}
+double temp_of(int d) {
+  return (100 + d) / 10.0;
+}
+
+// A day line "day month year precipitation temperature"; the day of the month is simply
+// the day of the year, which the reader does not use.
+template <class Prec, class Temp>
+std::string day(int d, const Prec& prec, const Temp& temp) {
+  return fmt::format("{} 1 1961 {} {}", d, prec, temp);
+}
+
+// A year of `days` lines; `overrides` replaces whole lines (without their line end).
+std::string year_text(int days, const std::map<int, std::string>& overrides = {},
+                      const std::string& eol = "\r\n") {
+  std::string text;
+  for (int d = 1; d <= days; ++d) {
+    const auto found = overrides.find(d);
+    text += found != overrides.end() ? found->second : day(d, d, 100 + d);
+    text += eol;
+  }
+  return text;
+}
+
+ARRAY30 identity_correction() {
+  ARRAY30 P;
+  P[26] = 1.0;
+  P[27] = 0.0;
+  P[28] = 1.0;
+  P[29] = 0.0;
+  return P;
+}
+
+ClimateYear read_text(const std::string& text, std::int32_t LEAP_YEAR = 365,
+                      const ARRAY30& P = identity_correction()) {
+  TextReader reader(text, "site1961.cli");
+  return read_climate_year(reader, LEAP_YEAR, P);
+}
+
+// A folder under the system's temporary folder, named after the running test, removed
+// afterwards.
+class ClimateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           fmt::format("lignara_{}_{}", info->test_suite_name(), info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const fs::path& relative, const std::string& text) {
+    const fs::path path = dir_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+TEST(NOOF, SplitsFolderAndNameWithoutExtension) {
+  struct Case {
+    std::string path;
+    std::string PATHCLI;
+    std::string FILECLI;
+  };
+  const Case cases[] = {
+      {"site1960.cli", "", "site1960"},
+      {"/data/site1960.cli", "/data/", "site1960"},
+      {"/data/site1960/site1960.cli", "/data/site1960/", "site1960"},
+      {"/home/ana/Мои данные/сосна 1960.cli", "/home/ana/Мои данные/", "сосна 1960"},
+      {"/data/site1960.клм", "/data/", "site1960"},  // four letters, not four bytes
+      {"/data/x.c", "/data/", ""},
+  };
+  for (const auto& c : cases) {
+    const ClimatePathParts parts = NOOF(c.path);
+    EXPECT_EQ(parts.PATHCLI, c.PATHCLI) << c.path;
+    EXPECT_EQ(parts.FILECLI, c.FILECLI) << c.path;
+  }
+}
+
+TEST(L_Y, GregorianLeapYearFromTheFourCharactersBeforeTheExtension) {
+  struct Case {
+    std::string path;
+    std::int32_t days;
+  };
+  const Case cases[] = {
+      {"/data/site1960.cli", 366},         {"site1961.cli", 365},
+      {"/data/1900/site1900.cli", 365},    {"/data/site2100.cli", 365},
+      {"/Мои данные/сосна 2000.cli", 366}, {"/data/site2004.клм", 366},
+  };
+  for (const auto& c : cases) EXPECT_EQ(L_Y(c.path), c.days) << c.path;
+}
+
+TEST(L_Y, ANameWithoutAYearIsAConversionErrorNamingTheFile) {
+  const std::string paths[] = {"/data/site19a0.cli", "/data/site.cli", "1960", "/data/19 0.cli",
+                               "/data/site1960.cl"};
+  for (const auto& path : paths) {
+    try {
+      L_Y(path);
+      ADD_FAILURE() << "expected a conversion error for " << path;
+    } catch (const ConversionError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+      EXPECT_NE(message.find("four characters before its extension"), std::string::npos) << message;
+    }
+  }
+  try {
+    L_Y("/data/site19a0.cli");
+    FAIL() << "expected a conversion error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(),
+                 "The climate file name \"/data/site19a0.cli\" must give the year in the four "
+                 "characters before its extension (as in site1960.cli); \"19a0\" is not a year");
+  }
+}
+
+TEST_F(ClimateFileTest, LeapYearsReadOneMoreLine) {
+  // Every file holds 366 lines; a common year stops after line 365.
+  const std::pair<int, std::int32_t> cases[] = {
+      {1960, 366}, {1961, 365}, {1900, 365}, {2100, 365}, {2000, 366}};
+  for (const auto& [year, days] : cases) {
+    SCOPED_TRACE(year);
+    const fs::path file = write(fmt::format("site{}.cli", year), year_text(366));
+    const ClimateYear y = INPCLI(file, identity_correction());
+    EXPECT_EQ(y.M, days);
+    EXPECT_EQ(y.NU, 0);
+    EXPECT_EQ(y.TEMP[365], temp_of(365));
+    EXPECT_EQ(y.TEMP[366], days == 366 ? temp_of(366) : 0.0);
+    EXPECT_EQ(y.PREC[366], days == 366 ? prec_of(366) : 0.0);
+  }
+}
+
+TEST_F(ClimateFileTest, PathsWithBlanksAndNonAsciiLetters) {
+  const fs::path folder = fs::path(u8"Мои данные") / u8"сосна 1960";
+  const fs::path file = write(folder / u8"сосна 1960.cli", year_text(366, {}, "\n"));
+  const ClimatePathParts parts = NOOF(file.string());
+  EXPECT_EQ(parts.FILECLI, "сосна 1960");
+  // The driver builds the names of the years from these pieces.
+  const ClimateYear y = INPCLI(parts.PATHCLI + parts.FILECLI + ".cli", identity_correction());
+  EXPECT_EQ(y.M, 366);
+  EXPECT_EQ(y.TEMP[1], temp_of(1));
+}
+
+TEST_F(ClimateFileTest, AFileThatCannotBeOpenedIsAFileErrorNamingIt) {
+  const fs::path file = dir_ / "site1961.cli";
+  try {
+    INPCLI(file, identity_correction());
+    FAIL() << "expected a file error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              fmt::format("Cannot open the file \"{}\" for reading", file.string()));
+  }
+}
+
+TEST(ReadClimateYear, ValuesAreTenthsScaledToDegreesAndMillimetres) {
+  const ClimateYear y = read_text(year_text(365));
+  EXPECT_EQ(y.M, 365);
+  EXPECT_EQ(y.NU, 0);
+  for (int d = 1; d <= 365; ++d) {
+    ASSERT_EQ(y.TEMP[d], temp_of(d)) << "day " << d;
+    ASSERT_EQ(y.PREC[d], prec_of(d)) << "day " << d;
+  }
+  EXPECT_EQ(y.TEMP[366], 0.0);
+}
+
+TEST(ReadClimateYear, LineEndsSeparatorsAndExtraNumbersDoNotMatter) {
+  const ClimateYear reference = read_text(year_text(365));
+  std::map<int, std::string> extra;
+  for (int d = 1; d <= 365; ++d) extra[d] = day(d, d, 100 + d) + " 7 8.5 x";
+  std::map<int, std::string> tabs_and_points;
+  for (int d = 1; d <= 365; ++d) {
+    tabs_and_points[d] = fmt::format("{}\t1\t1961\t{}.0\t{}.", d, d, 100 + d);
+  }
+  const std::pair<const char*, std::string> variants[] = {
+      {"LF", year_text(365, {}, "\n")},
+      {"extra numbers after the temperature", year_text(365, extra)},
+      {"tabs and decimal points", year_text(365, tabs_and_points, "\n")},
+      {"lines after the last day", year_text(365) + "1 1 1962 5 -5\r\n2 1 1962 5 -5\r\n"},
+  };
+  for (const auto& [name, text] : variants) {
+    SCOPED_TRACE(name);
+    const ClimateYear y = read_text(text);
+    EXPECT_EQ(y.TEMP, reference.TEMP);
+    EXPECT_EQ(y.PREC, reference.PREC);
+    EXPECT_EQ(y.M, 365);
+  }
+}
+
+TEST(ReadClimateYear, MissingTemperaturesTakeTheMeanOfTheTwoDaysBefore) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> lines;
+    std::map<int, double> expected_tenths;
+  };
+  const Case cases[] = {
+      {"day 10", {{10, day(10, "10", "-9999")}}, {{10, (108 + 109) * 0.5}}},
+      {"days 10 and 11: day 11 uses the replaced day 10",
+       {{10, day(10, "10", "-9999")}, {11, day(11, "11", "-9999.0")}},
+       {{10, (108 + 109) * 0.5}, {11, (109 + (108 + 109) * 0.5) * 0.5}}},
+      {"day 1 takes the first later reading", {{1, day(1, "1", "-9999")}}, {{1, 102}}},
+      {"days 1 and 2: both take day 3",
+       {{1, day(1, "1", "-9999")}, {2, day(2, "2", "-9999")}},
+       {{1, 103}, {2, 103}}},
+      {"day 2 takes day 1", {{2, day(2, "2", "-9999")}}, {{2, 101}, {3, 103}}},
+      {"last day", {{365, day(365, "365", "-9999")}}, {{365, (463 + 464) * 0.5}}},
+      {"-9000 is a reading, and -900 degrees is usable",
+       {{10, day(10, "10", "-9000")}},
+       {{10, -9000}, {11, 111}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClimateYear y = read_text(year_text(365, c.lines));
+    for (const auto& [d, tenths] : c.expected_tenths) {
+      EXPECT_EQ(y.TEMP[d], tenths / 10) << "day " << d;
+    }
+  }
+}
+
+TEST(ReadClimateYear, CorrectionOfTemperatureAndPrecipitation) {
+  struct Case {
+    const char* name;
+    double P26, P27, P28, P29;
+    std::string prec_token;  // precipitation of day 20
+    double expected_prec;    // mm on day 20
+  };
+  const Case cases[] = {
+      {"identity: tenths to units", 1, 0, 1, 0, "37", 3.7},
+      {"identity: negative precipitation becomes 0", 1, 0, 1, 0, "-5", 0.0},
+      {"missing precipitation becomes P[29]", 1, 0, 1, 2.5, "-9999", 2.5},
+      {"missing precipitation, P[29] not positive", 1, 0, 1, -1.5, "-9999", 0.0},
+      {"missing precipitation, P[29] zero", 0.5, 3, 2, 0, "-9999", 0.0},
+      {"gain and offset", 0.5, 3, 2, -1, "37", 2 * 3.7 + -1},
+      {"result 0 or less becomes 0", 0.5, 3, 2, -7.4, "37", 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ARRAY30 P;
+    P[26] = c.P26;
+    P[27] = c.P27;
+    P[28] = c.P28;
+    P[29] = c.P29;
+    const ClimateYear y = read_text(year_text(365, {{20, day(20, c.prec_token, "120")}}), 365, P);
+    EXPECT_EQ(y.PREC[20], c.expected_prec);
+    EXPECT_EQ(y.TEMP[20], c.P26 * 12.0 + c.P27);
+    EXPECT_EQ(y.TEMP[300], c.P26 * temp_of(300) + c.P27);
+  }
+}
+
+TEST(ReadClimateYear, AShortFileGivesZeroDaysBeforeTheCorrection) {
+  ARRAY30 P = identity_correction();
+  P[27] = 2.0;
+  P[29] = 1.0;
+  const std::string with_line_end = year_text(100);
+  const std::string without_line_end = with_line_end.substr(0, with_line_end.size() - 2);
+  for (const std::string& text : {with_line_end, without_line_end}) {
+    const ClimateYear y = read_text(text, 365, P);
+    EXPECT_EQ(y.M, 365);
+    EXPECT_EQ(y.TEMP[100], temp_of(100) + 2.0);
+    EXPECT_EQ(y.PREC[100], prec_of(100) + 1.0);
+    for (int d = 101; d <= 365; ++d) {
+      ASSERT_EQ(y.TEMP[d], 2.0) << "day " << d;
+      ASSERT_EQ(y.PREC[d], 1.0) << "day " << d;
+    }
+  }
+  const ClimateYear empty = read_text("", 365, P);
+  EXPECT_EQ(empty.M, 365);
+  EXPECT_EQ(empty.TEMP[1], 2.0);
+}
+
+TEST(ReadClimateYear, AnUnreadableTokenZeroesTheRestOfTheDayAndShiftsTheLine) {
+  // The next day starts just after the bad token: the rest of the bad line gives its
+  // first numbers, the following line the rest, and the day after reads its own line.
+  struct Case {
+    const char* name;
+    std::string bad_line;  // on day 5
+    double prec5, temp5;   // mm, °C
+    double prec6, temp6;
+  };
+  const Case cases[] = {
+      {"letters for the precipitation", "5 1 1961 abc 105", 0.0, 0.0,
+       // day 6: 105 6 1 | 1961 6 from the line of day 6
+       196.1, 0.6},
+      {"bad temperature keeps the precipitation read before", "5 1 1961 5 1o5 99", 0.5, 0.0, 196.1,
+       0.6},
+      {"decimal number in a whole-number field", "5 1.0 1961 5 105", 0.0, 0.0,
+       // day 6: 1961 5 105 | 6 1 from the line of day 6
+       0.6, 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ClimateYear y = read_text(year_text(365, {{5, c.bad_line}}));
+    EXPECT_EQ(y.PREC[4], prec_of(4));
+    EXPECT_EQ(y.TEMP[4], temp_of(4));
+    EXPECT_EQ(y.PREC[5], c.prec5);
+    EXPECT_EQ(y.TEMP[5], c.temp5);
+    EXPECT_EQ(y.PREC[6], c.prec6);
+    EXPECT_EQ(y.TEMP[6], c.temp6);
+    EXPECT_EQ(y.PREC[7], prec_of(7));
+    EXPECT_EQ(y.TEMP[7], temp_of(7));
+    EXPECT_EQ(y.M, 365);
+  }
+  // A bad temperature on the last line leaves it at zero.
+  const ClimateYear last = read_text(year_text(364) + "365 1 1961 3 x");
+  EXPECT_EQ(last.PREC[365], 0.3);
+  EXPECT_EQ(last.TEMP[365], 0.0);
+}
+
+TEST(INTPOL, FindsTheUsableSpanAndFillsGaps) {
+  struct Case {
+    const char* name;
+    std::int32_t LEAP_YEAR;
+    std::vector<int> unusable;
+    std::int32_t M1, M2;
+    int bridged_from;  // the day repeated up to the end of the year, 0 if none
+  };
+  const auto days = [](int first, int last) {
+    std::vector<int> v;
+    for (int d = first; d <= last; ++d) v.push_back(d);
+    return v;
+  };
+  const Case cases[] = {
+      {"complete year", 365, {}, 1, 365, 0},
+      {"complete leap year", 366, {}, 1, 366, 0},
+      {"interior gap", 365, days(100, 102), 1, 365, 0},
+      {"long interior gap", 366, days(2, 300), 1, 366, 0},
+      {"end gap of 10 days", 365, days(356, 365), 1, 365, 355},
+      {"end gap of 1 day in a leap year", 366, {366}, 1, 366, 365},
+      {"end gap of 11 days", 365, days(355, 365), 1, 354, 0},
+      {"end gap of 11 days in a leap year", 366, days(356, 366), 1, 355, 0},
+      {"leading unusable days", 365, days(1, 3), 4, 365, 0},
+      {"leading and long end gap", 365,
+       [&] {
+         auto v = days(1, 3);
+         for (int d : days(300, 365)) v.push_back(d);
+         return v;
+       }(),
+       4, 299, 0},
+      {"only the last day usable", 365, days(1, 364), 365, 365, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ARRAY366 X;
+    for (int d = 1; d <= c.LEAP_YEAR; ++d) X[d] = d;
+    for (int d : c.unusable) X[d] = -950.0;
+    const ARRAY366 before = X;
+    const auto span = INTPOL(X, c.LEAP_YEAR);
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(X, before) << "the caller's series is not changed";
+    EXPECT_EQ(span->M1, c.M1);
+    EXPECT_EQ(span->M2, c.M2);
+    // The series is the straight line X[d] = d, so an interpolated day keeps its own
+    // number; a bridged day repeats the last usable one.
+    for (int d = c.M1; d <= c.M2; ++d) {
+      const int expected = c.bridged_from != 0 && d > c.bridged_from ? c.bridged_from : d;
+      ASSERT_EQ(span->X[d], expected) << "day " << d;
+    }
+    for (int d = c.M2 + 1; d <= c.LEAP_YEAR; ++d) EXPECT_EQ(span->X[d], -950.0) << "day " << d;
+  }
+}
+
+TEST(INTPOL, AYearWithoutUsableDayHasNoSpan) {
+  ARRAY366 X;
+  X.fill(-950.0);
+  X[366] = 10.0;  // beyond a common year
+  EXPECT_FALSE(INTPOL(X, 365).has_value());
+}
+
+TEST(ReadClimateYear, GapsOfUnusableDays) {
+  ARRAY30 P = identity_correction();
+  P[27] = 1.0;  // shows which positions are corrected
+  {
+    // Days 99 and 103 at 10.0 and 18.0 °C, three days between them unusable.
+    std::map<int, std::string> lines{{99, day(99, "99", "100")}, {103, day(103, "103", "180")}};
+    for (int d = 100; d <= 102; ++d) lines[d] = day(d, std::to_string(d), "-9500");
+    const ClimateYear y = read_text(year_text(365, lines), 365, P);
+    EXPECT_EQ(y.M, 365);
+    EXPECT_EQ(y.TEMP[100], 12.0 + 1.0);
+    EXPECT_EQ(y.TEMP[101], 14.0 + 1.0);
+    EXPECT_EQ(y.TEMP[102], 16.0 + 1.0);
+    EXPECT_EQ(y.PREC[101], prec_of(101)) << "precipitation of a gap day is kept";
+  }
+  {
+    // The last 10 days unusable: they repeat day 355.
+    std::map<int, std::string> lines;
+    for (int d = 356; d <= 365; ++d) lines[d] = day(d, "0", "-9500");
+    const ClimateYear y = read_text(year_text(365, lines), 365, P);
+    EXPECT_EQ(y.M, 365);
+    EXPECT_EQ(y.TEMP[356], temp_of(355) + 1.0);
+    EXPECT_EQ(y.TEMP[365], temp_of(355) + 1.0);
+  }
+  {
+    // The last 11 days unusable: the year ends with day 354; they stay uncorrected.
+    std::map<int, std::string> lines;
+    for (int d = 355; d <= 365; ++d) lines[d] = day(d, "0", "-9500");
+    const ClimateYear y = read_text(year_text(365, lines), 365, P);
+    EXPECT_EQ(y.M, 354);
+    EXPECT_EQ(y.NU, 0);
+    EXPECT_EQ(y.TEMP[354], temp_of(354) + 1.0);
+    EXPECT_EQ(y.TEMP[355], -950.0);
+  }
+}
+
+TEST(ReadClimateYear, LeadingUnusableDaysAreMovedOutOfTheSeries) {
+  ARRAY30 P = identity_correction();
+  P[27] = 1.0;
+  P[29] = 0.5;
+  const std::map<int, std::string> lines{{1, day(1, "1", "-9500")},
+                                         {2, day(2, "2", "-9999")},  // mean of nothing usable
+                                         {3, day(3, "3", "-9100")}};
+  const ClimateYear y = read_text(year_text(366, lines), 366, P);
+  EXPECT_EQ(y.NU, 3);
+  EXPECT_EQ(y.M, 363);
+  for (int I = 1; I <= y.M; ++I) {
+    ASSERT_EQ(y.TEMP[I], temp_of(I + 3) + 1.0) << "position " << I;
+    ASSERT_EQ(y.PREC[I], prec_of(I + 3) + 0.5) << "position " << I;
+  }
+  for (int I = y.M + 1; I <= 366; ++I) {
+    EXPECT_EQ(y.TEMP[I], 0.0);
+    EXPECT_EQ(y.PREC[I], 0.0);
+  }
+}
+
+TEST(ReadClimateYear, AYearWithoutUsableDayIsRefused) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"every temperature below -900 degrees", "-9500"},
+      {"every temperature missing", "-9999"},
+  };
+  for (const auto& [name, temp] : cases) {
+    SCOPED_TRACE(name);
+    std::map<int, std::string> lines;
+    for (int d = 1; d <= 365; ++d) lines[d] = day(d, "0", temp);
+    try {
+      read_text(year_text(365, lines));
+      ADD_FAILURE() << "expected a file error";
+    } catch (const FileError& e) {
+      EXPECT_STREQ(e.what(),
+                   "The climate file \"site1961.cli\" has no usable day: every temperature is "
+                   "missing or below -900 °C");
+    }
+  }
+}
+
+TEST(ReadClimateYear, AnOverflowingCorrectionIsAnArithmeticError) {
+  ARRAY30 P = identity_correction();
+  P[26] = 1e308;
+  EXPECT_THROW(read_text(year_text(365), 365, P), ArithmeticError);
+}
+
+}  // namespace
+}  // namespace lignara
