@@ -152,5 +152,18 @@ TEST_F(DailyFileOnDisk, FailureIsAFileErrorNamingTheFileAndKeepsEarlierLines) {
   EXPECT_EQ(read_all(file), std::string(kDailyHeader) + "\r\n" + year1);
 }
 
+TEST(DailyFile, FailureWhileWritingIsAFileError) {
+  // A device that accepts the open but refuses every write (no space left), whoever runs
+  // the test.
+  const std::filesystem::path full = "/dev/full";
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no /dev/full";
+  try {
+    write_daily_lines(full, DailyFileMode::append, format(sample_line()));
+    FAIL() << "expected FileError";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace lignara
