@@ -1,0 +1,61 @@
+#pragma once
+// The daily growth-rate table: one line per day of every modelled year, with the day's
+// climate as the model used it, the water state, both growth responses, the growth rate,
+// the season's cumulative growth, the temperature sum and the factor that limited growth.
+// The program only writes it; it is meant for spreadsheets and for following the model
+// day by day.
+//
+// Layout: a 127-character header line, then fixed-width fields right-aligned with blanks,
+// reals in fixed-point notation with a point, CR LF line ends. A value too wide for its
+// field widens it and shifts the rest of its line.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "io/fixed_writer.h"
+
+namespace lignara {
+
+// Written once at the top of the table. The words stand near, not exactly above, their
+// fields.
+inline constexpr std::string_view kDailyHeader =
+    "year   t    Tem      Prec    sm     f(pre) tran   Dep     Gr       Grw       GrT    "
+    "Solar   Cumul  Total_temp Tbeg limit factor";
+static_assert(kDailyHeader.size() == 127);
+
+// Characters of a data line without its line end when every value fits its field.
+inline constexpr std::size_t kDailyLineLength = 121;
+
+// The values of one line of the table, named as in the model.
+struct DailyLine {
+  std::int32_t YEAR = 0;
+  std::int32_t DAY = 0;    // day of the calendar year, NU + I
+  double TEM = 0.0;        // temperature after the correction P[6], deg C
+  double PRE = 0.0;        // precipitation, with the spring release, mm
+  double MOISTURE = 0.0;   // relative soil moisture at the start of the day
+  double K6 = 0.0;         // precipitation entering the soil
+  double TR = 0.0;         // transpiration
+  double DEP = 0.0;        // thawed soil depth
+  double GR_DOUBLE = 0.0;  // growth rate
+  double SM_DOUBLE = 0.0;  // soil-moisture response with the thawed-depth factor
+  double GRTEMP = 0.0;     // temperature response
+  double DL = 0.0;         // solar factor
+  double CUMULITIVE_RATE = 0.0;
+  double TOTAL_TEMP = 0.0;
+  double TBEG = 0.0;              // P[22], whole degrees
+  std::string_view LIMIT_FACTOR;  // "prec", "temp" or "both"
+};
+
+// Appends one data line with its CR LF.
+void append_daily_line(FixedWriter& out, const DailyLine& line);
+
+enum class DailyFileMode { create, append };
+
+// Writes a year's data lines (already formatted, with their line ends) to the table
+// `file`: `create` replaces any file of that name and writes the header first, `append`
+// adds to the end. Throws FileError naming the file; lines written before stay.
+void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
+                       std::string_view lines);
+
+}  // namespace lignara

@@ -1,0 +1,69 @@
+#include "model/daylength.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/fp_check.h"
+
+namespace lignara {
+
+void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL) {
+  if (M < 1 || M > kMaxDays) {
+    throw Error(
+        fmt::format("The solar factor needs a series of 1 to {} days, not {} days", kMaxDays, M));
+  }
+  // The label of a floating-point failure, formatted without allocating.
+  char what[80];
+  const auto label = fmt::format_to_n(what, sizeof what, "the solar factor of latitude {}", LAT);
+  FpScope scope(std::string_view(what, std::min(label.size, sizeof what)));
+
+  const double PHI = LAT * kModelPi / 180;
+  const double SIN_PHI = std::sin(PHI);
+  const double COS_PHI = std::cos(PHI);
+  const double SIN_OBLIQUITY = std::sin(23.5 * kModelPi / 180);
+
+  for (std::int32_t I = 1; I <= M; ++I) {
+    const double SIN_TAU = SIN_OBLIQUITY * std::sin((I - 80) * kModelPi / 180);
+    const double COS_TAU = std::sqrt(1 - SIN_TAU * SIN_TAU);
+    double COS_HS = (SIN_TAU / COS_TAU) * (-(SIN_PHI / COS_PHI));
+    if (COS_HS > 1) COS_HS = 1.0;  // polar night: the sun does not rise
+    // Polar day: the sun does not set. The model uses the hour angle arccos(-0.9)
+    // rather than pi on such days.
+    if (COS_HS < -1) COS_HS = -0.9;
+    if (COS_HS * COS_HS < 1) {
+      const double SIN_HS = std::sqrt(1 - COS_HS * COS_HS);
+      DL[I] = COS_PHI * (SIN_HS * COS_TAU) + SIN_PHI * (std::acos(COS_HS) * SIN_TAU);
+    } else {
+      DL[I] = 0;
+    }
+  }
+
+  double S = DL[1];
+  for (std::int32_t I = 2; I <= M; ++I) S = MAX(S, DL[I]);
+  scope.check();
+  if (!(S > 0)) {
+    throw ArithmeticError(
+        fmt::format("No day of the {}-day series has sunshine at latitude {} (polar night), so the "
+                    "solar factor cannot be scaled to the sunniest day",
+                    M, LAT));
+  }
+  for (std::int32_t I = 1; I <= M; ++I) DL[I] = DL[I] / S;
+  scope.check();
+}
+
+double TFUNC_PRO(double X, double A1, double A2, double A3, double A4) {
+  double TFUNC = 0;
+  if (X <= A1 || X >= A4) TFUNC = 0;
+  if (A1 < X && X <= A2) TFUNC = (X - A1) / (A2 - A1);
+  if (A2 < X && X <= A3) TFUNC = 1;
+  if (A3 < X && X < A4) TFUNC = (A4 - X) / (A4 - A3);
+  if (TFUNC <= 0) TFUNC = 0;
+  if (TFUNC > 1) TFUNC = 1;
+  return TFUNC;
+}
+
+}  // namespace lignara

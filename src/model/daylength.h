@@ -1,0 +1,44 @@
+#pragma once
+// The solar factor of a site and the model's small response functions.
+//
+// DAYLENGTH gives, for each day of a year's series, the daily top-of-atmosphere
+// insolation shape h0 * sin(phi) * sin(delta) + cos(phi) * cos(delta) * sin(h0)
+// (phi latitude, delta solar declination, h0 sunset hour angle), divided by the year's
+// largest value so that the sunniest day has the factor 1. The declination follows a
+// 360-day cycle of one degree per day with the spring equinox on day 80.
+//
+// pi is taken as 3.14159 in every degree-to-radian conversion: the model's published
+// numbers were produced with that constant, and results must match them to the last bit.
+
+#include <cstdint>
+
+#include "base/array1.h"
+
+namespace lignara {
+
+// The value of pi the model converts degrees with.
+inline constexpr double kModelPi = 3.14159;
+
+// Fills DL[1..M] with the solar factor of latitude LAT (decimal degrees, north positive)
+// for the days 1..M of a series; DL[M+1..366] are left as they were. Every value lies in
+// 0..1 and at least one is exactly 1.
+// Throws Error when M is not 1..366, and ArithmeticError when no day of the series has
+// sunshine (a short series wholly in the polar night) or when the latitude gives no
+// finite result.
+void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL);
+
+// Piecewise-linear response of growth to X with breakpoints A1..A4: 0 up to A1, rising
+// linearly to 1 at A2, 1 up to A3, falling linearly to 0 at A4. The rules are applied in
+// a fixed order, a later matching rule overriding an earlier one, which also defines the
+// response when the breakpoints are out of order; no rule ever divides by zero.
+double TFUNC_PRO(double X, double A1, double A2, double A3, double A4);
+
+// The smaller / larger of two reals; on a tie both return B.
+inline double MIN1(double A, double B) {
+  return A < B ? A : B;
+}
+inline double MAX(double A, double B) {
+  return A > B ? A : B;
+}
+
+}  // namespace lignara
