@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/utf8.h"
 #include "base/fp_check.h"
 
 namespace lignara {
@@ -24,22 +25,6 @@ constexpr int kLongEndGap = 11;
 // the slash that the file system accepts as well.
 constexpr char kSeparators[] = {static_cast<char>(std::filesystem::path::preferred_separator), '/',
                                 '\0'};
-
-bool is_utf8_continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Byte offset at which the last `count` characters of the UTF-8 `text` begin, or npos when
-// it holds fewer characters.
-std::size_t start_of_last_chars(std::string_view text, std::size_t count) {
-  std::size_t pos = text.size();
-  for (std::size_t n = 0; n < count; ++n) {
-    if (pos == 0) return std::string_view::npos;
-    --pos;
-    while (pos > 0 && is_utf8_continuation(text[pos])) --pos;
-  }
-  return pos;
-}
 
 std::string utf8_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();

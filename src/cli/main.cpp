@@ -1,0 +1,113 @@
+// lignara-run: one calculation from the command line, as "CALCULATION" would run it with
+// the same inputs, for batch work and scripts. It writes the same result files and prints
+// the statistics of the comparison with the chronology.
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "cli/quiet_view.h"
+#include "io/general_format.h"
+#include "io/parameter_set.h"
+#include "run/growth.h"
+#include "run/program_state.h"
+
+namespace {
+
+using lignara::kSliderBindings;
+
+std::string slider_names() {
+  std::string names;
+  for (const auto& b : kSliderBindings) {
+    if (!names.empty()) names += ", ";
+    names += b.name;
+  }
+  return names;
+}
+
+// "P1_TB=5": the slider variable takes the value and its flag is set, as if the slider had
+// been moved there.
+void apply_setting(const std::string& setting, lignara::SliderValues& sliders) {
+  const auto eq = setting.find('=');
+  if (eq == std::string::npos) {
+    throw lignara::ConversionError(
+        fmt::format("--set \"{}\": expected NAME=VALUE, for example P1_TB=5", setting));
+  }
+  const std::string name = setting.substr(0, eq);
+  const auto binding = std::find_if(kSliderBindings.begin(), kSliderBindings.end(),
+                                    [&](const auto& b) { return b.name == name; });
+  if (binding == kSliderBindings.end()) {
+    throw lignara::ConversionError(fmt::format(
+        "--set \"{}\": unknown name \"{}\"; the names are {}", setting, name, slider_names()));
+  }
+  const auto value = lignara::parse_general(setting.substr(eq + 1), '.');
+  if (!value) {
+    throw lignara::ConversionError(
+        fmt::format("--set \"{}\": \"{}\" is not a number", setting, setting.substr(eq + 1)));
+  }
+  lignara::SliderValue& slider = sliders.*(binding->member);
+  slider.TB = *value;
+  slider.L = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Runs one Lignara calculation: reads the parameter file, the daily climate files from the "
+      "first year's file to --end-year and the chronology, computes the growth model for every "
+      "year, writes the daily table and the run summary into the folder \"<parameter file> "
+      "result\" beside the parameter file, and prints the comparison with the chronology.",
+      "lignara-run"};
+  lignara::RunInputs in;
+  bool soil_melting = false;
+  bool mean_rates = false;
+  std::vector<std::string> settings;
+  app.add_option("--par", in.FILENAME_1, "Parameter file (.par)")->required();
+  app.add_option("--climate", in.PATH, "Climate file of the first year, e.g. site1960.cli")
+      ->required();
+  app.add_option("--chronology", in.FILENAME_4, "Chronology file (year, index value)")->required();
+  app.add_option("--latitude", in.LATITUDE, "Site latitude in decimal degrees, north positive")
+      ->required();
+  app.add_option("--end-year", in.ENDYEAR_STR, "Last year to compute")->required();
+  app.add_flag("--soil-melting", soil_melting, "Switch soil melting on (K[1] = 1)");
+  app.add_flag("--mean-rates", mean_rates,
+               "Normalise the yearly model growth with the stored mean P[24]");
+  app.add_option("--set", settings,
+                 "Use a slider value instead of the file value, e.g. --set P1_TB=5 "
+                 "(repeatable). Names: " +
+                     slider_names());
+  CLI11_PARSE(app, argc, argv);
+
+  lignara::ProgramState state;
+  state.K1 = soil_melting ? 1 : 0;
+  state.MEAN_RATES = mean_rates ? 1 : 0;
+  lignara::QuietView view(std::cerr);
+  try {
+    for (const auto& s : settings) apply_setting(s, state.sliders);
+    const lignara::RunResult result = lignara::GROWTH(in, state, view);
+    if (result.outcome != lignara::RunOutcome::completed) return 1;
+    using lignara::StatLabel;
+    std::cout << fmt::format("Years:          {}\n", state.NUM)
+              << fmt::format("Correlation:    {}  (label {})\n",
+                             lignara::format_general(state.C_COEF, 15, '.'),
+                             view.label_text(StatLabel::Label1))
+              << fmt::format("Synchronicity:  {} %  (label {})\n",
+                             lignara::format_general(state.SYNCH, 15, '.'),
+                             view.label_text(StatLabel::Label2))
+              << fmt::format("RMSE:           {}  (label {})\n",
+                             lignara::format_general(state.OLD_RMSE, 15, '.'),
+                             view.label_text(StatLabel::Label3))
+              << fmt::format("Daily table:    {}\n", result.daily_file.string())
+              << fmt::format("Run summary:    {}\n", result.summary_file.string());
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}

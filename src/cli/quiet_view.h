@@ -1,0 +1,47 @@
+#pragma once
+// The windows of a batch run: the charts are drawn on surfaces nobody looks at (so the
+// same checks run as in the desktop program), the statistics labels are kept for the
+// report, and message boxes go to the error stream.
+
+#include <array>
+#include <iosfwd>
+#include <string>
+
+#include "run/run_view.h"
+
+namespace lignara {
+
+class QuietCanvas final : public Canvas {
+ public:
+  // The chart window's surfaces at their design size.
+  QuietCanvas() = default;
+  int width() const override { return 1145; }
+  int height() const override { return 721; }
+  void fill_rect(Rgb, int, int, int, int) override {}
+  void set_pen(Rgb, int) override {}
+  void line(int, int, int, int) override {}
+  void rect_outline(int, int, int, int) override {}
+  void set_font_size(int) override {}
+  void text(int, int, std::string_view) override {}
+};
+
+class QuietView final : public RunView {
+ public:
+  explicit QuietView(std::ostream& messages) : messages_(messages) {}
+
+  void show_chart_window() override {}
+  Canvas& index_canvas() override { return index_; }
+  Canvas& rate_canvas() override { return rate_; }
+  void set_label(StatLabel label, std::string_view text, Rgb colour) override;
+  void message_box(std::string_view text, std::string_view title) override;
+
+  const std::string& label_text(StatLabel label) const;
+
+ private:
+  std::ostream& messages_;
+  QuietCanvas index_;
+  QuietCanvas rate_;
+  std::array<std::string, 3> labels_{"Correlation", "synchronicity", "RMSE"};
+};
+
+}  // namespace lignara

@@ -1,0 +1,45 @@
+#pragma once
+// GROWTH: one complete calculation, from the five input texts to the charts, the
+// statistics and the two result files. "CALCULATION" and every slider release call it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "run/program_state.h"
+#include "run/run_view.h"
+
+namespace lignara {
+
+// A run holds at most this many years.
+inline constexpr int kMaxRunYears = kMaxYears;
+
+// The five texts a run starts from, as the user typed them.
+struct RunInputs {
+  std::string FILENAME_1;   // parameter file
+  std::string PATH;         // climate file of the first year, e.g. site1960.cli
+  std::string FILENAME_4;   // chronology
+  std::string LATITUDE;     // decimal degrees, north positive
+  std::string ENDYEAR_STR;  // last year to compute
+};
+
+enum class RunOutcome {
+  completed,
+  // The parameter file could not be read; the message box has been shown and the run
+  // ended without computing anything.
+  parameter_file_unreadable,
+};
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::completed;
+  std::filesystem::path daily_file;    // the daily growth-rate table of the run
+  std::filesystem::path summary_file;  // the run summary table
+};
+
+// Runs the whole calculation. Results go to `state` (yearly series, daily means,
+// statistics, result set, slider variables and previous values) and to `view` (charts,
+// labels, message boxes). Any other failure throws lignara::Error (ConversionError,
+// FileError, ArithmeticError) and leaves `state` as far as the run had got.
+RunResult GROWTH(const RunInputs& inputs, ProgramState& state, RunView& view);
+
+}  // namespace lignara
