@@ -1,0 +1,286 @@
+#include "run/growth.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "base/error.h"
+#include "io/climate_file.h"
+#include "io/parameter_file.h"
+#include "io/parameter_set.h"
+#include "model/daylength.h"
+#include "model/rara50.h"
+#include "run/recording_view.h"
+#include "test_paths.h"
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Call;
+using test::RecordingView;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int count_lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// The demo site copied into a fresh folder, so that runs may delete climate years and
+// write their result folders without touching the source tree.
+class GrowthTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("lignara_growth_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", dir_, fs::copy_options::recursive);
+    fs::remove_all(dir_ / "demo result");
+    // The chronology as the file has it, to check the pairing independently.
+    std::ifstream crn(dir_ / "demo.crn");
+    int year = 0;
+    double value = 0.0;
+    std::string rest;
+    while (crn >> year >> value) {
+      chronology_[year] = value;
+      std::getline(crn, rest);
+    }
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunInputs inputs(int end_year, std::string first = "demo1961.cli") const {
+    return {(dir_ / "demo.par").string(), (dir_ / "climate" / first).string(),
+            (dir_ / "demo.crn").string(), "56.0", std::to_string(end_year)};
+  }
+  fs::path result_dir() const { return dir_ / "demo result"; }
+
+  fs::path dir_;
+  std::map<int, double> chronology_;
+  ProgramState state_;
+  RecordingView view_;
+};
+
+TEST_F(GrowthTest, MissingYearsAreSkippedAndTheChronologyStaysPaired) {
+  // 1983 has no climate file in the demo; remove the first year and one more as well.
+  fs::remove(dir_ / "climate" / "demo1961.cli");
+  fs::remove(dir_ / "climate" / "demo1970.cli");
+  const RunResult r = GROWTH(inputs(1990), state_, view_);
+  ASSERT_EQ(r.outcome, RunOutcome::completed);
+
+  EXPECT_EQ(state_.BEGYEAR, 1961);  // the year of the name the user gave
+  EXPECT_EQ(state_.ENDYEAR, 1990);
+  EXPECT_EQ(state_.NUM, 27);
+  EXPECT_EQ(state_.JJ1, state_.NUM);
+  int k = 0;
+  for (int year = 1962; year <= 1990; ++year) {
+    if (year == 1970 || year == 1983) continue;
+    ++k;
+    EXPECT_EQ(state_.YEARS_ARRAY[k], year);
+    EXPECT_EQ(state_.GR_INI[k], chronology_.at(year)) << year;
+  }
+  EXPECT_EQ(k, 27);
+
+  // The daily table: header, then the days of every processed year.
+  const std::string daily = slurp(r.daily_file);
+  EXPECT_EQ(r.daily_file, result_dir() / "demo rate 1961 - 1990.dat");
+  int days = 0;
+  for (int i = 1; i <= k; ++i) days += L_Y("x" + std::to_string(state_.YEARS_ARRAY[i]) + ".cli");
+  EXPECT_EQ(count_lines(daily), 1 + days);
+
+  // The summary: two header lines and one row per processed year, in order.
+  const std::string summary = slurp(r.summary_file);
+  EXPECT_EQ(r.summary_file, result_dir() / "demo 1961 - 1990.dat");
+  EXPECT_EQ(count_lines(summary), 2 + 27);
+  EXPECT_NE(summary.find("\r\n  1962  "), std::string::npos);
+  EXPECT_EQ(summary.find("\r\n  1970  "), std::string::npos);
+
+  // Both charts were drawn and the three labels set.
+  EXPECT_EQ(view_.of_kind(Call::Kind::set_label).size(), 3u);
+  EXPECT_FALSE(view_.of_kind(Call::Kind::text).empty());
+}
+
+TEST_F(GrowthTest, MissingLastYearsEndTheRunAtTheEndYear) {
+  fs::remove(dir_ / "climate" / "demo1964.cli");
+  fs::remove(dir_ / "climate" / "demo1965.cli");
+  GROWTH(inputs(1965), state_, view_);
+  EXPECT_EQ(state_.NUM, 3);
+  EXPECT_EQ(state_.JJ1, 3);
+  EXPECT_EQ(state_.YEARS_ARRAY[3], 1963);
+  EXPECT_EQ(count_lines(slurp(result_dir() / "demo 1961 - 1965.dat")), 2 + 3);
+}
+
+// The year loop carries soil moisture, snow and post-season precipitation from one year
+// to the next; computing the same years by hand with that carry-over gives the same
+// yearly growth.
+TEST_F(GrowthTest, WaterAndSnowCarryOverFromYearToYear) {
+  state_.K1 = 1;
+  GROWTH(inputs(1964), state_, view_);
+  ASSERT_EQ(state_.NUM, 4);
+
+  ParameterSet set;
+  std::string filt;
+  read_parameter_file((dir_ / "demo.par").string(), set, filt);
+  set.K[1] = 1;
+  ARRAY366 GRW, GRT;
+  Rara50Input in;
+  Rara50Days days;
+  Rara50Result out;
+  in.K = set.K;
+  in.PC = set.PC;
+  in.PC1_TB = set.PC[1];
+  double total_prec = 0.0;
+  for (int year = 1961; year <= 1964; ++year) {
+    const ClimateYear c =
+        INPCLI(dir_ / "climate" / ("demo" + std::to_string(year) + ".cli"), set.P);
+    in.TEM = c.TEMP;
+    in.PRE = c.PREC;
+    in.NU = c.NU;
+    in.M = c.M;
+    in.P = set.P;
+    in.YEAR = year;
+    in.TOTAL_PRECIN = total_prec;
+    DAYLENGTH(56.0, c.M, in.DL);
+    compute_rara50(in, days, out);
+    EXPECT_EQ(state_.GR_MIDDLE[year - 1960], out.GR_MIDDLE) << year;
+    set.P[10] = out.PINIM;
+    set.P[23] = out.SNOW_LAST;
+    total_prec = out.TOTAL_PRECOUT;
+  }
+  EXPECT_EQ(state_.result.P_RES[23], out.SNOW_LAST);  // the snow left after the last season
+  EXPECT_EQ(state_.result.K_RES[1], 1);               // the check box, whatever the file holds
+}
+
+TEST_F(GrowthTest, SlidersOverrideTheFileAndTheRunOrdersTemperatures) {
+  state_.sliders.P1_TB = {12.0, 0.0, true};  // above T2 = 11 of the file
+  state_.sliders.P3_TB = {5.0, 0.0, true};
+  state_.sliders.P22_TB = {100.0, 0.0, true};
+  GROWTH(inputs(1965), state_, view_);
+  const auto& P = state_.result.P_RES;
+  EXPECT_EQ(P[1], 12.0);
+  EXPECT_EQ(P[2], 13.0);  // put in order for the run ...
+  EXPECT_EQ(P[3], 14.0);
+  EXPECT_EQ(P[4], 27.0);
+  EXPECT_EQ(P[22], 100.0);
+  EXPECT_EQ(state_.sliders.P2_TB.TB, 11.0);  // ... while the sliders keep their values
+  EXPECT_EQ(state_.sliders.P3_TB.TB, 5.0);
+  EXPECT_EQ(state_.sliders.P2_TB.PREV, 13.0);  // and the previous values are the run's
+  EXPECT_EQ(state_.sliders.P3_TB.PREV, 14.0);
+  EXPECT_EQ(state_.sliders.P10_TB.PREV, 0.3);  // the starting moisture, not the carried one
+  EXPECT_EQ(state_.result.PC_RES[16], state_.result.KC_RES[8]);
+}
+
+TEST_F(GrowthTest, MeanOfTheRunOrTheStoredMean) {
+  state_.MEAN_RATES = 0;
+  GROWTH(inputs(1965), state_, view_);
+  double sum = 0.0;
+  for (int k = 1; k <= 5; ++k) sum += state_.GR_MIDDLE[k];
+  EXPECT_EQ(state_.result.P_RES[24], sum / 5);
+  EXPECT_EQ(state_.ANOTHER_GR_MIDDLE[2], state_.GR_MIDDLE[2] / (sum / 5));
+
+  state_.MEAN_RATES = 1;
+  GROWTH(inputs(1965), state_, view_);
+  EXPECT_EQ(state_.result.P_RES[24], 1.0);  // P[24] of the file
+  EXPECT_EQ(state_.ANOTHER_GR_MIDDLE[2], state_.GR_MIDDLE[2]);
+}
+
+TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
+  state_.result.P_RES[1] = 7.0;
+  RunInputs in = inputs(1965);
+  in.FILENAME_1 = (dir_ / "nothing.par").string();
+  const RunResult r = GROWTH(in, state_, view_);
+  EXPECT_EQ(r.outcome, RunOutcome::parameter_file_unreadable);
+  const auto boxes = view_.of_kind(Call::Kind::message_box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Error reading! File of Parametres" + in.FILENAME_1 +
+                               " check file please");
+  EXPECT_EQ(boxes[0].title, "Внимание");
+  EXPECT_EQ(state_.EDIT1TEXT, in.FILENAME_1);  // remembered for a slider rerun
+  EXPECT_EQ(state_.result.P_RES[1], 7.0);
+  EXPECT_EQ(view_.of_kind(Call::Kind::fill_rect).size(), 0u);
+}
+
+TEST_F(GrowthTest, OneYearCannotBeStandardised) {
+  state_.sliders.P1_TB.PREV = 42.0;
+  EXPECT_THROW(GROWTH(inputs(1961), state_, view_), ArithmeticError);
+  // The summary was created before the statistics failed, and stays empty.
+  EXPECT_EQ(slurp(result_dir() / "demo 1961 - 1961.dat"), "");
+  EXPECT_EQ(state_.sliders.P1_TB.PREV, 42.0);
+  EXPECT_EQ(view_.of_kind(Call::Kind::set_label).size(), 0u);
+}
+
+TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {
+  fs::create_directories(dir_ / "empty");
+  fs::copy_file(dir_ / "climate" / "demo1961.cli", dir_ / "climate" / "demoXXXX.cli");
+  struct Case {
+    const char* name;
+    RunInputs in;
+    const char* message_part;
+  };
+  RunInputs late = inputs(1960);
+  RunInputs long_range = inputs(2061);
+  RunInputs no_files = inputs(1965);
+  no_files.PATH = (dir_ / "empty" / "demo1961.cli").string();
+  RunInputs no_year = inputs(1965, "demoXXXX.cli");
+  RunInputs bad_latitude = inputs(1965);
+  bad_latitude.LATITUDE = "56N";
+  RunInputs bad_end = inputs(1965);
+  bad_end.ENDYEAR_STR = "1965.0";
+  const Case cases[] = {
+      {"end before start", late, "1960"},
+      {"more than 100 years", long_range, "at most 100 years"},
+      {"no climate file", no_files, "No climate file"},
+      {"no year in the name", no_year, "demoXXXX.cli"},
+      {"latitude", bad_latitude, "\"56N\""},
+      {"end year", bad_end, "\"1965.0\""},
+  };
+  for (const Case& c : cases) {
+    ProgramState state;
+    RecordingView view;
+    try {
+      GROWTH(c.in, state, view);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos)
+          << c.name << ": " << e.what();
+    }
+    EXPECT_FALSE(fs::exists(result_dir() / "demo rate 1961 - 1965.dat")) << c.name;
+    EXPECT_EQ(state.sliders, SliderValues{}) << c.name;
+  }
+  // Conversion errors in the program's own sense.
+  EXPECT_THROW(GROWTH(late, state_, view_), ConversionError);
+  EXPECT_THROW(GROWTH(no_year, state_, view_), ConversionError);
+}
+
+TEST_F(GrowthTest, DecimalSeparatorOfDisplayedNumbers) {
+  state_.decimal_separator = ',';
+  RunInputs in = inputs(1965);
+  in.LATITUDE = "56,0";
+  GROWTH(in, state_, view_);
+  EXPECT_EQ(state_.decimal_separator, ',');
+  const auto comma_labels = view_.of_kind(Call::Kind::set_label);
+  ASSERT_EQ(comma_labels.size(), 3u);
+  EXPECT_NE(comma_labels[0].text.find(','), std::string::npos) << comma_labels[0].text;
+
+  in.LATITUDE = "56.0";  // a point makes the point the separator for good
+  GROWTH(in, state_, view_);
+  EXPECT_EQ(state_.decimal_separator, '.');
+  in.LATITUDE = "56,0";
+  EXPECT_THROW(GROWTH(in, state_, view_), ConversionError);
+  EXPECT_EQ(state_.decimal_separator, '.');
+}
+
+}  // namespace
+}  // namespace lignara
