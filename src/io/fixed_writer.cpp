@@ -1,6 +1,7 @@
 #include "io/fixed_writer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -12,13 +13,37 @@
 
 namespace lignara {
 
+namespace {
+
+// Right-aligns `digits` in a field of at least `width` characters.
+void append_field(std::string& out, const char* first, const char* last, int width) {
+  const auto length = static_cast<int>(last - first);
+  if (width > length) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(first, last);
+}
+
+}  // namespace
+
+// std::to_chars writes the shortest exact text the C locale would give, without the cost
+// of parsing a format string per field: the daily table has sixteen fields a day, for
+// every day of every year of every rerun.
 FixedWriter& FixedWriter::integer(std::int64_t value, int width) {
-  fmt::format_to(std::back_inserter(buffer_), "{:>{}}", value, width);
+  char digits[24];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+  append_field(buffer_, digits, result.ptr, width);
   return *this;
 }
 
 FixedWriter& FixedWriter::fixed(double value, int width, int decimals) {
-  fmt::format_to(std::back_inserter(buffer_), "{:>{}.{}f}", value, width, decimals);
+  // Wide enough for any double in fixed notation (up to 309 integer digits).
+  char digits[400];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), value,
+                                    std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) {
+    fmt::format_to(std::back_inserter(buffer_), "{:>{}.{}f}", value, width, decimals);
+    return *this;
+  }
+  append_field(buffer_, digits, result.ptr, width);
   return *this;
 }
 

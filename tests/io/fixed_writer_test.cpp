@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "base/error.h"
 
@@ -61,6 +64,38 @@ TEST(WriteFileAtomically, ReplacesContentAndLeavesNoTemporaryFile) {
   // A folder that does not exist: an error, and nothing is left behind.
   EXPECT_THROW(write_file_atomically(dir / "missing" / "x.par", "x"), FileError);
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lignara
+
+namespace lignara {
+namespace {
+
+// The fixed-point fields must be exactly what printf's "%*.*f" writes in the C locale, for
+// every magnitude, sign and number of decimals the formats use, ties included.
+TEST(FixedWriter, AgreesWithPrintfAcrossMagnitudes) {
+  std::uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 11;
+  };
+  std::vector<double> values = {0.0,   -0.0,    0.125, 0.375,       2.5,       -2.5, 1e-9,
+                                -1e-9, 0.00005, 1e15,  -123456.789, 999.99995, 0.5,  1.5};
+  for (int i = 0; i < 2000; ++i) {
+    const double mantissa = static_cast<double>(next() % 2000000) / 1000.0 - 1000.0;
+    const int exponent = static_cast<int>(next() % 13) - 6;
+    values.push_back(mantissa * std::pow(10.0, exponent));
+  }
+  for (double v : values) {
+    for (int decimals : {0, 2, 3, 4}) {
+      FixedWriter w;
+      w.fixed(v, 8, decimals);
+      char expected[512];
+      std::snprintf(expected, sizeof expected, "%8.*f", decimals, v);
+      ASSERT_EQ(w.str(), expected) << v << " with " << decimals << " decimals";
+    }
+  }
 }
 
 }  // namespace

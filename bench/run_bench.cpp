@@ -1,0 +1,60 @@
+// A complete calculation as a slider release runs it: read the parameter file, the
+// chronology and every climate file, compute every year, write the daily table and the
+// run summary, and draw both charts (on recording surfaces).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "run/growth.h"
+#include "run/recording_view.h"
+#include "test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_leap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// A site of `years` years from 1901 on, built from the demo's climate files (a year takes
+// a demo year of the same length) and a chronology covering them.
+fs::path make_site(int years) {
+  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
+  const fs::path dir = fs::temp_directory_path() / ("lignara_run_bench_" + std::to_string(years));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "climate");
+  fs::copy_file(demo / "demo.par", dir / "site.par");
+  std::ofstream crn(dir / "site.crn", std::ios::binary);
+  for (int y = 1901; y < 1901 + years; ++y) {
+    int source = 1961 + (y - 1901) % 44;
+    while (source == 1983 || is_leap(source) != is_leap(y))
+      source = source == 2005 ? 1961 : source + 1;
+    fs::copy_file(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
+                  dir / "climate" / ("site" + std::to_string(y) + ".cli"));
+    crn << y << "  " << 0.8 + 0.4 * ((y * 37) % 11) / 10.0 << "\r\n";
+  }
+  return dir;
+}
+
+void BM_CompleteRun(benchmark::State& bench, int years) {
+  const fs::path dir = make_site(years);
+  const lignara::RunInputs in{(dir / "site.par").string(),
+                              (dir / "climate" / "site1901.cli").string(),
+                              (dir / "site.crn").string(), "56.0", std::to_string(1900 + years)};
+  lignara::ProgramState state;
+  for (auto _ : bench) {
+    lignara::test::RecordingView view;
+    lignara::GROWTH(in, state, view);
+    benchmark::DoNotOptimize(state.C_COEF);
+  }
+  fs::remove_all(dir);
+}
+
+BENCHMARK_CAPTURE(BM_CompleteRun, years_40, 40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompleteRun, years_100, 100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
