@@ -1,5 +1,9 @@
 #include "io/climate_file.h"
 
+#include <memory>
+
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,13 +69,11 @@ ClimateYear read_text(const std::string& text, std::int32_t LEAP_YEAR = 365,
 class ClimateFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           fmt::format("lignara_{}_{}", info->test_suite_name(), info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    folder_ = std::make_unique<test::TempFolder>();
+    dir_ = folder_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
+  std::unique_ptr<test::TempFolder> folder_;
 
   fs::path write(const fs::path& relative, const std::string& text) {
     const fs::path path = dir_ / relative;

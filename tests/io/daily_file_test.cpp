@@ -1,5 +1,9 @@
 #include "io/daily_file.h"
 
+#include <memory>
+
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,14 +102,11 @@ TEST(DailyFile, TooWideValueWidensItsFieldAndShiftsTheRest) {
 class DailyFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / "lignara_daily_file_test";
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    temp_ = std::make_unique<test::TempFolder>();
+    folder_ = temp_->path();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { temp_.reset(); }
+  std::unique_ptr<test::TempFolder> temp_;
   std::filesystem::path folder_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "temp_folder.h"
 
 namespace lignara {
 namespace {
@@ -49,9 +50,8 @@ TEST(FixedWriter, PointWhateverTheLocale) {
 
 TEST(WriteFileAtomically, ReplacesContentAndLeavesNoTemporaryFile) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "lignara_atomic_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempFolder folder;
+  const fs::path& dir = folder.path();
   const fs::path target = dir / "p ä.par";
   write_file_atomically(target, "old\r\n");
   write_file_atomically(target, "new\r\n");
@@ -63,7 +63,6 @@ TEST(WriteFileAtomically, ReplacesContentAndLeavesNoTemporaryFile) {
 
   // A folder that does not exist: an error, and nothing is left behind.
   EXPECT_THROW(write_file_atomically(dir / "missing" / "x.par", "x"), FileError);
-  fs::remove_all(dir);
 }
 
 }  // namespace

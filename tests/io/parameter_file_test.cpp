@@ -1,5 +1,9 @@
 #include "io/parameter_file.h"
 
+#include <memory>
+
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,12 +78,12 @@ const std::string kSampleLine3 = "Scots pine, Tura site, fitted 2023  \tv2";
 class ParameterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "lignara_parameter_file_test";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    folder_ = std::make_unique<test::TempFolder>();
+    dir_ = folder_->path();
     sample_ = read_file(kSampleFile);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
+  std::unique_ptr<test::TempFolder> folder_;
 
   // Writes `text` as a file of the test folder and returns its name.
   std::string put(const std::string& name, const std::string& text) const {

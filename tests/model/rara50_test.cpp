@@ -1,4 +1,5 @@
 #include "model/rara50.h"
+#include "temp_folder.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -71,24 +72,6 @@ std::unique_ptr<Year> run(const Rara50Input& in) {
   compute_rara50(in, y->days, y->result);
   return y;
 }
-
-// A temporary folder named after the test, removed afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() / name) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::vector<std::string> read_lines(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -524,7 +507,7 @@ TEST(RARA50, RootDepthMustBePositive) {
 }
 
 TEST(RARA50, OverflowIsAnArithmeticErrorAndNothingIsWritten) {
-  TempFolder folder("lignara_rara50_overflow_test");
+  test::TempFolder folder;
   const auto file = folder.path() / "site rate 1961 - 1961.dat";
   auto in = plain_year();
   set_days(in->TEM, 1, 365, 20);
@@ -580,7 +563,7 @@ TEST(RARA50, ReusedStorageStartsAfresh) {
 // days of each year (1959 and 1961 have 365 days, 1960 has 366); the run's daily sums
 // collect every year's responses, and a 365-day year leaves day 366 unchanged.
 TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
-  TempFolder folder("lignara_rara50_three_years_test");
+  test::TempFolder folder;
   const auto file = folder.path() / "site rate 1959 - 1961.dat";
   ARRAY366 GRW, GRT;
   double PINIM_CARRIED = 0.3;
@@ -637,7 +620,7 @@ TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
 }
 
 TEST(RARA50, DailyTableLinesOfAYear) {
-  TempFolder folder("lignara_rara50_daily_lines_test");
+  test::TempFolder folder;
   const auto file = folder.path() / "daily.dat";
   auto in = plain_year(300);
   in->NU = 10;  // the series starts on day 11 of the calendar year

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "model/daylength.h"
 #include "model/rara50.h"
 #include "run/recording_view.h"
+#include "temp_folder.h"
 #include "test_paths.h"
 
 namespace lignara {
@@ -42,11 +44,8 @@ int count_lines(const std::string& text) {
 class GrowthTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("lignara_growth_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    folder_ = std::make_unique<test::TempFolder>();
+    dir_ = folder_->path();
     fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", dir_, fs::copy_options::recursive);
     fs::remove_all(dir_ / "demo result");
     // The chronology as the file has it, to check the pairing independently.
@@ -59,7 +58,7 @@ class GrowthTest : public ::testing::Test {
       std::getline(crn, rest);
     }
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
 
   RunInputs inputs(int end_year, std::string first = "demo1961.cli") const {
     return {(dir_ / "demo.par").string(), (dir_ / "climate" / first).string(),
@@ -67,6 +66,7 @@ class GrowthTest : public ::testing::Test {
   }
   fs::path result_dir() const { return dir_ / "demo result"; }
 
+  std::unique_ptr<test::TempFolder> folder_;
   fs::path dir_;
   std::map<int, double> chronology_;
   ProgramState state_;
@@ -204,8 +204,8 @@ TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   EXPECT_EQ(r.outcome, RunOutcome::parameter_file_unreadable);
   const auto boxes = view_.of_kind(Call::Kind::message_box);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Error reading! File of Parametres" + in.FILENAME_1 +
-                               " check file please");
+  EXPECT_EQ(boxes[0].text,
+            "Error reading! File of Parametres" + in.FILENAME_1 + " check file please");
   EXPECT_EQ(boxes[0].title, "Внимание");
   EXPECT_EQ(state_.EDIT1TEXT, in.FILENAME_1);  // remembered for a slider rerun
   EXPECT_EQ(state_.result.P_RES[1], 7.0);
