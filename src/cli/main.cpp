@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
                  "Use a slider value instead of the file value, e.g. --set P1_TB=5 "
                  "(repeatable). Names: " +
                      slider_names());
+  app.footer(
+      "Example (the demo site):\n"
+      "  lignara-run --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
+      "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --set P1_TB=4\n"
+      "Exit code 0 after a complete run; 1 when the run stopped, with the message on stderr.");
   CLI11_PARSE(app, argc, argv);
 
   lignara::ProgramState state;
