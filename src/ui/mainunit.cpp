@@ -331,10 +331,12 @@ void TMainform::Button7Click() {
   state_.OLD_COEF = 0;
   state_.OLD_SYNCH = 0;
   state_.OLD_RMSE = 0;
-  // A run whose parameter file could not be read has shown its message and returns
-  // early; the sliders then follow the slider variables as they stand.
-  GROWTH(inputs_from_fields(), state_, view_);
-  position_sliders();
+  const RunResult run = GROWTH(inputs_from_fields(), state_, view_);
+  // A run that stopped at an unreadable parameter file has shown its message and changed
+  // no slider variable. Positioning the sliders from them would at best repeat the last
+  // positions and, before any run, move sliders to zeros and mark them changed, so that
+  // every later run would use those zeros instead of the file's values.
+  if (run.outcome == RunOutcome::completed) position_sliders();
 }
 
 void TMainform::Button8Click() {
