@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -154,9 +156,9 @@ QWidget* make_control(const ControlSpec& c, QWidget* page) {
     case ControlKind::track_bar: {
       const ui::SliderSpec& s = *ui::find_slider(c.name);
       auto* bar = new ui::TrackBar(page);
-      bar->setRange(s.min, s.max);
-      bar->setValue(s.start);
       bar->setGeometry(s.left, s.top, s.width, ui::kSliderHeight);
+      bar->set_range(s.min, s.max);
+      bar->setValue(s.start);
       w = bar;
       break;
     }
@@ -213,6 +215,7 @@ void TMainform::build_open_data_page(QWidget* page) {
   palette.setColor(QPalette::Text, Qt::black);
   Memo1->setPalette(palette);
   Memo1->setPlainText(to_qstring(ui::kNotice));
+  Memo1->document()->setDocumentMargin(1);
 
   const std::pair<const char*, void (TMainform::*)()> commands[] = {
       {"Button1", &TMainform::Button1Click},   {"Button2", &TMainform::Button2Click},
@@ -241,6 +244,8 @@ void TMainform::build_parametrization_page(QWidget* page) {
   set_caption(Label4, Label4->text());
   Panel1 = page->findChild<QWidget*>(QStringLiteral("Panel1"));
   Panel2 = page->findChild<QWidget*>(QStringLiteral("Panel2"));
+  // Panel2 covers the whole page at any window size.
+  page->installEventFilter(this);
 
   for (std::size_t i = 0; i < kSliders.size(); ++i) {
     auto* bar = page->findChild<ui::TrackBar*>(to_qstring(kSliders[i].name));
@@ -259,6 +264,13 @@ void TMainform::set_tab_order() {
   for (std::size_t i = 1; i < tab_chain_.size(); ++i) {
     QWidget::setTabOrder(tab_chain_[i - 1], tab_chain_[i]);
   }
+}
+
+bool TMainform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && Panel2 != nullptr && watched == Panel2->parent()) {
+    Panel2->setGeometry(Panel2->parentWidget()->rect());
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 ui::TrackBar* TMainform::track_bar(std::string_view name) const {

@@ -55,6 +55,9 @@ class TMainform final : public QWidget {
 
   ui::TrackBar* track_bar(std::string_view name) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void build_open_data_page(QWidget* page);
   void build_parametrization_page(QWidget* page);
