@@ -42,7 +42,9 @@ QApplication& application() {
 
 void BM_SliderReleaseRerun(benchmark::State& state) {
   application();
-  const fs::path site = fs::temp_directory_path() / "lignara_gui_release_bench";
+  const fs::path site =
+      fs::temp_directory_path() /
+      ("lignara_gui_release_bench_" + std::to_string(QCoreApplication::applicationPid()));
   fs::remove_all(site);
   fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", site, fs::copy_options::recursive);
 

@@ -219,13 +219,17 @@ void TGraphform::show_window() {
     place_on_screen();
     placed_ = true;
   }
+  // A window that appears takes the focus as any new window does. One already open is
+  // only brought to the front: the user tuning a slider with the arrow keys keeps the
+  // keyboard on the slider through every rerun.
+  const bool appearing = !isVisible() || isMinimized();
   if (isMinimized()) {
     showNormal();
   } else {
     show();
   }
   raise();
-  activateWindow();
+  if (appearing) activateWindow();
 }
 
 QLabel* TGraphform::label(StatLabel which) const {

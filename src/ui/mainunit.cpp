@@ -281,26 +281,32 @@ ui::TrackBar* TMainform::track_bar(std::string_view name) const {
 void TMainform::run_handler(const std::function<void()>& handler) {
   const bool outermost = handler_depth_ == 0;
   ++handler_depth_;
+  std::exception_ptr failure;
   try {
     handler();
-    --handler_depth_;
   } catch (...) {
-    --handler_depth_;
-    if (!outermost) {
-      // Qt's own code lies between here and the command: do not unwind through it.
-      nested_failure_ = std::current_exception();
-      return;
-    }
-    QString text;
-    try {
-      throw;
-    } catch (const std::exception& e) {
-      text = QString::fromUtf8(e.what());
-    } catch (...) {
-      text = QStringLiteral("An unknown error ended the command.");
-    }
-    dialogs_.error_box(this, text);
+    failure = std::current_exception();
   }
+  --handler_depth_;
+  if (!outermost) {
+    // Qt's own code lies between here and the command that set the slider: the command
+    // takes the failure over when its call returns, rather than unwinding through Qt.
+    if (failure && !nested_failure_) nested_failure_ = failure;
+    return;
+  }
+  // A nested failure that no command took over still ends this one.
+  if (!failure) failure = nested_failure_;
+  nested_failure_ = nullptr;
+  if (!failure) return;
+  QString text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    text = QString::fromUtf8(e.what());
+  } catch (...) {
+    text = QStringLiteral("An unknown error ended the command.");
+  }
+  dialogs_.error_box(this, text);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +87,7 @@ class MainformTest : public QObject {
   void calculation_with_all_fields_empty_only_uncovers_the_sliders();
   void calculation_fills_both_charts_and_writes_both_files();
   void slider_release_reruns_with_the_remembered_texts();
+  void tab_onto_a_slider_reruns_and_a_held_key_reruns_once();
   void temperature_sliders_keep_their_order();
   void calculation_positions_the_sliders();
   void solar_slider_reruns_on_mouse_release_only();
@@ -95,6 +97,7 @@ class MainformTest : public QObject {
   void unreadable_parameter_file_shows_its_box_and_moves_no_slider();
   void bad_latitude_shows_the_error_box();
   void browse_fills_the_field_and_cancel_keeps_it();
+  void close_ends_the_program_whatever_the_chart_window_does();
 
  private:
   template <class T>
@@ -110,6 +113,12 @@ class MainformTest : public QObject {
   lignara::ui::TrackBar* bar(const char* name) const { return main_->track_bar(name); }
   QString caption(const char* label) const { return child<QLabel>(label)->text(); }
   void fill_demo_fields() const;
+  // Every box shown so far, for failure messages.
+  QString shown_boxes() const {
+    QString all;
+    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
+    return all;
+  }
   void calculate_demo() const;
 
   fs::path root_;  // all test folders
@@ -121,7 +130,10 @@ class MainformTest : public QObject {
 };
 
 void MainformTest::initTestCase() {
-  root_ = fs::temp_directory_path() / "lignara_mainform_test";
+  // One folder per process, so that two runs at the same time (a sanitizer build beside
+  // the normal one) do not clear each other's files.
+  root_ = fs::temp_directory_path() /
+          ("lignara_mainform_test_" + std::to_string(QCoreApplication::applicationPid()));
   fs::remove_all(root_);
   fs::create_directories(root_);
 }
@@ -179,7 +191,7 @@ void MainformTest::calculation_with_all_fields_empty_only_uncovers_the_sliders()
   QVERIFY(child<QWidget>("Panel2")->isHidden());
   QVERIFY(!child<QWidget>("Panel1")->isHidden());
   QCOMPARE(main_->state().MEAN_RATES, 1);
-  QVERIFY(dialogs_->boxes.empty());
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
   QVERIFY(!graph_->isVisible());
   QCOMPARE(main_->state().NUM, 0);
 }
@@ -187,8 +199,7 @@ void MainformTest::calculation_with_all_fields_empty_only_uncovers_the_sliders()
 void MainformTest::calculation_fills_both_charts_and_writes_both_files() {
   child<QCheckBox>("CheckBox1")->setChecked(true);
   calculate_demo();
-  QVERIFY2(dialogs_->boxes.empty(),
-           dialogs_->boxes.empty() ? "" : qPrintable(dialogs_->boxes.front().text));
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
   QCOMPARE(main_->state().NUM, 44);  // 1961 to 2005 without 1983
   QCOMPARE(main_->state().K1, 1);
   QVERIFY(child<QWidget>("Panel1")->isHidden());
@@ -225,8 +236,7 @@ void MainformTest::slider_release_reruns_with_the_remembered_texts() {
   lignara::ui::TrackBar* w2 = bar("TrackBar8");
   w2->setFocus();
   QTest::keyClick(w2, Qt::Key_Right);  // one step, and the release reruns
-  QVERIFY2(dialogs_->boxes.empty(),
-           dialogs_->boxes.empty() ? "" : qPrintable(dialogs_->boxes.front().text));
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
   QCOMPARE(w2->value(), 9);
   QCOMPARE(main_->state().sliders.P18_TB.TB, 9 * 0.025);
   QCOMPARE(main_->state().sliders.P18_TB.PREV, 9 * 0.025);  // the rerun completed with it
@@ -243,7 +253,45 @@ void MainformTest::slider_release_reruns_with_the_remembered_texts() {
   QTest::mouseClick(pmax, Qt::LeftButton, {}, pmax->rect().center());
   QCOMPARE(main_->state().result.P_RES[11], main_->state().sliders.P11_TB.TB);
   QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is Pmax"));
-  QVERIFY(dialogs_->boxes.empty());
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+}
+
+void MainformTest::tab_onto_a_slider_reruns_and_a_held_key_reruns_once() {
+  calculate_demo();
+  child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  main_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+  bar("TrackBar7")->setFocus();
+  QVERIFY(main_->state().result.P_RES[10] == 0.3);
+  // Tab is pressed on W1; its release reaches W2, which now has the focus.
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), bar("TrackBar8"));
+  QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is W2"));
+  // The rerun took W0 from its slider, on the slider's grid, where the calculation had
+  // taken the file's 0.3.
+  QVERIFY(main_->state().result.P_RES[10] == (11 + 1.0) * 0.025);
+  // The chart window came to the front without taking the keyboard from the slider.
+  QVERIFY(graph_->isVisible());
+  QCOMPARE(QApplication::focusWidget(), bar("TrackBar8"));
+
+  // A held arrow key: the releases of its auto-repeat rerun nothing, the last one does.
+  lignara::ui::TrackBar* w2 = bar("TrackBar8");
+  const int start = w2->value();
+  const double rerun_value = main_->state().result.P_RES[18];
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+    QApplication::sendEvent(w2, &press);
+    if (i < 2) {
+      QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(w2, &repeat);
+    }
+  }
+  QCOMPARE(w2->value(), start + 3);
+  QCOMPARE(main_->state().result.P_RES[18], rerun_value);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(w2, &release);
+  QCOMPARE(main_->state().result.P_RES[18], (start + 3) * 0.025);
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
 }
 
 void MainformTest::temperature_sliders_keep_their_order() {
@@ -276,7 +324,7 @@ void MainformTest::temperature_sliders_keep_their_order() {
   // T1 has no such rule.
   t1->setValue(1);
   QCOMPARE(t2->value(), 36);
-  QVERIFY(dialogs_->boxes.empty());
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
 }
 
 void MainformTest::calculation_positions_the_sliders() {
@@ -284,7 +332,7 @@ void MainformTest::calculation_positions_the_sliders() {
   replace_line(par, 5, "  1.4000   1 T1   - Minimum temperature for tree growth");
   replace_line(par, 15, "150.0000  11 Pmax - Maximum daily precipitation for saturated s");
   calculate_demo();
-  QVERIFY(dialogs_->boxes.empty());
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
   // Above the range: the slider goes to its maximum and takes that value.
   QCOMPARE(bar("TrackBar19")->value(), 100);
   QCOMPARE(main_->state().sliders.P11_TB.TB, 100.0);
@@ -319,7 +367,7 @@ void MainformTest::solar_slider_reruns_on_mouse_release_only() {
   QCOMPARE(caption("Label4"), label4);
 
   QTest::mouseClick(solar, Qt::LeftButton, {}, QPoint(solar->width() - 3, solar->height() / 2));
-  QVERIFY(dialogs_->boxes.empty());
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
   QVERIFY(main_->state().KURS_OLD[1] != 0.0);
   QCOMPARE(main_->state().result.P_RES[31], main_->state().sliders.P31_TB.TB);
   QCOMPARE(caption("Label4"), label4);
@@ -454,6 +502,16 @@ void MainformTest::browse_fills_the_field_and_cancel_keeps_it() {
   QCOMPARE(edit("Edit1")->text(), QStringLiteral("kept.par"));
   QCOMPARE(edit("Edit2")->text(), q(site_ / "climate" / "demo1961.cli"));
   QCOMPARE(edit("Edit5")->text(), q(site_ / "demo.crn"));
+}
+
+void MainformTest::close_ends_the_program_whatever_the_chart_window_does() {
+  calculate_demo();
+  QVERIFY(graph_->isVisible());
+  // The chart window does not keep the program alive; the main window alone does.
+  QVERIFY(!graph_->testAttribute(Qt::WA_QuitOnClose));
+  QVERIFY(main_->testAttribute(Qt::WA_QuitOnClose));
+  click("Button10");
+  QVERIFY(!main_->isVisible());
 }
 
 QTEST_MAIN(MainformTest)

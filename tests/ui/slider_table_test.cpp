@@ -70,7 +70,10 @@ void SliderTableTest::value_from_position() {
   QFETCH(QString, slider);
   QFETCH(int, p);
   QFETCH(double, value);
-  QCOMPARE(spec(slider).from_position(p), value);  // exactly: the formula's own doubles
+  // Exactly, not within QCOMPARE's tolerance: the last bit decides where "CALCULATION"
+  // puts the slider back.
+  const double got = spec(slider).from_position(p);
+  QVERIFY2(got == value, qPrintable(QString::number(got, 'g', 17)));
 }
 
 // Whatever position a slider has, the value it gives must lead "CALCULATION" back to the
