@@ -8,16 +8,16 @@
 namespace lignara::ui {
 
 namespace {
-
 using V = SliderValues;
+}  // namespace
 
 // Each slider's step is chosen so that a whole position lands on a round parameter value.
 // The reverse formulas add a small margin (0.001) before truncating, so that a value on
 // the grid that is stored a hair below its decimal (0.35 as 0.34999...) still finds its
-// own position.
-
+// own position. The table is constant-initialised, so that other files may look sliders
+// up while they start.
 // clang-format off
-const std::array<SliderSpec, kSliderCount> kSliderTable{{
+constinit const std::array<SliderSpec, kSliderCount> kSliders{{
     {"TrackBar1", &V::P1_TB, 1, 35, 1, 34, 120, 262,
      "Label9", "Min temperature T1 ", ShownNumber::position,
      "Last changed paramereter is T1", true,
@@ -141,10 +141,6 @@ const std::array<SliderSpec, kSliderCount> kSliderTable{{
      [](const V& v) { return ((v.P31_TB.TB - 0.6) * 100) + 0.001; }},
 }};
 // clang-format on
-
-}  // namespace
-
-const std::array<SliderSpec, kSliderCount> kSliders = kSliderTable;
 
 const SliderSpec* find_slider(std::string_view name) {
   const auto it = std::find_if(kSliders.begin(), kSliders.end(),

@@ -21,7 +21,9 @@
 #include "fake_dialogs.h"
 #include "io/parameter_file.h"
 #include "test_paths.h"
+#include "ui/main_layout.h"
 #include "ui/mainunit.h"
+#include "ui/slider_table.h"
 #include "ui/track_bar.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +85,7 @@ class MainformTest : public QObject {
   void cleanup();
   void cleanupTestCase();
 
+  void window_is_built_as_designed();
   void focus_starts_in_edit1_and_tab_follows_the_tab_order();
   void calculation_with_all_fields_empty_only_uncovers_the_sliders();
   void calculation_fills_both_charts_and_writes_both_files();
@@ -169,6 +172,47 @@ void MainformTest::fill_demo_fields() const {
 void MainformTest::calculate_demo() const {
   fill_demo_fields();
   click("Button7");
+}
+
+void MainformTest::window_is_built_as_designed() {
+  QCOMPARE(main_->windowTitle(), QStringLiteral("Lignara V 1.36"));
+  auto* pages = child<QTabWidget>("PageControl1");
+  QCOMPARE(pages->tabText(0), QStringLiteral("Open Data"));
+  QCOMPARE(pages->tabText(1), QStringLiteral("Model Parametrization"));
+  QCOMPARE(pages->currentIndex(), 0);
+  const auto check = [this](const lignara::ui::ControlSpec& c) {
+    auto* w = main_->findChild<QWidget*>(QString::fromUtf8(c.name.data(), c.name.size()));
+    QVERIFY2(w != nullptr, c.name.data());
+    if (c.kind == lignara::ui::ControlKind::track_bar) {
+      const lignara::ui::SliderSpec& s = *lignara::ui::find_slider(c.name);
+      QCOMPARE(w->geometry(), QRect(s.left, s.top, s.width, lignara::ui::kSliderHeight));
+      auto* bar = static_cast<QSlider*>(w);
+      QCOMPARE(bar->minimum(), s.min);
+      QCOMPARE(bar->maximum(), s.max);
+      QCOMPARE(bar->value(), s.start);
+      return;
+    }
+    if (c.kind == lignara::ui::ControlKind::label) {
+      // A label keeps its place and grows with its caption.
+      QCOMPARE(w->pos(), QPoint(c.left, c.top));
+      QCOMPARE(static_cast<QLabel*>(w)->text(),
+               QString::fromUtf8(c.caption.data(), c.caption.size()));
+      return;
+    }
+    if (c.name == "Panel2") return;  // covers the whole page, whatever its size
+    QCOMPARE(w->geometry(), QRect(c.left, c.top, c.width, c.height));
+  };
+  for (const auto& c : lignara::ui::kOpenDataPage) check(c);
+  for (const auto& c : lignara::ui::kParametrizationPage) check(c);
+  QCOMPARE(child<QPushButton>("Button7")->text(), QStringLiteral("CALCULATION"));
+  QCOMPARE(caption("Label28"), QStringLiteral("Rooth depth"));
+  // The start captions of C1..C3 carry a Cyrillic Es.
+  QVERIFY(caption("Label21").endsWith(QString(QChar(0x0421)) + QLatin1Char('1')));
+  QVERIFY(caption("Label23").endsWith(QString(QChar(0x0421)) + QLatin1Char('3')));
+  QVERIFY(!child<QWidget>("Panel1")->isHidden());
+  pages->setCurrentIndex(1);
+  QCOMPARE(child<QWidget>("Panel2")->geometry(), child<QWidget>("TabSheet2")->rect());
+  QVERIFY(child<QWidget>("TabSheet2")->height() > 800);
 }
 
 void MainformTest::focus_starts_in_edit1_and_tab_follows_the_tab_order() {
