@@ -1,0 +1,46 @@
+#pragma once
+// Every modal dialog of the main window goes through this interface, so that the tests
+// can answer the dialogs themselves instead of waiting for a user.
+
+#include <QString>
+
+class QWidget;
+
+namespace lignara::ui {
+
+enum class MessageIcon { warning, information };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A file-open dialog with the platform's title and one file-type filter in Qt's form
+  // "description (pattern)". Returns the chosen file's full name, or an empty text when
+  // the user cancels.
+  virtual QString open_file(QWidget* parent, const QString& filter) = 0;
+
+  // A file-save dialog that asks nothing before replacing a file. `default_suffix` (no
+  // dot) is what a name typed without an extension gets. Empty when cancelled.
+  virtual QString save_file(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& default_suffix) = 0;
+
+  // A message box with the buttons OK and Cancel; the answer is not used.
+  virtual void message_box(QWidget* parent, const QString& text, const QString& title,
+                           MessageIcon icon) = 0;
+
+  // The standard error box that ends a command which failed.
+  virtual void error_box(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs: QFileDialog and QMessageBox.
+class QtDialogs final : public Dialogs {
+ public:
+  QString open_file(QWidget* parent, const QString& filter) override;
+  QString save_file(QWidget* parent, const QString& title, const QString& filter,
+                    const QString& default_suffix) override;
+  void message_box(QWidget* parent, const QString& text, const QString& title,
+                   MessageIcon icon) override;
+  void error_box(QWidget* parent, const QString& text) override;
+};
+
+}  // namespace lignara::ui

@@ -1,0 +1,79 @@
+#pragma once
+// The 22 parameter sliders of the "Model Parametrization" page, as plain data: range,
+// start position, place on the page, the label that carries the caption, how a position
+// turns into a parameter value and back, and what a release writes into Label4.
+// Nothing here knows Qt, so the arithmetic is tested without any window.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "io/parameter_set.h"
+
+namespace lignara::ui {
+
+// What a caption shows right after its caption text.
+enum class ShownNumber {
+  position,           // the slider position as a whole number
+  position_times_50,  // the root depth in millimetres, position x 50, a whole number
+  slider_variable,    // the new slider variable as a general number
+};
+
+struct SliderSpec {
+  std::string_view name;  // "TrackBar1"
+  SliderValue SliderValues::*variable;
+  int min = 0;
+  int max = 0;
+  int start = 0;  // position at program start
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  std::string_view label;         // the label carrying the caption, "Label9"
+  std::string_view caption_text;  // what a change writes before the numbers
+  ShownNumber shown = ShownNumber::slider_variable;
+  // Written into Label4 after the rerun that a release starts; empty for the solar
+  // slider, whose release never names it.
+  std::string_view release_text;
+  // False for the solar slider: a key released on it does nothing, only a mouse release
+  // reruns.
+  bool key_release_reruns = true;
+  // The slider variable at position p.
+  double (*from_position)(int p);
+  // The position that stands for the slider variables after a run, before it is
+  // truncated toward zero and brought into the range. Already whole-valued where the
+  // truncation comes earlier in the formula (W4, root depth).
+  double (*position_of)(const SliderValues& values);
+};
+
+// Height of every slider on the page.
+inline constexpr int kSliderHeight = 31;
+
+// In the order in which "CALCULATION" positions them: TrackBar1 .. TrackBar21, then the
+// solar slider TrackBar25.
+inline constexpr std::size_t kSliderCount = 22;
+extern const std::array<SliderSpec, kSliderCount> kSliders;
+
+// The slider of that name, or nullptr.
+const SliderSpec* find_slider(std::string_view name);
+
+// A position computed in doubles, truncated toward zero and brought into the slider's
+// range. A value beyond any whole number (or not a number at all) still lands on an end
+// of the range.
+int clamp_position(double position, const SliderSpec& slider);
+
+// The position "CALCULATION" gives the slider for the slider variables of the last run.
+int position_after_run(const SliderSpec& slider, const SliderValues& values);
+
+// The position one above a lower neighbour's value, trunc(value) + 1 in the slider's
+// range: how T2, T3 and T4 keep above the temperature before them.
+int position_above(double lower_value, const SliderSpec& slider);
+
+// The caption after a change to position p: caption text, the shown number, then the
+// value of the last completed run in brackets. `value` is the slider's value after the
+// change; general numbers use `decimal_separator`.
+std::string slider_caption(const SliderSpec& slider, int p, const SliderValue& value,
+                           char decimal_separator);
+
+}  // namespace lignara::ui

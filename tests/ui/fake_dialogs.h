@@ -1,0 +1,68 @@
+#pragma once
+// Dialogs answered by the test: queued file names for the file dialogs, and a record of
+// every message and error box shown.
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+namespace lignara::test {
+
+struct ShownBox {
+  enum class Kind { message, error };
+  Kind kind = Kind::message;
+  QString text;
+  QString title;
+};
+
+class FakeDialogs final : public ui::Dialogs {
+ public:
+  // Answers for the next file dialogs; an empty text cancels.
+  std::deque<QString> open_answers;
+  std::deque<QString> save_answers;
+  // What the file dialogs were asked with.
+  std::vector<QString> open_filters;
+  QString save_title, save_filter, save_suffix;
+  std::vector<ShownBox> boxes;
+
+  QString open_file(QWidget*, const QString& filter) override {
+    open_filters.push_back(filter);
+    return take(open_answers);
+  }
+  QString save_file(QWidget*, const QString& title, const QString& filter,
+                    const QString& default_suffix) override {
+    save_title = title;
+    save_filter = filter;
+    save_suffix = default_suffix;
+    return take(save_answers);
+  }
+  void message_box(QWidget*, const QString& text, const QString& title, ui::MessageIcon) override {
+    boxes.push_back({ShownBox::Kind::message, text, title});
+  }
+  void error_box(QWidget*, const QString& text) override {
+    boxes.push_back({ShownBox::Kind::error, text, {}});
+  }
+
+  std::vector<ShownBox> of_kind(ShownBox::Kind kind) const {
+    std::vector<ShownBox> out;
+    for (const ShownBox& b : boxes) {
+      if (b.kind == kind) out.push_back(b);
+    }
+    return out;
+  }
+  std::vector<ShownBox> messages() const { return of_kind(ShownBox::Kind::message); }
+  std::vector<ShownBox> errors() const { return of_kind(ShownBox::Kind::error); }
+
+ private:
+  static QString take(std::deque<QString>& answers) {
+    if (answers.empty()) return {};
+    QString a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+}  // namespace lignara::test

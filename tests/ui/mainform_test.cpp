@@ -1,0 +1,562 @@
+// The main window driven like a user would: the demo site is loaded and calculated,
+// sliders are moved and released, parameter files saved; dialogs are answered through
+// the fake seam. Every test works on its own copy of the demo site.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "charts/graphunit.h"
+#include "fake_dialogs.h"
+#include "io/parameter_file.h"
+#include "test_paths.h"
+#include "ui/main_layout.h"
+#include "ui/mainunit.h"
+#include "ui/slider_table.h"
+#include "ui/track_bar.h"
+
+namespace fs = std::filesystem;
+using lignara::StatLabel;
+using lignara::TGraphform;
+using lignara::TMainform;
+using lignara::test::FakeDialogs;
+
+namespace {
+
+QString q(const fs::path& p) {
+  return QString::fromStdString(p.string());
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// Replaces line `number` (1-based, CR LF ends) of a text file.
+void replace_line(const fs::path& p, int number, const std::string& line) {
+  std::string text = read_text(p);
+  std::size_t start = 0;
+  for (int i = 1; i < number; ++i) start = text.find('\n', start) + 1;
+  const std::size_t end = text.find("\r\n", start);
+  text.replace(start, end - start, line);
+  write_text(p, text);
+}
+
+int count_pixels(const QImage& image, const QColor& colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == colour) ++n;
+    }
+  }
+  return n;
+}
+
+int count_not_white(const QImage& image) {
+  return image.width() * image.height() - count_pixels(image, Qt::white);
+}
+
+}  // namespace
+
+class MainformTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void cleanupTestCase();
+
+  void window_is_built_as_designed();
+  void focus_starts_in_edit1_and_tab_follows_the_tab_order();
+  void calculation_with_all_fields_empty_only_uncovers_the_sliders();
+  void calculation_fills_both_charts_and_writes_both_files();
+  void slider_release_reruns_with_the_remembered_texts();
+  void tab_onto_a_slider_reruns_and_a_held_key_reruns_once();
+  void temperature_sliders_keep_their_order();
+  void calculation_positions_the_sliders();
+  void solar_slider_reruns_on_mouse_release_only();
+  void save_appends_the_extension_and_reports_the_full_name();
+  void save_over_the_parameter_file_of_the_last_run();
+  void failed_saves_leave_the_old_file_and_show_an_error();
+  void unreadable_parameter_file_shows_its_box_and_moves_no_slider();
+  void bad_latitude_shows_the_error_box();
+  void browse_fills_the_field_and_cancel_keeps_it();
+  void close_ends_the_program_whatever_the_chart_window_does();
+
+ private:
+  template <class T>
+  T* child(const char* name) const {
+    T* w = main_->findChild<T*>(QString::fromLatin1(name));
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+  }
+  QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
+  void click(const char* button) const {
+    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+  }
+  lignara::ui::TrackBar* bar(const char* name) const { return main_->track_bar(name); }
+  QString caption(const char* label) const { return child<QLabel>(label)->text(); }
+  void fill_demo_fields() const;
+  // Every box shown so far, for failure messages.
+  QString shown_boxes() const {
+    QString all;
+    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
+    return all;
+  }
+  void calculate_demo() const;
+
+  fs::path root_;  // all test folders
+  fs::path site_;  // this test's copy of the demo site
+  std::unique_ptr<FakeDialogs> dialogs_;
+  std::unique_ptr<TGraphform> graph_;
+  std::unique_ptr<TMainform> main_;
+  int test_number_ = 0;
+};
+
+void MainformTest::initTestCase() {
+  // One folder per process, so that two runs at the same time (a sanitizer build beside
+  // the normal one) do not clear each other's files.
+  root_ = fs::temp_directory_path() /
+          ("lignara_mainform_test_" + std::to_string(QCoreApplication::applicationPid()));
+  fs::remove_all(root_);
+  fs::create_directories(root_);
+}
+
+void MainformTest::init() {
+  site_ = root_ / ("site" + std::to_string(++test_number_));
+  fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", site_, fs::copy_options::recursive);
+  dialogs_ = std::make_unique<FakeDialogs>();
+  graph_ = std::make_unique<TGraphform>();
+  main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
+  main_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+}
+
+void MainformTest::cleanup() {
+  main_.reset();
+  graph_.reset();
+  dialogs_.reset();
+}
+
+void MainformTest::cleanupTestCase() {
+  fs::remove_all(root_);
+}
+
+void MainformTest::fill_demo_fields() const {
+  edit("Edit1")->setText(q(site_ / "demo.par"));
+  edit("Edit2")->setText(q(site_ / "climate" / "demo1961.cli"));
+  edit("Edit5")->setText(q(site_ / "demo.crn"));
+  edit("Edit7")->setText(QStringLiteral("56.0"));
+  edit("Edit8")->setText(QStringLiteral("2005"));
+}
+
+void MainformTest::calculate_demo() const {
+  fill_demo_fields();
+  click("Button7");
+}
+
+void MainformTest::window_is_built_as_designed() {
+  QCOMPARE(main_->windowTitle(), QStringLiteral("Lignara V 1.36"));
+  auto* pages = child<QTabWidget>("PageControl1");
+  QCOMPARE(pages->tabText(0), QStringLiteral("Open Data"));
+  QCOMPARE(pages->tabText(1), QStringLiteral("Model Parametrization"));
+  QCOMPARE(pages->currentIndex(), 0);
+  const auto check = [this](const lignara::ui::ControlSpec& c) {
+    auto* w = main_->findChild<QWidget*>(QString::fromUtf8(c.name.data(), c.name.size()));
+    QVERIFY2(w != nullptr, c.name.data());
+    if (c.kind == lignara::ui::ControlKind::track_bar) {
+      const lignara::ui::SliderSpec& s = *lignara::ui::find_slider(c.name);
+      QCOMPARE(w->geometry(), QRect(s.left, s.top, s.width, lignara::ui::kSliderHeight));
+      auto* bar = static_cast<QSlider*>(w);
+      QCOMPARE(bar->minimum(), s.min);
+      QCOMPARE(bar->maximum(), s.max);
+      QCOMPARE(bar->value(), s.start);
+      return;
+    }
+    if (c.kind == lignara::ui::ControlKind::label) {
+      // A label keeps its place and grows with its caption.
+      QCOMPARE(w->pos(), QPoint(c.left, c.top));
+      QCOMPARE(static_cast<QLabel*>(w)->text(),
+               QString::fromUtf8(c.caption.data(), c.caption.size()));
+      return;
+    }
+    if (c.name == "Panel2") return;  // covers the whole page, whatever its size
+    QCOMPARE(w->geometry(), QRect(c.left, c.top, c.width, c.height));
+  };
+  for (const auto& c : lignara::ui::kOpenDataPage) check(c);
+  for (const auto& c : lignara::ui::kParametrizationPage) check(c);
+  QCOMPARE(child<QPushButton>("Button7")->text(), QStringLiteral("CALCULATION"));
+  QCOMPARE(caption("Label28"), QStringLiteral("Rooth depth"));
+  // The start captions of C1..C3 carry a Cyrillic Es.
+  QVERIFY(caption("Label21").endsWith(QString(QChar(0x0421)) + QLatin1Char('1')));
+  QVERIFY(caption("Label23").endsWith(QString(QChar(0x0421)) + QLatin1Char('3')));
+  QVERIFY(!child<QWidget>("Panel1")->isHidden());
+  pages->setCurrentIndex(1);
+  QCOMPARE(child<QWidget>("Panel2")->geometry(), child<QWidget>("TabSheet2")->rect());
+  QVERIFY(child<QWidget>("TabSheet2")->height() > 800);
+}
+
+void MainformTest::focus_starts_in_edit1_and_tab_follows_the_tab_order() {
+  main_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+  QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
+  const char* const order[] = {"Button1", "Edit2",    "Button2",   "Edit5",   "Button5",
+                               "Edit7",   "Edit8",    "CheckBox1", "Button7", "Button8",
+                               "Button9", "Button10", "CheckBox2", "Memo1"};
+  for (const char* name : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+  }
+}
+
+void MainformTest::calculation_with_all_fields_empty_only_uncovers_the_sliders() {
+  QVERIFY(!child<QWidget>("Panel2")->isHidden());
+  child<QCheckBox>("CheckBox2")->setChecked(true);
+  click("Button7");
+  QVERIFY(child<QWidget>("Panel2")->isHidden());
+  QVERIFY(!child<QWidget>("Panel1")->isHidden());
+  QCOMPARE(main_->state().MEAN_RATES, 1);
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QVERIFY(!graph_->isVisible());
+  QCOMPARE(main_->state().NUM, 0);
+}
+
+void MainformTest::calculation_fills_both_charts_and_writes_both_files() {
+  child<QCheckBox>("CheckBox1")->setChecked(true);
+  calculate_demo();
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QCOMPARE(main_->state().NUM, 44);  // 1961 to 2005 without 1983
+  QCOMPARE(main_->state().K1, 1);
+  QVERIFY(child<QWidget>("Panel1")->isHidden());
+  QVERIFY(graph_->isVisible());
+  QVERIFY(count_not_white(graph_->Image1().image()) > 1000);
+  QVERIFY(count_not_white(graph_->Image2().image()) > 1000);
+  QVERIFY(count_pixels(graph_->Image1().image(), QColor(0, 0, 128)) > 0);
+  QVERIFY(count_pixels(graph_->Image1().image(), QColor(128, 0, 0)) > 0);
+  QCOMPARE(count_pixels(graph_->Image1().image(), QColor(0, 128, 0)), 0);
+  QVERIFY(graph_->label(StatLabel::Label1)->text() != QStringLiteral("Correlation"));
+  QVERIFY(graph_->label(StatLabel::Label2)->text().endsWith(QLatin1Char('%')));
+  QVERIFY(graph_->label(StatLabel::Label3)->text() != QStringLiteral("RMSE"));
+  const fs::path results = site_ / "demo result";
+  QVERIFY(fs::file_size(results / "demo 1961 - 2005.dat") > 0);
+  QVERIFY(fs::file_size(results / "demo rate 1961 - 2005.dat") > 0);
+  // Step 7 put the sliders on the run's values, and the captions say so.
+  QCOMPARE(bar("TrackBar1")->value(), 5);
+  QCOMPARE(bar("TrackBar8")->value(), 8);
+  QCOMPARE(bar("TrackBar20")->value(), 10);
+  QCOMPARE(caption("Label28"), QStringLiteral("Root depth 500 (500)"));
+  QCOMPARE(caption("Label16"), QStringLiteral("Soil moisture W2 0.2 (0.2)"));
+  QVERIFY(main_->state().sliders.P18_TB.L);
+}
+
+void MainformTest::slider_release_reruns_with_the_remembered_texts() {
+  calculate_demo();
+  const lignara::REAL100 first_index = main_->state().ANOTHER_GR_MIDDLE;
+  click("Button9");  // CLEAR ALL: the fields go, the remembered texts stay
+  QVERIFY(edit("Edit1")->text().isEmpty());
+  QVERIFY(edit("Edit7")->text().isEmpty());
+  child<QCheckBox>("CheckBox1")->setChecked(true);  // not read by a rerun
+  child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+
+  lignara::ui::TrackBar* w2 = bar("TrackBar8");
+  w2->setFocus();
+  QTest::keyClick(w2, Qt::Key_Right);  // one step, and the release reruns
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QCOMPARE(w2->value(), 9);
+  QCOMPARE(main_->state().sliders.P18_TB.TB, 9 * 0.025);
+  QCOMPARE(main_->state().sliders.P18_TB.PREV, 9 * 0.025);  // the rerun completed with it
+  QCOMPARE(main_->state().result.P_RES[18], 9 * 0.025);
+  QCOMPARE(main_->state().K1, 0);
+  QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is W2"));
+  QCOMPARE(caption("Label16"), QStringLiteral("Soil moisture W2 0.225 (0.2)"));
+  // The outgoing index is the previous curve, drawn in green.
+  QCOMPARE(main_->state().KURS_OLD[1], first_index[1]);
+  QVERIFY(count_pixels(graph_->Image1().image(), QColor(0, 128, 0)) > 0);
+
+  // A mouse click reruns as well, and names its slider.
+  lignara::ui::TrackBar* pmax = bar("TrackBar19");
+  QTest::mouseClick(pmax, Qt::LeftButton, {}, pmax->rect().center());
+  QCOMPARE(main_->state().result.P_RES[11], main_->state().sliders.P11_TB.TB);
+  QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is Pmax"));
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+}
+
+void MainformTest::tab_onto_a_slider_reruns_and_a_held_key_reruns_once() {
+  calculate_demo();
+  child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  main_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+  bar("TrackBar7")->setFocus();
+  QVERIFY(main_->state().result.P_RES[10] == 0.3);
+  // Tab is pressed on W1; its release reaches W2, which now has the focus.
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), bar("TrackBar8"));
+  QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is W2"));
+  // The rerun took W0 from its slider, on the slider's grid, where the calculation had
+  // taken the file's 0.3.
+  QVERIFY(main_->state().result.P_RES[10] == (11 + 1.0) * 0.025);
+  // The chart window came to the front without taking the keyboard from the slider.
+  QVERIFY(graph_->isVisible());
+  QCOMPARE(QApplication::focusWidget(), bar("TrackBar8"));
+
+  // A held arrow key: the releases of its auto-repeat rerun nothing, the last one does.
+  lignara::ui::TrackBar* w2 = bar("TrackBar8");
+  const int start = w2->value();
+  const double rerun_value = main_->state().result.P_RES[18];
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+    QApplication::sendEvent(w2, &press);
+    if (i < 2) {
+      QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(w2, &repeat);
+    }
+  }
+  QCOMPARE(w2->value(), start + 3);
+  QCOMPARE(main_->state().result.P_RES[18], rerun_value);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(w2, &release);
+  QCOMPARE(main_->state().result.P_RES[18], (start + 3) * 0.025);
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+}
+
+void MainformTest::temperature_sliders_keep_their_order() {
+  lignara::ui::TrackBar* t1 = bar("TrackBar1");
+  lignara::ui::TrackBar* t2 = bar("TrackBar2");
+  t1->setValue(10);
+  QCOMPARE(main_->state().sliders.P1_TB.TB, 10.0);
+  t2->setValue(7);
+  QCOMPARE(t2->value(), 11);
+  QCOMPARE(main_->state().sliders.P2_TB.TB, 11.0);
+  QVERIFY(main_->state().sliders.P2_TB.L);
+  QCOMPARE(caption("Label10"), QStringLiteral("Temperature T2 11 (0)"));
+
+  t1->setValue(35);
+  t2->setValue(30);
+  QCOMPARE(t2->value(), 36);  // one above T1, held at the maximum
+  QCOMPARE(main_->state().sliders.P2_TB.TB, 36.0);
+  QCOMPARE(caption("Label10"), QStringLiteral("Temperature T2 36 (0)"));
+
+  // T3 below T2 goes one above T2; T4 below T3 one above T3.
+  bar("TrackBar3")->setValue(20);
+  QCOMPARE(bar("TrackBar3")->value(), 37);
+  QCOMPARE(main_->state().sliders.P3_TB.TB, 37.0);
+  QCOMPARE(caption("Label11"), QStringLiteral("Temperature T3 37 (0)"));
+  bar("TrackBar4")->setValue(3);
+  QCOMPARE(bar("TrackBar4")->value(), 38);
+  QCOMPARE(main_->state().sliders.P4_TB.TB, 38.0);
+  QCOMPARE(caption("Label12"), QStringLiteral("Maximum temperature T4 38 (0)"));
+
+  // T1 has no such rule.
+  t1->setValue(1);
+  QCOMPARE(t2->value(), 36);
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+}
+
+void MainformTest::calculation_positions_the_sliders() {
+  const fs::path par = site_ / "demo.par";
+  replace_line(par, 5, "  1.4000   1 T1   - Minimum temperature for tree growth");
+  replace_line(par, 15, "150.0000  11 Pmax - Maximum daily precipitation for saturated s");
+  calculate_demo();
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  // Above the range: the slider goes to its maximum and takes that value.
+  QCOMPARE(bar("TrackBar19")->value(), 100);
+  QCOMPARE(main_->state().sliders.P11_TB.TB, 100.0);
+  QVERIFY(main_->state().sliders.P11_TB.L);
+  QCOMPARE(caption("Label27"),
+           QStringLiteral("Maximum daily precipitation for saturated soil Pmax 100 (150)"));
+  // Trunc(1.4) is where the slider already stands: nothing runs.
+  QCOMPARE(bar("TrackBar1")->value(), 1);
+  QCOMPARE(main_->state().sliders.P1_TB.TB, 1.4);
+  QVERIFY(!main_->state().sliders.P1_TB.L);
+  QCOMPARE(caption("Label9"), QStringLiteral("Min temperature T1"));
+  // The next run uses the slider's 100 instead of the file's 150.
+  click("Button7");
+  QCOMPARE(main_->state().result.P_RES[11], 100.0);
+  QCOMPARE(main_->state().result.P_RES[1], 1.4);
+}
+
+void MainformTest::solar_slider_reruns_on_mouse_release_only() {
+  child<QCheckBox>("CheckBox1")->setChecked(true);  // uncovers the soil and solar sliders
+  calculate_demo();
+  QCOMPARE(bar("TrackBar25")->value(), 40);
+  const QString label4 = caption("Label4");
+  lignara::ui::TrackBar* solar = bar("TrackBar25");
+  solar->setFocus();
+  QTest::keyClick(solar, Qt::Key_Left);
+  QCOMPARE(solar->value(), 39);
+  QCOMPARE(main_->state().sliders.P31_TB.TB, 39 * 0.01 + 0.6);
+  QCOMPARE(caption("Label3"), QStringLiteral("Coefficient for solar modification 0.99 (1)"));
+  // No rerun: DELGRAF has not kept the outgoing index, the last run still used 1.
+  QCOMPARE(main_->state().KURS_OLD[1], 0.0);
+  QCOMPARE(main_->state().result.P_RES[31], 1.0);
+  QCOMPARE(caption("Label4"), label4);
+
+  QTest::mouseClick(solar, Qt::LeftButton, {}, QPoint(solar->width() - 3, solar->height() / 2));
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QVERIFY(main_->state().KURS_OLD[1] != 0.0);
+  QCOMPARE(main_->state().result.P_RES[31], main_->state().sliders.P31_TB.TB);
+  QCOMPARE(caption("Label4"), label4);
+}
+
+void MainformTest::save_appends_the_extension_and_reports_the_full_name() {
+  calculate_demo();
+  dialogs_->save_answers.push_back(q(site_ / "test"));
+  click("Button8");
+  QCOMPARE(dialogs_->save_title, QStringLiteral("Save Rara file as"));
+  QCOMPARE(dialogs_->save_filter, QStringLiteral("text file *.par (*.par)"));
+  QCOMPARE(dialogs_->save_suffix, QStringLiteral("par"));
+  const fs::path saved = site_ / "test.par";
+  QVERIFY(fs::exists(saved));
+  QVERIFY(!fs::exists(site_ / "test"));
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  QCOMPARE(dialogs_->boxes[0].text,
+           QStringLiteral("Changing in parameters is saved in") + q(saved));
+  QCOMPARE(dialogs_->boxes[0].title, QStringLiteral("Attention"));
+  // A run reads the saved file as it read the original.
+  lignara::ParameterSet set;
+  std::string filt;
+  lignara::read_parameter_file(saved.string(), set, filt);
+  QCOMPARE(set.P[13], 500.0);
+  QCOMPARE(set.K[9], 10);
+  QCOMPARE(filt, main_->state().FILT);
+
+  // Cancelling writes nothing and says nothing.
+  click("Button8");
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+}
+
+void MainformTest::save_over_the_parameter_file_of_the_last_run() {
+  calculate_demo();
+  bar("TrackBar20")->setValue(20);  // root depth 1000
+  click("Button7");                 // ... used by the next run
+  const fs::path par = site_ / "demo.par";
+  dialogs_->save_answers.push_back(q(par));
+  click("Button8");
+  QCOMPARE(dialogs_->errors().size(), std::size_t{0});
+  QCOMPARE(dialogs_->messages().size(), std::size_t{1});
+  lignara::ParameterSet set;
+  std::string filt;
+  lignara::read_parameter_file(par.string(), set, filt);
+  QCOMPARE(set.P[13], 1000.0);
+  // The carried labels came from the file itself, read before it was replaced.
+  const std::string text = read_text(par);
+  QVERIFY(text.find("KC(1) - cell model coefficient, carried unchanged") != std::string::npos);
+}
+
+void MainformTest::failed_saves_leave_the_old_file_and_show_an_error() {
+  calculate_demo();
+  const fs::path keep = site_ / "keep.par";
+  write_text(keep, "an earlier parameter file\r\n");
+
+  // The file in Edit1 cannot be read: nothing is written.
+  edit("Edit1")->setText(q(site_ / "missing.par"));
+  dialogs_->save_answers.push_back(q(keep));
+  click("Button8");
+  QCOMPARE(dialogs_->messages().size(), std::size_t{0});
+  QCOMPARE(dialogs_->errors().size(), std::size_t{1});
+  QVERIFY(dialogs_->errors()[0].text.contains(QStringLiteral("missing.par")));
+  QVERIFY(dialogs_->errors()[0].text.contains(QStringLiteral("not saved")));
+  QCOMPARE(read_text(keep), std::string("an earlier parameter file\r\n"));
+
+  // The target folder does not exist.
+  edit("Edit1")->setText(q(site_ / "demo.par"));
+  dialogs_->save_answers.push_back(q(site_ / "no such folder" / "x.par"));
+  click("Button8");
+  QCOMPARE(dialogs_->messages().size(), std::size_t{0});
+  QCOMPARE(dialogs_->errors().size(), std::size_t{2});
+  QVERIFY(dialogs_->errors()[1].text.contains(QStringLiteral("x.par")));
+  QVERIFY(!fs::exists(site_ / "no such folder"));
+
+  // Nothing remains of the failures: the next save works.
+  dialogs_->save_answers.push_back(q(keep));
+  click("Button8");
+  QCOMPARE(dialogs_->messages().size(), std::size_t{1});
+  QVERIFY(read_text(keep).size() > 1000);
+}
+
+void MainformTest::unreadable_parameter_file_shows_its_box_and_moves_no_slider() {
+  fill_demo_fields();
+  const QString missing = q(site_ / "missing.par");
+  edit("Edit1")->setText(missing);
+  click("Button7");
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Error reading! File of Parametres") + missing +
+                                        QStringLiteral(" check file please"));
+  QCOMPARE(dialogs_->boxes[0].title, QString::fromUtf8("Внимание"));
+  QCOMPARE(dialogs_->boxes[0].kind, lignara::test::ShownBox::Kind::message);
+  // No run has given the sliders any value: none of them moves or is marked as changed.
+  QCOMPARE(bar("TrackBar7")->value(), 1);
+  QCOMPARE(bar("TrackBar25")->value(), 40);
+  QVERIFY(!main_->state().sliders.P17_TB.L);
+  QVERIFY(!main_->state().sliders.P31_TB.L);
+
+  // With the right file the run uses the file's values.
+  edit("Edit1")->setText(q(site_ / "demo.par"));
+  click("Button7");
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  QCOMPARE(main_->state().result.P_RES[17], 0.05);
+  QCOMPARE(main_->state().result.P_RES[21], 0.004);
+  QCOMPARE(main_->state().result.P_RES[31], 1.0);
+}
+
+void MainformTest::bad_latitude_shows_the_error_box() {
+  fill_demo_fields();
+  edit("Edit7")->setText(QStringLiteral("north"));
+  click("Button7");
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  QCOMPARE(dialogs_->boxes[0].kind, lignara::test::ShownBox::Kind::error);
+  QVERIFY(dialogs_->boxes[0].text.contains(QStringLiteral("\"north\"")));
+  QVERIFY(!main_->state().sliders.P1_TB.L);  // the command ended before the sliders
+  // The window goes on working.
+  edit("Edit7")->setText(QStringLiteral("56.0"));
+  click("Button7");
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  QCOMPARE(main_->state().NUM, 44);
+}
+
+void MainformTest::browse_fills_the_field_and_cancel_keeps_it() {
+  dialogs_->open_answers = {q(site_ / "demo.par"), q(site_ / "climate" / "demo1961.cli"),
+                            q(site_ / "demo.crn"), QString()};
+  click("Button1");
+  click("Button2");
+  click("Button5");
+  edit("Edit1")->setText(QStringLiteral("kept.par"));
+  click("Button1");  // cancelled
+  QCOMPARE(dialogs_->open_filters, (std::vector<QString>{"text file (*.par)", "text file (*.Cli)",
+                                                         "*.CRN (*.CRN)", "text file (*.par)"}));
+  QCOMPARE(edit("Edit1")->text(), QStringLiteral("kept.par"));
+  QCOMPARE(edit("Edit2")->text(), q(site_ / "climate" / "demo1961.cli"));
+  QCOMPARE(edit("Edit5")->text(), q(site_ / "demo.crn"));
+}
+
+void MainformTest::close_ends_the_program_whatever_the_chart_window_does() {
+  calculate_demo();
+  QVERIFY(graph_->isVisible());
+  // The chart window does not keep the program alive; the main window alone does.
+  QVERIFY(!graph_->testAttribute(Qt::WA_QuitOnClose));
+  QVERIFY(main_->testAttribute(Qt::WA_QuitOnClose));
+  click("Button10");
+  QVERIFY(!main_->isVisible());
+}
+
+QTEST_MAIN(MainformTest)
+#include "mainform_test.moc"

@@ -1,0 +1,203 @@
+// The slider arithmetic without any window: parameter values from positions, positions
+// from the values of a run, and the captions.
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "ui/slider_table.h"
+
+using lignara::SliderValues;
+using lignara::ui::find_slider;
+using lignara::ui::kSliders;
+using lignara::ui::SliderSpec;
+
+namespace {
+
+const SliderSpec& spec(const QString& name) {
+  const SliderSpec* s = find_slider(name.toStdString());
+  if (s == nullptr) qFatal("no slider %s", qPrintable(name));
+  return *s;
+}
+
+}  // namespace
+
+class SliderTableTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void value_from_position_data();
+  void value_from_position();
+  void every_position_comes_back_after_a_run();
+  void position_after_run_data();
+  void position_after_run();
+  void caption_data();
+  void caption();
+  void positions_out_of_range_land_on_an_end();
+  void ranges_and_release_texts();
+};
+
+void SliderTableTest::value_from_position_data() {
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<int>("p");
+  QTest::addColumn<double>("value");
+  QTest::newRow("T1") << "TrackBar1" << 7 << 7.0;
+  QTest::newRow("Vcr") << "TrackBar5" << 4 << 0.04;
+  QTest::newRow("Tbeg lowest") << "TrackBar6" << 1 << 40.0;
+  QTest::newRow("Tbeg highest") << "TrackBar6" << 161 << 200.0;
+  QTest::newRow("W1") << "TrackBar7" << 20 << 20 * 0.0025;
+  QTest::newRow("W2") << "TrackBar8" << 24 << 24 * 0.025;
+  QTest::newRow("W3 whole dividend") << "TrackBar9" << 11 << 350 / 1000.0;
+  QTest::newRow("W4 whole product") << "TrackBar10" << 7 << 150 / 1000.0 + 0.3;
+  QTest::newRow("q") << "TrackBar11" << 4 << 0.004;
+  QTest::newRow("W0") << "TrackBar12" << 11 << 12 * 0.025;
+  QTest::newRow("C1") << "TrackBar13" << 70 << 0.7;
+  QTest::newRow("C2 lowest is 0") << "TrackBar14" << 1 << 0.0;
+  QTest::newRow("C3") << "TrackBar15" << 30 << 30 * 0.005;
+  QTest::newRow("Tm") << "TrackBar16" << 5 << 50.0;
+  QTest::newRow("Sm1") << "TrackBar17" << 5 << 5.0;
+  QTest::newRow("Sm2") << "TrackBar18" << 9 << 10 * 0.0005;
+  QTest::newRow("Pmax") << "TrackBar19" << 20 << 20.0;
+  QTest::newRow("root depth") << "TrackBar20" << 20 << 1000.0;
+  QTest::newRow("growth period") << "TrackBar21" << 10 << 10.0;
+  QTest::newRow("solar lowest") << "TrackBar25" << 0 << 0.6;
+  QTest::newRow("solar") << "TrackBar25" << 39 << 39 * 0.01 + 0.6;
+}
+
+void SliderTableTest::value_from_position() {
+  QFETCH(QString, slider);
+  QFETCH(int, p);
+  QFETCH(double, value);
+  // Exactly, not within QCOMPARE's tolerance: the last bit decides where "CALCULATION"
+  // puts the slider back.
+  const double got = spec(slider).from_position(p);
+  QVERIFY2(got == value, qPrintable(QString::number(got, 'g', 17)));
+}
+
+// Whatever position a slider has, the value it gives must lead "CALCULATION" back to the
+// same position, or every run would creep the slider along.
+void SliderTableTest::every_position_comes_back_after_a_run() {
+  for (const SliderSpec& s : kSliders) {
+    for (int p = s.min; p <= s.max; ++p) {
+      SliderValues values;
+      (values.*s.variable).TB = s.from_position(p);
+      QCOMPARE(lignara::ui::position_after_run(s, values), p);
+    }
+  }
+}
+
+void SliderTableTest::position_after_run_data() {
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("position");
+  // The demo site's values.
+  QTest::newRow("T1 5") << "TrackBar1" << 5.0 << 5;
+  QTest::newRow("T1 5.7 is cut") << "TrackBar1" << 5.7 << 5;
+  QTest::newRow("T1 1.4") << "TrackBar1" << 1.4 << 1;
+  QTest::newRow("Vcr 0.04") << "TrackBar5" << 0.04 << 4;
+  QTest::newRow("Tbeg 90") << "TrackBar6" << 90.0 << 51;
+  QTest::newRow("W1 0.05") << "TrackBar7" << 0.05 << 20;
+  QTest::newRow("W2 0.2") << "TrackBar8" << 0.2 << 8;
+  QTest::newRow("W3 0.35") << "TrackBar9" << 0.35 << 11;
+  QTest::newRow("W4 0.45") << "TrackBar10" << 0.45 << 7;
+  QTest::newRow("q 0.004") << "TrackBar11" << 0.004 << 4;
+  QTest::newRow("W0 0.3") << "TrackBar12" << 0.3 << 11;
+  QTest::newRow("C1 0.7") << "TrackBar13" << 0.7 << 70;
+  QTest::newRow("C2 0.12") << "TrackBar14" << 0.12 << 49;
+  QTest::newRow("C3 0.15") << "TrackBar15" << 0.15 << 30;
+  QTest::newRow("Tm 50") << "TrackBar16" << 50.0 << 5;
+  QTest::newRow("Sm1 5") << "TrackBar17" << 5.0 << 5;
+  QTest::newRow("Sm2 0.005") << "TrackBar18" << 0.005 << 9;
+  QTest::newRow("Pmax 20") << "TrackBar19" << 20.0 << 20;
+  QTest::newRow("Pmax 150 above the range") << "TrackBar19" << 150.0 << 100;
+  QTest::newRow("root depth 500") << "TrackBar20" << 500.0 << 10;
+  QTest::newRow("root depth 1000") << "TrackBar20" << 1000.0 << 20;
+  QTest::newRow("root depth 1049.9 in whole mm") << "TrackBar20" << 1049.9 << 20;
+  QTest::newRow("growth period 10") << "TrackBar21" << 10.0 << 10;
+  QTest::newRow("growth period 4 below the range") << "TrackBar21" << 4.0 << 5;
+  QTest::newRow("solar 1") << "TrackBar25" << 1.0 << 40;
+  QTest::newRow("solar 0.8") << "TrackBar25" << 0.8 << 20;
+  QTest::newRow("solar 0 below the range") << "TrackBar25" << 0.0 << 0;
+  QTest::newRow("W4 0 below the range") << "TrackBar10" << 0.0 << 1;
+}
+
+void SliderTableTest::position_after_run() {
+  QFETCH(QString, slider);
+  QFETCH(double, value);
+  QFETCH(int, position);
+  const SliderSpec& s = spec(slider);
+  SliderValues values;
+  (values.*s.variable).TB = value;
+  QCOMPARE(lignara::ui::position_after_run(s, values), position);
+}
+
+void SliderTableTest::caption_data() {
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<int>("p");
+  QTest::addColumn<double>("previous");
+  QTest::addColumn<char>("separator");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("W2 general number")
+      << "TrackBar8" << 24 << 0.5 << '.' << "Soil moisture W2 0.6 (0.5)";
+  QTest::newRow("T1 shows the position")
+      << "TrackBar1" << 5 << 5.5 << '.' << "Min temperature T1 5 (5.5)";
+  QTest::newRow("root depth shows p x 50")
+      << "TrackBar20" << 20 << 500.0 << '.' << "Root depth 1000 (500)";
+  QTest::newRow("Pmax shows the position") << "TrackBar19" << 37 << 20.0 << '.'
+                                           << "Maximum daily precipitation for saturated soil "
+                                              "Pmax 37 (20)";
+  QTest::newRow("comma in force") << "TrackBar8" << 24 << 0.5 << ','
+                                  << "Soil moisture W2 0,6 (0,5)";
+  QTest::newRow("C1 with a Latin C")
+      << "TrackBar13" << 70 << 0.65 << '.'
+      << "Fraction of precip. penetrating soil (not caught by crown) C1 0.7 (0.65)";
+  QTest::newRow("drainage") << "TrackBar11" << 4 << 0.0 << '.'
+                            << "the rate of drenage water from soil q 0.004 (0)";
+  QTest::newRow("solar") << "TrackBar25" << 39 << 1.0 << '.'
+                         << "Coefficient for solar modification 0.99 (1)";
+  QTest::newRow("growth period") << "TrackBar21" << 12 << 10.0 << '.'
+                                 << "The period of sum temp. to start growth 12 (10)";
+}
+
+void SliderTableTest::caption() {
+  QFETCH(QString, slider);
+  QFETCH(int, p);
+  QFETCH(double, previous);
+  QFETCH(char, separator);
+  QFETCH(QString, caption);
+  const SliderSpec& s = spec(slider);
+  lignara::SliderValue value;
+  value.TB = s.from_position(p);
+  value.PREV = previous;
+  QCOMPARE(QString::fromStdString(lignara::ui::slider_caption(s, p, value, separator)), caption);
+}
+
+void SliderTableTest::positions_out_of_range_land_on_an_end() {
+  const SliderSpec& pmax = spec("TrackBar19");
+  QCOMPARE(lignara::ui::clamp_position(1e300, pmax), 100);
+  QCOMPARE(lignara::ui::clamp_position(-1e300, pmax), 20);
+  QCOMPARE(lignara::ui::clamp_position(std::numeric_limits<double>::quiet_NaN(), pmax), 20);
+  QCOMPARE(lignara::ui::clamp_position(57.99, pmax), 57);
+  // T2 one above T1, held at its maximum.
+  QCOMPARE(lignara::ui::position_above(10.0, spec("TrackBar2")), 11);
+  QCOMPARE(lignara::ui::position_above(35.0, spec("TrackBar2")), 36);
+  QCOMPARE(lignara::ui::position_above(36.0, spec("TrackBar2")), 36);
+}
+
+void SliderTableTest::ranges_and_release_texts() {
+  QCOMPARE(kSliders.size(), std::size_t{22});
+  for (const SliderSpec& s : kSliders) {
+    QVERIFY2(s.min <= s.start && s.start <= s.max, s.name.data());
+    QCOMPARE(s.key_release_reruns, s.name != "TrackBar25");
+    QCOMPARE(s.release_text.empty(), s.name == "TrackBar25");
+  }
+  QCOMPARE(std::string(spec("TrackBar20").release_text),
+           std::string("Last changed paramereter is Root depth"));
+  QCOMPARE(std::string(spec("TrackBar21").release_text),
+           std::string("The period of sum temp. to start growth"));
+}
+
+QTEST_APPLESS_MAIN(SliderTableTest)
+#include "slider_table_test.moc"
