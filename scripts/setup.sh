@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  xvfb xauth locales
+  xvfb xauth locales fonts-liberation
 )
 
 missing=()

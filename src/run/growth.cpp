@@ -79,7 +79,9 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   // 3. The result folder sits beside the parameter file and carries its name.
   const std::string RESULT_PATH = drop_last_characters(in.FILENAME_1, 4) + " result" +
                                   static_cast<char>(fs::path::preferred_separator);
-  {
+  // Without a parameter file name the run ends at the parameter file, and the folder would
+  // be a stray " result" in the working directory.
+  if (!in.FILENAME_1.empty()) {
     std::error_code ignored;  // a folder that cannot be made shows up when a file is written
     fs::create_directories(fs::path(RESULT_PATH), ignored);
   }

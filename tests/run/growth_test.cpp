@@ -210,6 +210,16 @@ TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   EXPECT_EQ(state_.EDIT1TEXT, in.FILENAME_1);  // remembered for a slider rerun
   EXPECT_EQ(state_.result.P_RES[1], 7.0);
   EXPECT_EQ(view_.of_kind(Call::Kind::fill_rect).size(), 0u);
+
+  // An empty name is a file that cannot be opened, and leaves no stray result folder in
+  // the working directory.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  in.FILENAME_1.clear();
+  const RunResult empty = GROWTH(in, state_, view_);
+  fs::current_path(cwd);
+  EXPECT_EQ(empty.outcome, RunOutcome::parameter_file_unreadable);
+  EXPECT_FALSE(fs::exists(dir_ / " result"));
 }
 
 TEST_F(GrowthTest, OneYearCannotBeStandardised) {
