@@ -63,8 +63,8 @@ void set_caption(QLabel* label, const QString& text) {
 
 // The index of a named slider in kSliders.
 std::size_t slider_index(std::string_view name) {
-  const ui::SliderSpec* spec = ui::find_slider(name);
-  return static_cast<std::size_t>(spec - kSliders.data());
+  const ui::SliderSpec* entry = ui::find_slider(name);
+  return static_cast<std::size_t>(entry - kSliders.data());
 }
 
 const std::size_t kTrackBar1 = slider_index("TrackBar1");
@@ -274,8 +274,8 @@ bool TMainform::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ui::TrackBar* TMainform::track_bar(std::string_view name) const {
-  const ui::SliderSpec* spec = ui::find_slider(name);
-  return spec == nullptr ? nullptr : track_bars_[static_cast<std::size_t>(spec - kSliders.data())];
+  const ui::SliderSpec* entry = ui::find_slider(name);
+  return entry == nullptr ? nullptr : track_bars_[static_cast<std::size_t>(entry - kSliders.data())];
 }
 
 void TMainform::run_handler(const std::function<void()>& handler) {

@@ -16,7 +16,7 @@ using lignara::ui::SliderSpec;
 
 namespace {
 
-const SliderSpec& spec(const QString& name) {
+const SliderSpec& named(const QString& name) {
   const SliderSpec* s = find_slider(name.toStdString());
   if (s == nullptr) qFatal("no slider %s", qPrintable(name));
   return *s;
@@ -72,7 +72,7 @@ void SliderTableTest::value_from_position() {
   QFETCH(double, value);
   // Exactly, not within QCOMPARE's tolerance: the last bit decides where "CALCULATION"
   // puts the slider back.
-  const double got = spec(slider).from_position(p);
+  const double got = named(slider).from_position(p);
   QVERIFY2(got == value, qPrintable(QString::number(got, 'g', 17)));
 }
 
@@ -127,7 +127,7 @@ void SliderTableTest::position_after_run() {
   QFETCH(QString, slider);
   QFETCH(double, value);
   QFETCH(int, position);
-  const SliderSpec& s = spec(slider);
+  const SliderSpec& s = named(slider);
   SliderValues values;
   (values.*s.variable).TB = value;
   QCOMPARE(lignara::ui::position_after_run(s, values), position);
@@ -167,7 +167,7 @@ void SliderTableTest::caption() {
   QFETCH(double, previous);
   QFETCH(char, separator);
   QFETCH(QString, caption);
-  const SliderSpec& s = spec(slider);
+  const SliderSpec& s = named(slider);
   lignara::SliderValue value;
   value.TB = s.from_position(p);
   value.PREV = previous;
@@ -175,15 +175,15 @@ void SliderTableTest::caption() {
 }
 
 void SliderTableTest::positions_out_of_range_land_on_an_end() {
-  const SliderSpec& pmax = spec("TrackBar19");
+  const SliderSpec& pmax = named("TrackBar19");
   QCOMPARE(lignara::ui::clamp_position(1e300, pmax), 100);
   QCOMPARE(lignara::ui::clamp_position(-1e300, pmax), 20);
   QCOMPARE(lignara::ui::clamp_position(std::numeric_limits<double>::quiet_NaN(), pmax), 20);
   QCOMPARE(lignara::ui::clamp_position(57.99, pmax), 57);
   // T2 one above T1, held at its maximum.
-  QCOMPARE(lignara::ui::position_above(10.0, spec("TrackBar2")), 11);
-  QCOMPARE(lignara::ui::position_above(35.0, spec("TrackBar2")), 36);
-  QCOMPARE(lignara::ui::position_above(36.0, spec("TrackBar2")), 36);
+  QCOMPARE(lignara::ui::position_above(10.0, named("TrackBar2")), 11);
+  QCOMPARE(lignara::ui::position_above(35.0, named("TrackBar2")), 36);
+  QCOMPARE(lignara::ui::position_above(36.0, named("TrackBar2")), 36);
 }
 
 void SliderTableTest::ranges_and_release_texts() {
@@ -193,9 +193,9 @@ void SliderTableTest::ranges_and_release_texts() {
     QCOMPARE(s.key_release_reruns, s.name != "TrackBar25");
     QCOMPARE(s.release_text.empty(), s.name == "TrackBar25");
   }
-  QCOMPARE(std::string(spec("TrackBar20").release_text),
+  QCOMPARE(std::string(named("TrackBar20").release_text),
            std::string("Last changed paramereter is Root depth"));
-  QCOMPARE(std::string(spec("TrackBar21").release_text),
+  QCOMPARE(std::string(named("TrackBar21").release_text),
            std::string("The period of sum temp. to start growth"));
 }
 
