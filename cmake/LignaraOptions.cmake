@@ -5,7 +5,7 @@
 # -march=native and no fused multiply-add contraction.
 function(lignara_target_options target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -ffp-contract=off -fno-fast-math)
   if(LIGNARA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
