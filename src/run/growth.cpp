@@ -165,9 +165,7 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   const fs::path RESULT_FILE_RATE =
       RESULT_PATH + AREANAME + fmt::format(" rate {} - {}.dat", BEGYEAR, ENDYEAR);
   YearResults years;
-  Rara50Input year_in;
-  Rara50Days days;
-  Rara50Result out;
+  ARRAY366 DL;
   for (;;) {
     // A missing year is skipped, and its chronology value dropped so that model and
     // chronology stay paired year by year. The search stops at ENDYEAR.
@@ -190,22 +188,12 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
 
     TextReader reader(*climate_texts[static_cast<std::size_t>(IG - BEGYEAR)], CLIMFILE);
     const ClimateYear climate = read_climate_year(reader, L_Y(CLIMFILE), set.P);
-    year_in.TEM = climate.TEMP;
-    year_in.PRE = climate.PREC;
-    year_in.NU = climate.NU;
-    year_in.M = climate.M;
-    DAYLENGTH(*LAT, climate.M, year_in.DL);
+    DAYLENGTH(*LAT, climate.M, DL);
     st.YEARS_ARRAY[k] = YEAR;
 
-    year_in.K = set.K;
-    year_in.P = set.P;
-    year_in.PC = set.PC;
-    year_in.YEAR = YEAR;
-    year_in.TOTAL_PRECIN = TOTAL_PRECIN;
-    year_in.PC1_TB = st.sliders.PC1_TB.TB;
-    compute_rara50(year_in, days, out);
-    write_rara50_days(RESULT_FILE_RATE, RARA_CHECK, days);
-    accumulate_rara50_days(days, st.GRW, st.GRT);
+    const Rara50Result out = RARA50(climate.TEMP, climate.PREC, climate.NU, climate.M, set.K, set.P,
+                                    set.PC, DL, RESULT_FILE_RATE, YEAR, RARA_CHECK, TOTAL_PRECIN,
+                                    st.sliders.PC1_TB.TB, st.GRW, st.GRT);
     st.GR_MIDDLE[k] = out.GR_MIDDLE;
     st.result.P_RES[23] = out.SNOW_LAST;
 
