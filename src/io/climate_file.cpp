@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "base/utf8.h"
 #include "base/fp_check.h"
+#include "base/utf8.h"
 
 namespace lignara {
 
@@ -90,20 +90,25 @@ ClimatePathParts NOOF(std::string_view PATH) {
   return parts;
 }
 
-std::int32_t L_Y(std::string_view YEAR_STR) {
-  const std::size_t year_begin = start_of_last_chars(YEAR_STR, 8);
-  const std::size_t year_end = start_of_last_chars(YEAR_STR, 4);
+std::int32_t climate_file_year(std::string_view PATH) {
+  const std::size_t year_begin = start_of_last_chars(PATH, 8);
+  const std::size_t year_end = start_of_last_chars(PATH, 4);
   const std::string_view year_text = year_begin == std::string_view::npos
                                          ? std::string_view()
-                                         : YEAR_STR.substr(year_begin, year_end - year_begin);
+                                         : PATH.substr(year_begin, year_end - year_begin);
   const auto year = parse_integer(year_text);
   if (!year) {
     throw ConversionError(fmt::format(
         "The climate file name \"{}\" must give the year in the four characters before its "
         "extension (as in site1960.cli); \"{}\" is not a year",
-        YEAR_STR, year_text));
+        PATH, year_text));
   }
-  const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+  return *year;
+}
+
+std::int32_t L_Y(std::string_view YEAR_STR) {
+  const std::int32_t year = climate_file_year(YEAR_STR);
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return leap ? 366 : 365;
 }
 

@@ -36,6 +36,10 @@ ClimatePathParts NOOF(std::string_view PATH);
 // naming the file when those 4 characters are not a whole number.
 std::int32_t L_Y(std::string_view YEAR_STR);
 
+// The year written by the 4 characters before the 4-character extension of a climate file
+// path (site1960.cli gives 1960). Throws ConversionError naming the file otherwise.
+std::int32_t climate_file_year(std::string_view PATH);
+
 // The usable span of a day series and the series with its gaps filled.
 struct UsableDays {
   std::int32_t M1 = 0;  // first usable day

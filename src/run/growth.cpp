@@ -26,21 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The year written by the last four characters of a climate file's base name
-// (site1960 -> 1960).
-std::int32_t year_of_climate_name(const std::string& FILECLI, const std::string& PATH) {
-  const std::optional<std::int32_t> year =
-      FILECLI.size() >= 4 ? parse_integer(std::string_view(FILECLI).substr(FILECLI.size() - 4))
-                          : std::nullopt;
-  if (!year) {
-    throw ConversionError(fmt::format(
-        "The climate file \"{}\" has no four-digit year before its extension; climate files "
-        "are named after their year, for example site1960.cli",
-        PATH));
-  }
-  return *year;
-}
-
 // The climate texts of the range, one per year, read once: a year whose file cannot be
 // opened is a missing year.
 std::vector<std::optional<std::string>> read_climate_files(const std::string& PATHCLI,
@@ -115,7 +100,7 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   take_PC16_from_KC8(set);
 
   // 8. The years of the range.
-  st.BEGYEAR = year_of_climate_name(FILECLI, in.PATH);
+  st.BEGYEAR = climate_file_year(in.PATH);
   const std::optional<std::int32_t> end_year = parse_general_integer(in.ENDYEAR_STR);
   if (!end_year) {
     throw ConversionError(
