@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "charts/graphunit.h"
+#include "ui/graphunit.h"
 #include "test_paths.h"
 #include "ui/dialogs.h"
 #include "ui/mainunit.h"

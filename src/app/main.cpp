@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "charts/graphunit.h"
+#include "ui/graphunit.h"
 #include "ui/dialogs.h"
 #include "ui/mainunit.h"
 

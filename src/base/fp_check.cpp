@@ -15,6 +15,12 @@ void fp_clear() {
   std::feclearexcept(kTrapped);
 }
 
+bool fp_raised() {
+  const bool raised = std::fetestexcept(kTrapped) != 0;
+  std::feclearexcept(kTrapped);
+  return raised;
+}
+
 void fp_check(std::string_view what) {
   const int raised = std::fetestexcept(kTrapped);
   std::feclearexcept(kTrapped);

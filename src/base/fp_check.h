@@ -15,6 +15,10 @@ void fp_clear();
 // fp_clear(); clears them afterwards either way.
 void fp_check(std::string_view what);
 
+// True when one of those flags is raised since the last fp_clear(); clears them. For a
+// step whose failure is reported by a later one.
+bool fp_raised();
+
 // Clears the flags on entry and checks them on leaving a computing step's scope
 // explicitly through check(); a scope that ends by an exception clears them again.
 class FpScope {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "charts/canvas.h"
+#include "view/canvas.h"
 
 namespace lignara {
 

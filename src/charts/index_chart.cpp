@@ -111,56 +111,35 @@ void draw_previous(Canvas& canvas, const Scale& s, std::int32_t N, const REAL100
 
 }  // namespace
 
-void GRAF(std::int32_t N, INTEGER100 YEAR, REAL100 KURS1, REAL100 KURS2, const ProgramState& state,
-          RunView& view) {
-  view.show_chart_window();
+void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+          const REAL100& KURS2, char decimal_separator) {
   if (!chart_has_points(N, kMaxYears, kChart)) return;
-  Canvas& canvas = view.index_canvas();
   double MAX_Y = KURS1[1];
   take_max(MAX_Y, N, KURS1);
   take_max(MAX_Y, N, KURS2);
   const Scale s = make_scale(canvas, N, MAX_Y);
 
   draw_background(canvas, s);
-  draw_model_index(canvas, s, N, YEAR, KURS1, 1, state.decimal_separator);
+  draw_model_index(canvas, s, N, YEAR, KURS1, 1, decimal_separator);
   draw_baseline(canvas, s, N);
-  draw_chronology(canvas, s, N, KURS2, state.decimal_separator);
+  draw_chronology(canvas, s, N, KURS2, decimal_separator);
 }
 
-void GRAF2(std::int32_t N, INTEGER100 YEAR, REAL100 KURS1, REAL100 KURS2, ProgramState& state,
-           RunView& view) {
-  view.show_chart_window();
+void GRAF2(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+           const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
+           char decimal_separator) {
   if (!chart_has_points(N, kMaxYears, kChart)) return;
-  Canvas& canvas = view.index_canvas();
   double MAX_Y = KURS1[1];
   take_max(MAX_Y, N, KURS1);
   take_max(MAX_Y, N, KURS2);
-  take_max(MAX_Y, N, state.KURS_OLD);
+  take_max(MAX_Y, N, KURS_SCALE);
   const Scale s = make_scale(canvas, N, MAX_Y);
 
   draw_background(canvas, s);
-  draw_model_index(canvas, s, N, YEAR, KURS1, 2, state.decimal_separator);
+  draw_model_index(canvas, s, N, YEAR, KURS1, 2, decimal_separator);
   draw_baseline(canvas, s, N);
-  draw_chronology(canvas, s, N, KURS2, state.decimal_separator);
-
-  // A year in which the new index equals the remembered one means the rerun gave back the
-  // same index, so the curve worth comparing with is the run before that. The scale above
-  // was taken before this switch, so the older curve may leave the image.
-  bool repeats = false;
-  for (int i = 1; i <= N; ++i) {
-    if (KURS1[i] == state.KURS_OLD[i]) repeats = true;
-  }
-  if (repeats) {
-    for (int i = 1; i <= N; ++i) state.KURS_OLD[i] = state.KURS_OLDER[i];
-  }
-  draw_previous(canvas, s, N, state.KURS_OLD);
-}
-
-void DELGRAF(std::int32_t N, REAL100 KURS1, ProgramState& state, RunView& view) {
-  const bool any = chart_has_points(N, kMaxYears, kChart);
-  for (int i = 1; any && i <= N; ++i) state.KURS_OLDER[i] = state.KURS_OLD[i];
-  view.show_chart_window();
-  for (int i = 1; any && i <= N; ++i) state.KURS_OLD[i] = KURS1[i];
+  draw_chronology(canvas, s, N, KURS2, decimal_separator);
+  draw_previous(canvas, s, N, KURS_OLD);
 }
 
 }  // namespace lignara

@@ -8,32 +8,28 @@
 // edge to trunc(MAX_Y) + 1 at the top edge in steps of 0.01 (see chart_geometry.h). Values
 // outside the scale are drawn off the surface and are not seen.
 //
-// Every routine first shows the chart window. N = 1 is an ArithmeticError raised after
-// that and before anything is drawn; with N <= 0 there is nothing to draw.
+// The caller shows the chart window first. N = 1 is an ArithmeticError raised before
+// anything is drawn; with N <= 0 there is nothing to draw. The previous-run curve's
+// bookkeeping is the run's (run/rerun.h); the charts only draw series.
 
 #include <cstdint>
 
 #include "base/array1.h"
-#include "run/program_state.h"
-#include "run/run_view.h"
+#include "view/canvas.h"
 
 namespace lignara {
 
 // The chart after a run: model index KURS1 with ticks and year labels YEAR, and the
-// chronology KURS2. Reads the decimal separator in force from `state`.
-void GRAF(std::int32_t N, INTEGER100 YEAR, REAL100 KURS1, REAL100 KURS2, const ProgramState& state,
-          RunView& view);
+// chronology KURS2; values written with `decimal_separator`.
+void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+          const REAL100& KURS2, char decimal_separator);
 
 // The chart after a slider rerun: as GRAF with the model index drawn twice as thick, then
-// the previous run's model index state.KURS_OLD in green on the same scale. When the new
-// index repeats the previous one exactly in some year, the rerun most likely reproduced
-// it, and the run before that (state.KURS_OLDER) is shown instead and kept as KURS_OLD.
-void GRAF2(std::int32_t N, INTEGER100 YEAR, REAL100 KURS1, REAL100 KURS2, ProgramState& state,
-           RunView& view);
-
-// Before a slider rerun: the outgoing model index KURS1 becomes state.KURS_OLD, the former
-// KURS_OLD becomes state.KURS_OLDER (elements 1..N). Shows the chart window and leaves
-// the image as it is.
-void DELGRAF(std::int32_t N, REAL100 KURS1, ProgramState& state, RunView& view);
+// the previous run's model index KURS_OLD in green. The vertical scale also takes in
+// KURS_SCALE, the previous curve as it stood before the run chose which one to show, so
+// a curve shown in its place may leave the image.
+void GRAF2(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+           const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
+           char decimal_separator);
 
 }  // namespace lignara

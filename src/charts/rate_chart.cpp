@@ -29,10 +29,8 @@ void draw_series(Canvas& canvas, const Scale& s, std::int32_t N, const ARRAY366&
 
 }  // namespace
 
-void GRAF_RATE(std::int32_t N, ARRAY366 KURS1, ARRAY366 KURS2, RunView& view) {
-  view.show_chart_window();
+void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRAY366& KURS2) {
   if (!chart_has_points(N, kMaxDays, kChart)) return;
-  Canvas& canvas = view.rate_canvas();
   Scale s;
   const int W = canvas.width();
   s.H = canvas.height();
@@ -44,10 +42,6 @@ void GRAF_RATE(std::int32_t N, ARRAY366 KURS1, ARRAY366 KURS2, RunView& view) {
   draw_series(canvas, s, N, KURS1, false);
   canvas.set_pen(Rgb::maroon, 2);
   draw_series(canvas, s, N, KURS2, true);
-}
-
-void DELGRAF_RATE(RunView& view) {
-  view.show_chart_window();
 }
 
 }  // namespace lignara

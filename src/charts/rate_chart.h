@@ -8,16 +8,12 @@
 #include <cstdint>
 
 #include "base/array1.h"
-#include "run/run_view.h"
+#include "view/canvas.h"
 
 namespace lignara {
 
-// Draws KURS1 (GRW) and KURS2 (GRT), days 1..N (always 366 from the driver), after
-// showing the chart window. The navy curve has no marker on its last day.
-void GRAF_RATE(std::int32_t N, ARRAY366 KURS1, ARRAY366 KURS2, RunView& view);
-
-// Before a slider rerun: shows the chart window and leaves the image as it is until the
-// rerun draws the next chart.
-void DELGRAF_RATE(RunView& view);
+// Draws KURS1 (GRW) and KURS2 (GRT), days 1..N (always 366 from a run). The caller shows
+// the chart window first. The navy curve has no marker on its last day.
+void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRAY366& KURS2);
 
 }  // namespace lignara

@@ -15,6 +15,7 @@
 #include "io/general_format.h"
 #include "io/parameter_set.h"
 #include "run/growth.h"
+#include "run/rerun.h"
 #include "run/program_state.h"
 
 namespace {
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
       "Example (the demo site):\n"
       "  lignara-run --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
       "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --set P1_TB=4\n"
-      "Exit code 0 after a complete run; 1 when the run stopped, with the message on stderr.");
+      "Exit code 0 after a complete run; 1 when the run stopped or a result file could not be "
+      "written, with the message on stderr.");
   CLI11_PARSE(app, argc, argv);
 
   lignara::ProgramState state;
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
   lignara::QuietView view(std::cerr);
   try {
     for (const auto& s : settings) apply_setting(s, state.sliders);
-    const lignara::RunResult result = lignara::GROWTH(in, state, view);
+    const lignara::RunResult result = lignara::CALCULATION(in, state, view);
     if (result.outcome != lignara::RunOutcome::completed) return 1;
     using lignara::StatLabel;
     std::cout << fmt::format("Years:          {}\n", state.NUM)
@@ -106,10 +108,20 @@ int main(int argc, char** argv) {
                              lignara::format_general(state.SYNCH, 15, '.'),
                              view.label_text(StatLabel::Label2))
               << fmt::format("RMSE:           {}  (label {})\n",
-                             lignara::format_general(state.OLD_RMSE, 15, '.'),
-                             view.label_text(StatLabel::Label3))
-              << fmt::format("Daily table:    {}\n", result.daily_file.string())
-              << fmt::format("Run summary:    {}\n", result.summary_file.string());
+                             lignara::format_general(state.RMSE, 15, '.'),
+                             view.label_text(StatLabel::Label3));
+    // Only files that exist are reported.
+    if (result.daily_written) {
+      std::cout << fmt::format("Daily table:    {}\n", result.daily_file.string());
+    }
+    if (!result.summary_written) {
+      std::cerr << fmt::format(
+          "The run summary could not be created: \"{}\" (is the folder writable, or does a "
+          "folder of that name stand there?)\n",
+          result.summary_file.string());
+      return 1;
+    }
+    std::cout << fmt::format("Run summary:    {}\n", result.summary_file.string());
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "run/run_view.h"
+#include "view/run_view.h"
 
 namespace lignara {
 

@@ -26,6 +26,29 @@ void append_daily_line(FixedWriter& out, const DailyLine& line) {
       .end_line();
 }
 
+void append_daily_lines(FixedWriter& out, const Rara50Days& days) {
+  for (std::int32_t I = 1; I <= days.M; ++I) {
+    DailyLine line;
+    line.YEAR = days.YEAR;
+    line.DAY = days.NU + I;
+    line.TEM = days.TEM[I];
+    line.PRE = days.PRE[I];
+    line.MOISTURE = days.MOISTURE[I];
+    line.K6 = days.K6[I];
+    line.TR = days.TR[I];
+    line.DEP = days.DEP[I];
+    line.GR_DOUBLE = days.GR_DOUBLE[I];
+    line.SM_DOUBLE = days.SM_DOUBLE[I];
+    line.GRTEMP = days.GRTEMP[I];
+    line.DL = days.DL[I];
+    line.CUMULITIVE_RATE = days.CUMULITIVE_RATE[I];
+    line.TOTAL_TEMP = days.TOTAL_TEMP[I];
+    line.TBEG = days.TBEG;
+    line.LIMIT_FACTOR = limit_factor_text(days.LIMIT_FACTOR[I]);
+    append_daily_line(out, line);
+  }
+}
+
 void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
                        std::string_view lines) {
   OutputFile out(
@@ -36,6 +59,19 @@ void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
   }
   out.write(lines);
   out.close();
+}
+
+}  // namespace lignara
+
+namespace lignara {
+
+void write_daily_table(const std::filesystem::path& file, std::span<const Rara50Days> years) {
+  FixedWriter out;
+  std::size_t days = 0;
+  for (const Rara50Days& year : years) days += static_cast<std::size_t>(year.M);
+  out.reserve(days * (kDailyLineLength + 2));
+  for (const Rara50Days& year : years) append_daily_lines(out, year);
+  write_daily_lines(file, DailyFileMode::create, out.str());
 }
 
 }  // namespace lignara

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "io/fixed_writer.h"
+#include "model/rara50_days.h"
 
 namespace lignara {
 
@@ -50,6 +52,9 @@ struct DailyLine {
 // Appends one data line with its CR LF.
 void append_daily_line(FixedWriter& out, const DailyLine& line);
 
+// Appends the lines of one model year: days 1..M, each on the calendar day NU + I.
+void append_daily_lines(FixedWriter& out, const Rara50Days& days);
+
 enum class DailyFileMode { create, append };
 
 // Writes a year's data lines (already formatted, with their line ends) to the table
@@ -57,5 +62,10 @@ enum class DailyFileMode { create, append };
 // adds to the end. Throws FileError naming the file; lines written before stay.
 void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
                        std::string_view lines);
+
+// The whole table of a run: the header and the days of every year in order, formatted
+// and written in one go, replacing any file of that name. Throws FileError naming the
+// file.
+void write_daily_table(const std::filesystem::path& file, std::span<const Rara50Days> years);
 
 }  // namespace lignara

@@ -43,7 +43,7 @@ void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL) {
   }
 
   double S = DL[1];
-  for (std::int32_t I = 2; I <= M; ++I) S = MAX(S, DL[I]);
+  for (std::int32_t I = 2; I <= M; ++I) S = model_max(S, DL[I]);
   scope.check();
   if (!(S > 0)) {
     throw ArithmeticError(
@@ -53,17 +53,6 @@ void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL) {
   }
   for (std::int32_t I = 1; I <= M; ++I) DL[I] = DL[I] / S;
   scope.check();
-}
-
-double TFUNC_PRO(double X, double A1, double A2, double A3, double A4) {
-  double TFUNC = 0;
-  if (X <= A1 || X >= A4) TFUNC = 0;
-  if (A1 < X && X <= A2) TFUNC = (X - A1) / (A2 - A1);
-  if (A2 < X && X <= A3) TFUNC = 1;
-  if (A3 < X && X < A4) TFUNC = (A4 - X) / (A4 - A3);
-  if (TFUNC <= 0) TFUNC = 0;
-  if (TFUNC > 1) TFUNC = 1;
-  return TFUNC;
 }
 
 }  // namespace lignara

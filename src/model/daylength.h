@@ -31,13 +31,24 @@ void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL);
 // linearly to 1 at A2, 1 up to A3, falling linearly to 0 at A4. The rules are applied in
 // a fixed order, a later matching rule overriding an earlier one, which also defines the
 // response when the breakpoints are out of order; no rule ever divides by zero.
-double TFUNC_PRO(double X, double A1, double A2, double A3, double A4);
+// Inline: it runs twice a day in every model year.
+inline double TFUNC_PRO(double X, double A1, double A2, double A3, double A4) {
+  double TFUNC = 0;
+  if (X <= A1 || X >= A4) TFUNC = 0;
+  if (A1 < X && X <= A2) TFUNC = (X - A1) / (A2 - A1);
+  if (A2 < X && X <= A3) TFUNC = 1;
+  if (A3 < X && X < A4) TFUNC = (A4 - X) / (A4 - A3);
+  if (TFUNC <= 0) TFUNC = 0;
+  if (TFUNC > 1) TFUNC = 1;
+  return TFUNC;
+}
 
-// The smaller / larger of two reals; on a tie both return B.
-inline double MIN1(double A, double B) {
+// The smaller / larger of two reals; on a tie both return B (which decides the sign of a
+// zero). Named so that no MIN or MAX macro of a C header can replace them.
+inline double model_min(double A, double B) {
   return A < B ? A : B;
 }
-inline double MAX(double A, double B) {
+inline double model_max(double A, double B) {
   return A > B ? A : B;
 }
 

@@ -1,15 +1,13 @@
 #include "model/rara50.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
 #include "base/fp_check.h"
-#include "io/daily_file.h"
-#include "io/fixed_writer.h"
 #include "model/daylength.h"
+#include "model/parameters.h"
 #include "model/soil_water.h"
 
 namespace lignara {
@@ -27,13 +25,18 @@ std::string_view limit_factor_text(LimitFactor factor) {
 }
 
 void check_root_depth(const ARRAY30& P, std::string_view parameter_file) {
-  if (P[13] > 0) return;
+  if (P[kRootDepth] > 0) return;
   if (parameter_file.empty()) {
-    throw ArithmeticError(
-        fmt::format("Root depth must be positive: P[13] is {} in the parameter set", P[13]));
+    throw ArithmeticError(fmt::format("Root depth must be positive: P[13] is {} in the parameter set",
+                                      P[kRootDepth]));
   }
   throw ArithmeticError(fmt::format("Root depth must be positive: P[13] is {} in the file \"{}\"",
-                                    P[13], parameter_file));
+                                    P[kRootDepth], parameter_file));
+}
+
+void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient,
+                        ARRAY366& SCALED) {
+  for (std::int32_t I = 1; I <= M - 1; ++I) SCALED[I] = DL[I] * coefficient;
 }
 
 namespace {
@@ -42,46 +45,60 @@ namespace {
 // least 15 days.
 constexpr std::int32_t kMinSeasonDays = 14;
 
-void check_year_inputs(const Rara50Input& in) {
-  if (in.M < 1 || in.M > kMaxDays) {
+void check_year_inputs(const Rara50Climate& c, const ARRAY30& P) {
+  if (c.M < 1 || c.M > kMaxDays) {
     throw Error(
         fmt::format("The climate series of the year {} has {} days; the model needs 1 to "
                     "{} days",
-                    in.YEAR, in.M, kMaxDays));
+                    c.YEAR, c.M, kMaxDays));
   }
-  if (!(in.P[13] > 0)) {
+  if (!(P[kRootDepth] > 0)) {
     throw ArithmeticError(fmt::format(
-        "Root depth must be positive: P[13] is {} in the model year {}", in.P[13], in.YEAR));
+        "Root depth must be positive: P[13] is {} in the model year {}", P[kRootDepth], c.YEAR));
   }
 }
 
-// Every series starts afresh each year; days the model does not compute read 0.
-void reset_days(const Rara50Input& in, Rara50Days& d) {
-  d.YEAR = in.YEAR;
-  d.NU = in.NU;
-  d.M = in.M;
-  d.TBEG = in.P[22];
+void zero(ARRAY366& a, std::int32_t from, std::int32_t to) {
+  for (std::int32_t I = from; I <= to; ++I) a[I] = 0.0;
+}
+
+// Every series starts afresh each year; days the model does not compute read 0. Series
+// that the model writes on every day 1..M are cleared only after M.
+void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days& d) {
+  const std::int32_t M = c.M;
+  d.YEAR = c.YEAR;
+  d.NU = c.NU;
+  d.M = M;
+  d.TBEG = par.P[kTbeg];
   d.MM = 0;
   d.BEGDEP = 0;
   d.ENDDEP = 0;
-  d.TEM = in.TEM;
-  d.PRE = in.PRE;
-  d.DL = in.DL;
-  for (ARRAY366* a : {&d.TOTAL_TEMP, &d.GRTEMP, &d.SM_DOUBLE, &d.GR_DOUBLE, &d.CUMULITIVE_RATE,
-                      &d.DEP, &d.SNOW, &d.MOISTURE, &d.SMOIST, &d.K6, &d.XM, &d.TR}) {
+  d.TEM = c.TEM;
+  d.PRE = c.PRE;
+  // The solar factor of days 1..M-1 carries the coefficient; the last day's does not.
+  if (par.DL_SCALED != nullptr) {
+    for (std::int32_t I = 1; I <= M - 1; ++I) d.DL[I] = (*par.DL_SCALED)[I];
+  } else {
+    scale_solar_factor(c.DL, M, par.P[kSolar], d.DL);
+  }
+  for (std::int32_t I = M; I <= kMaxDays; ++I) d.DL[I] = c.DL[I];
+  for (ARRAY366* a : {&d.TOTAL_TEMP, &d.CUMULITIVE_RATE, &d.MOISTURE, &d.SMOIST, &d.XM}) {
     a->fill(0.0);
   }
-  d.LIMIT_FACTOR.fill(LimitFactor::both);
+  for (ARRAY366* a : {&d.GRTEMP, &d.SM_DOUBLE, &d.GR_DOUBLE, &d.DEP, &d.SNOW, &d.K6, &d.TR}) {
+    zero(*a, M + 1, kMaxDays);
+  }
+  for (std::int32_t I = M + 1; I <= kMaxDays; ++I) d.LIMIT_FACTOR[I] = LimitFactor::both;
 }
 
 // TOTAL_TEMP[I] = TEM[I-K9+1] + ... + TEM[I] for I = K9..M; earlier days keep 0, and
-// with K9 <= 0 every sum stays 0.
+// with K9 <= 0 every sum stays 0. Each sum is formed from 0 in day order, so the loops
+// run over the window's offset outside and the days inside: the same additions, without
+// one long chain of dependent ones.
 void moving_temperature_sum(std::int32_t K9, Rara50Days& d) {
   if (K9 <= 0) return;
-  for (std::int32_t I = K9; I <= d.M; ++I) {
-    double SUM = 0;
-    for (std::int32_t J = I - K9 + 1; J <= I; ++J) SUM = SUM + d.TEM[J];
-    d.TOTAL_TEMP[I] = SUM;
+  for (std::int32_t offset = 1 - K9; offset <= 0; ++offset) {
+    for (std::int32_t I = K9; I <= d.M; ++I) d.TOTAL_TEMP[I] = d.TOTAL_TEMP[I] + d.TEM[I + offset];
   }
 }
 
@@ -96,27 +113,27 @@ std::int32_t last_day_reaching(const Rara50Days& d, double TBEG) {
 }
 
 double moisture_response(double MOISTURE, const ARRAY30& P) {
-  double TRW = TFUNC_PRO(MOISTURE, P[17], P[18], P[19], P[5]);
+  double TRW = TFUNC_PRO(MOISTURE, P[kW1], P[kW2], P[kW3], P[kW4]);
   if (TRW > 1) TRW = 1;
   return TRW;
 }
 
-void compute_year(const Rara50Input& in, Rara50Days& d, Rara50Result& r) {
-  const std::int32_t M = in.M;
-  const INTEGER20& K = in.K;
-  const ARRAY30& P = in.P;
+// The season start and what decides it: the temperature shift, the thawed depth, the
+// temperature sums, DAYTMIN, the first growing day, the spring release of the dormant
+// period's precipitation, the temperature responses and the water state of day 1.
+void season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
+  const std::int32_t M = d.M;
+  const INTEGER20& K = par.K;
+  const ARRAY30& P = par.P;
 
-  // The steps below run in the model's order; each uses the results of the ones before.
-  r = Rara50Result{};
-  // Temperature correction, over the whole array whatever M is.
-  for (std::int32_t I = 1; I <= kMaxDays; ++I) d.TEM[I] = d.TEM[I] + P[6];
+  // Temperature shift, over the whole array whatever M is.
+  for (std::int32_t I = 1; I <= kMaxDays; ++I) d.TEM[I] = d.TEM[I] + P[kTempShift];
   thawed_depth(K, P, d);
   r.BEG_GR1 = 0;
   r.END_GR1 = 0;
-  const double VCR = in.PC[1];
-  moving_temperature_sum(K[9], d);
-  // DAYTMIN: the first day whose mean temperature over K[9] days exceeds T1.
-  const double TMIN_SUM = static_cast<double>(K[9]) * P[1];
+  moving_temperature_sum(K[kTempSumDays], d);
+  // DAYTMIN: the first day whose mean temperature over K[kTempSumDays] days exceeds T1.
+  const double TMIN_SUM = static_cast<double>(K[kTempSumDays]) * P[kT1];
   for (std::int32_t I = 1; I <= M; ++I) {
     if (d.TOTAL_TEMP[I] > TMIN_SUM) {
       r.DAYTMIN = I;
@@ -128,27 +145,39 @@ void compute_year(const Rara50Input& in, Rara50Days& d, Rara50Result& r) {
   d.BEGDEP = 0;
   d.ENDDEP = 0;
   for (std::int32_t I = 1; I <= M; ++I) {
-    if (d.TOTAL_TEMP[I] > P[22] && d.TEM[I] > P[1]) {
+    if (d.TOTAL_TEMP[I] > P[kTbeg] && d.TEM[I] > P[kT1]) {
       d.BEGDEP = I;
       break;
     }
   }
   r.BEG_GR1 = d.BEGDEP;
   if (r.BEG_GR1 >= 1) r.TEMTBEG = d.TOTAL_TEMP[r.BEG_GR1];
-  spring_release(in.TOTAL_PRECIN, d);
+  spring_release(par.TOTAL_PRECIN, d);
   r.TOTAL_PRECOUT = 0;
-  for (std::int32_t I = 1; I <= M; ++I) d.GRTEMP[I] = TFUNC_PRO(d.TEM[I], P[1], P[2], P[3], P[4]);
+  for (std::int32_t I = 1; I <= M; ++I) {
+    d.GRTEMP[I] = TFUNC_PRO(d.TEM[I], P[kT1], P[kT2], P[kT3], P[kT4]);
+  }
   initial_water_state(P, d);
+}
 
-  // Days 1..M-1: responses, growth rate, season-end test, then the water step that
-  // gives the next day's moisture.
-  const std::int32_t LAST_WARM = last_day_reaching(d, P[22]);
+// Days 1..M-1: responses, growth rate, season-end test, then the water step that gives
+// the next day's moisture. The last day has no water balance; in a complete year it
+// repeats the previous day's moisture response, and its solar factor carries no
+// coefficient.
+void daily_loop(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
+  const std::int32_t M = d.M;
+  const INTEGER20& K = par.K;
+  const ARRAY30& P = par.P;
+  const double VCR = par.PC[kVcr];
+  const bool thaws = K[kSoilMelting] == 1;
+  const double ROOT_DEPTH = P[kRootDepth];
+
+  const std::int32_t LAST_WARM = last_day_reaching(d, P[kTbeg]);
   for (std::int32_t I = 1; I <= M - 1; ++I) {
     const double TRW = moisture_response(d.MOISTURE[I], P);
-    const double TRD = K[1] == 1 ? d.DEP[I] / P[13] : 1;
+    const double TRD = thaws ? d.DEP[I] / ROOT_DEPTH : 1;
     d.SM_DOUBLE[I] = TRW * TRD;
-    d.DL[I] = d.DL[I] * P[31];
-    d.GR_DOUBLE[I] = MIN1(d.GRTEMP[I], d.SM_DOUBLE[I]) * d.DL[I];
+    d.GR_DOUBLE[I] = model_min(d.GRTEMP[I], d.SM_DOUBLE[I]) * d.DL[I];
     if (d.ENDDEP == 0 && I > d.BEGDEP + kMinSeasonDays && d.GR_DOUBLE[I] < VCR &&
         d.GR_DOUBLE[I - 1] < VCR) {
       d.ENDDEP = I - 1;
@@ -159,15 +188,18 @@ void compute_year(const Rara50Input& in, Rara50Days& d, Rara50Result& r) {
     water_step(I, K, P, d);
   }
 
-  // The last day has no water balance; in a complete year it repeats the previous
-  // day's moisture response, and its solar factor is not scaled by P[31].
   d.SM_DOUBLE[M] = moisture_response(d.MOISTURE[M], P);
   if (M == 365 || M == 366) d.SM_DOUBLE[M] = d.SM_DOUBLE[M - 1];
   d.K6[M] = infiltration(d.PRE[M], P);
-  d.GR_DOUBLE[M] = MIN1(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
+  d.GR_DOUBLE[M] = model_min(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
   d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], P);
+}
 
-  // The water state the next year starts from.
+// What the season adds up to: the water state the next year starts from, the cumulative
+// growth, the limiting factor of each day, the post-season precipitation and the yearly
+// model growth.
+void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
+  const std::int32_t M = d.M;
   r.PINIM = d.MOISTURE[M];
   r.SNOW_LAST = d.SNOW[M];
 
@@ -188,8 +220,6 @@ void compute_year(const Rara50Input& in, Rara50Days& d, Rara50Result& r) {
     }
   }
 
-  // The daily table and the run's daily sums are the caller's (write_rara50_days,
-  // accumulate_rara50_days).
   r.TOTAL_PRECOUT = post_season_precipitation(d, r.END_GR1);
 
   // Yearly model growth: the sum of the season's daily rates; a year without season days
@@ -202,51 +232,28 @@ void compute_year(const Rara50Input& in, Rara50Days& d, Rara50Result& r) {
       I_INDEX = I_INDEX + 1;
     }
   }
-  if (I_INDEX == 0) r.GR_MIDDLE = in.PC1_TB;
+  if (I_INDEX == 0) r.GR_MIDDLE = par.PC1_TB;
 
   r.GROWTH_RATE = r.END_GR1 == 0 ? 0 : d.CUMULITIVE_RATE[r.END_GR1];
 }
 
 }  // namespace
 
-void compute_rara50(const Rara50Input& in, Rara50Days& days, Rara50Result& result) {
-  check_year_inputs(in);
+void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parameters,
+                    Rara50Days& days, Rara50Result& result) {
+  check_year_inputs(climate, parameters.P);
   // The label of a floating-point failure, formatted without allocating.
   char what[96];
   const auto label = fmt::format_to_n(
-      what, sizeof what, "the growth model of the year {}: check the model parameters", in.YEAR);
+      what, sizeof what, "the growth model of the year {}: check the model parameters",
+      climate.YEAR);
   FpScope scope(std::string_view(what, std::min(label.size, sizeof what)));
-  reset_days(in, days);
-  compute_year(in, days, result);
+  result = Rara50Result{};
+  reset_days(climate, parameters, days);
+  season_start(parameters, days, result);
+  daily_loop(parameters, days, result);
+  season_totals(parameters, days, result);
   scope.check();
-}
-
-void write_rara50_days(const std::filesystem::path& RESULT_FILE, std::int32_t RARA_CHECK,
-                       const Rara50Days& days) {
-  FixedWriter out;
-  out.reserve(static_cast<std::size_t>(days.M) * (kDailyLineLength + 2));
-  for (std::int32_t I = 1; I <= days.M; ++I) {
-    DailyLine line;
-    line.YEAR = days.YEAR;
-    line.DAY = days.NU + I;
-    line.TEM = days.TEM[I];
-    line.PRE = days.PRE[I];
-    line.MOISTURE = days.MOISTURE[I];
-    line.K6 = days.K6[I];
-    line.TR = days.TR[I];
-    line.DEP = days.DEP[I];
-    line.GR_DOUBLE = days.GR_DOUBLE[I];
-    line.SM_DOUBLE = days.SM_DOUBLE[I];
-    line.GRTEMP = days.GRTEMP[I];
-    line.DL = days.DL[I];
-    line.CUMULITIVE_RATE = days.CUMULITIVE_RATE[I];
-    line.TOTAL_TEMP = days.TOTAL_TEMP[I];
-    line.TBEG = days.TBEG;
-    line.LIMIT_FACTOR = limit_factor_text(days.LIMIT_FACTOR[I]);
-    append_daily_line(out, line);
-  }
-  write_daily_lines(RESULT_FILE, RARA_CHECK == 0 ? DailyFileMode::create : DailyFileMode::append,
-                    out.str());
 }
 
 void accumulate_rara50_days(const Rara50Days& days, ARRAY366& GRW, ARRAY366& GRT) {
@@ -254,35 +261,6 @@ void accumulate_rara50_days(const Rara50Days& days, ARRAY366& GRW, ARRAY366& GRT
     GRW[I] = GRW[I] + days.SM_DOUBLE[I];
     GRT[I] = GRT[I] + days.GRTEMP[I];
   }
-}
-
-Rara50Result RARA50(ARRAY366 TEM, ARRAY366 PRE, std::int32_t NU, std::int32_t M, INTEGER20 K,
-                    ARRAY30 P, REAL20 PC, ARRAY366 DL, const std::filesystem::path& RESULT_FILE,
-                    std::int32_t YEAR, std::int32_t RARA_CHECK, double TOTAL_PRECIN, double PC1_TB,
-                    ARRAY366& GRW, ARRAY366& GRT) {
-  // About 60 kB of series: kept off the stack.
-  struct Year {
-    Rara50Input in;
-    Rara50Days days;
-  };
-  auto year = std::make_unique<Year>();
-  year->in.TEM = TEM;
-  year->in.PRE = PRE;
-  year->in.NU = NU;
-  year->in.M = M;
-  year->in.K = K;
-  year->in.P = P;
-  year->in.PC = PC;
-  year->in.DL = DL;
-  year->in.YEAR = YEAR;
-  year->in.TOTAL_PRECIN = TOTAL_PRECIN;
-  year->in.PC1_TB = PC1_TB;
-
-  Rara50Result result;
-  compute_rara50(year->in, year->days, result);
-  write_rara50_days(RESULT_FILE, RARA_CHECK, year->days);
-  accumulate_rara50_days(year->days, GRW, GRT);
-  return result;
 }
 
 }  // namespace lignara

@@ -5,21 +5,20 @@
 // of DAYLENGTH and the parameter set, the model forms for every day a temperature
 // response, a soil-moisture response (limited by the thawed fraction of the root zone
 // when the soil thaws during the year) and a growth rate: the smaller response times the
-// solar factor. It finds the growth season (start: the first warm day whose K[9]-day
-// temperature sum exceeds Tbeg; end: the day before two consecutive days below the
-// critical rate Vcr, once no later day reaches Tbeg again; at least 15 days), sums the
-// season's daily rates into the yearly model growth and hands back the water state the
-// next year starts from.
+// solar factor. It finds the growth season (start: the first warm day whose
+// K[kTempSumDays]-day temperature sum exceeds Tbeg; end: the day before two consecutive
+// days below the critical rate Vcr, once no later day reaches Tbeg again; at least 15
+// days), sums the season's daily rates into the yearly model growth and hands back the
+// water state the next year starts from.
 //
-// The computation (compute_rara50) touches no file and allocates nothing, so that a
-// parameter search can run it many thousands of times; write_rara50_days and
-// accumulate_rara50_days do the rest of a driver's year, and RARA50 does all three.
+// The computation touches no file and allocates nothing, so that an evaluation of a site
+// can run it many thousands of times a second. Writing the daily table and summing the
+// run's daily responses are the caller's steps (io/daily_file.h, accumulate_rara50_days).
 //
 // The order of the floating-point operations is the model's own and must not be changed:
 // results are meant to be the same to the last bit on every machine.
 
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 
 #include "base/array1.h"
@@ -27,60 +26,68 @@
 
 namespace lignara {
 
-// The inputs of one model year. The model works on its own copies: nothing here changes.
-struct Rara50Input {
+// The climate of one model year: what a site holds for the year, the same for every
+// parameter set.
+struct Rara50Climate {
   ARRAY366 TEM;         // daily mean temperature, deg C, days 1..M
   ARRAY366 PRE;         // daily precipitation, mm, days 1..M
   std::int32_t NU = 0;  // days of the calendar year before day 1 of the series
   std::int32_t M = 0;   // days in the series, 1..366
-  INTEGER20 K;
-  ARRAY30 P;    // P[10] and P[23]: moisture and snow store of day 1
-  REAL20 PC;    // PC[1]: Vcr
-  ARRAY366 DL;  // solar factor from DAYLENGTH for the same M
+  ARRAY366 DL;          // solar factor from DAYLENGTH for the same M
   std::int32_t YEAR = 0;
+};
+
+// The parameters of one model year and the state carried in from the year before.
+struct Rara50Parameters {
+  INTEGER20 K;
+  ARRAY30 P;                  // P[kW0] and P[kSnow0]: moisture and snow store of day 1
+  REAL20 PC;                  // PC[kVcr]: Vcr
   double TOTAL_PRECIN = 0.0;  // precipitation after the previous year's season (0 at first)
   double PC1_TB = 0.0;        // the yearly growth of a year without season days; the run's Vcr
+  // Optional: DL[I] * P[kSolar] for I = 1..M-1, computed once for the coefficient by the
+  // caller. Without it the model scales DL itself; both give the same bits.
+  const ARRAY366* DL_SCALED = nullptr;
 };
+
+// Both in one, for a single year computed on its own. The model works on its own copies:
+// nothing here changes.
+struct Rara50Input : Rara50Climate, Rara50Parameters {};
 
 struct Rara50Result {
   double GR_MIDDLE = 0.0;      // yearly model growth: sum of the season's daily rates
   std::int32_t BEG_GR1 = 0;    // first day of the season, 0 if no day qualifies
   std::int32_t END_GR1 = 0;    // last day of the season, 0 if none was found
-  double PINIM = 0.0;          // soil moisture of the last day, the next year's P[10]
+  double PINIM = 0.0;          // soil moisture of the last day, the next year's P[kW0]
   double GROWTH_RATE = 0.0;    // cumulative growth rate at the season's end
   double TOTAL_PRECOUT = 0.0;  // post-season precipitation, the next year's TOTAL_PRECIN
   double TEMTMIN = 0.0;        // temperature sum on DAYTMIN
   double TEMTBEG = 0.0;        // temperature sum on the season's first day
-  std::int32_t DAYTMIN = 0;    // first day whose mean over K[9] days exceeds T1
-  double SNOW_LAST = 0.0;      // snow store of the last day, the next year's P[23]
+  std::int32_t DAYTMIN = 0;    // first day whose mean over K[kTempSumDays] days exceeds T1
+  double SNOW_LAST = 0.0;      // snow store of the last day, the next year's P[kSnow0]
 };
 
-// Refuses a root depth P[13] that is not positive: the model divides by it. Drivers call
-// this before the first year; `parameter_file` names the file the value came from.
+// Refuses a root depth that is not positive: the model divides by it. Drivers call this
+// before the first year; `parameter_file` names the file the value came from.
 // Throws ArithmeticError.
 void check_root_depth(const ARRAY30& P, std::string_view parameter_file = {});
+
+// DL[I] * coefficient for I = 1..M-1 into SCALED: the solar factor of every day but the
+// last, as the model uses it. SCALED[M..366] are left as they were.
+void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient,
+                        ARRAY366& SCALED);
 
 // Computes one year into caller-provided storage. No file, no allocation.
 // Throws Error when M is not 1..366 and ArithmeticError when the root depth is not
 // positive or the year's arithmetic divides by zero, overflows or becomes invalid (for
 // instance an absurd transpiration coefficient), so no infinity or NaN leaves it.
-void compute_rara50(const Rara50Input& in, Rara50Days& days, Rara50Result& result);
-
-// Writes the year's lines of the daily growth-rate table to RESULT_FILE: the file is
-// created anew with its header when RARA_CHECK = 0, else the lines are appended.
-// Throws FileError naming the file.
-void write_rara50_days(const std::filesystem::path& RESULT_FILE, std::int32_t RARA_CHECK,
-                       const Rara50Days& days);
+void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parameters,
+                    Rara50Days& days, Rara50Result& result);
+inline void compute_rara50(const Rara50Input& in, Rara50Days& days, Rara50Result& result) {
+  compute_rara50(in, in, days, result);
+}
 
 // Adds the year's soil-moisture and temperature responses into the run's daily sums:
 // GRW[I] += SM_DOUBLE[I], GRT[I] += GRTEMP[I] for I = 1..M.
 void accumulate_rara50_days(const Rara50Days& days, ARRAY366& GRW, ARRAY366& GRT);
-
-// One driver year: compute, write the daily table, then add into GRW and GRT. On a
-// failure nothing is added and the table keeps the lines of earlier years.
-Rara50Result RARA50(ARRAY366 TEM, ARRAY366 PRE, std::int32_t NU, std::int32_t M, INTEGER20 K,
-                    ARRAY30 P, REAL20 PC, ARRAY366 DL, const std::filesystem::path& RESULT_FILE,
-                    std::int32_t YEAR, std::int32_t RARA_CHECK, double TOTAL_PRECIN, double PC1_TB,
-                    ARRAY366& GRW, ARRAY366& GRT);
 
 }  // namespace lignara

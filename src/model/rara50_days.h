@@ -21,18 +21,18 @@ struct Rara50Days {
   std::int32_t YEAR = 0;  // calendar year, written on every line of the daily table
   std::int32_t NU = 0;    // days of the calendar year before day 1 of the series
   std::int32_t M = 0;     // days in the series
-  double TBEG = 0.0;      // P[22], the season-start temperature sum, for the daily table
+  double TBEG = 0.0;      // Tbeg, the season-start temperature sum, for the daily table
 
   std::int32_t MM = 0;      // last day on which the whole soil is frozen (0 without thaw)
   std::int32_t BEGDEP = 0;  // first day of the growth season, 0 if none
   std::int32_t ENDDEP = 0;  // final season end, 0 if none or only a withdrawn candidate
 
-  // The year's inputs as the model uses them: temperature corrected by P[6] (deg C),
-  // precipitation with the spring release (mm), solar factor scaled by P[31] on days
+  // The year's inputs as the model uses them: temperature shifted by P[kTempShift] (deg C),
+  // precipitation with the spring release (mm), solar factor scaled by P[kSolar] on days
   // 1..M-1.
   ARRAY366 TEM, PRE, DL;
 
-  ARRAY366 TOTAL_TEMP;       // temperature sum over the K[9] days ending with the day
+  ARRAY366 TOTAL_TEMP;       // temperature sum over the K[kTempSumDays] days ending with the day
   ARRAY366 GRTEMP;           // temperature response
   ARRAY366 SM_DOUBLE;        // soil-moisture response times the thawed-depth factor
   ARRAY366 GR_DOUBLE;        // growth rate

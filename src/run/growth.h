@@ -1,13 +1,16 @@
 #pragma once
 // GROWTH: one complete calculation, from the five input texts to the charts, the
-// statistics and the two result files. "CALCULATION" and every slider release call it.
+// statistics and the two result files. "CALCULATION", every slider release (MUP, in
+// run/rerun.h) and lignara-run call it. It is a thin sequence of the engine's steps:
+// prepare the inputs (site, run set), run the years (evaluate), complete the run (tables,
+// index, charts, labels).
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "run/program_state.h"
-#include "run/run_view.h"
+#include "view/run_view.h"
 
 namespace lignara {
 
@@ -34,6 +37,10 @@ struct RunResult {
   RunOutcome outcome = RunOutcome::completed;
   std::filesystem::path daily_file;    // the daily growth-rate table of the run
   std::filesystem::path summary_file;  // the run summary table
+  // Which of the two were written. A summary that cannot be created does not stop the
+  // run: the charts and the comparison still follow.
+  bool daily_written = false;
+  bool summary_written = false;
 };
 
 // Runs the whole calculation. Results go to `state` (yearly series, daily means,

@@ -39,15 +39,17 @@ struct ProgramState {
   ARRAY366 GRW;
   ARRAY366 GRT;
 
-  // Statistics of the last comparison and of the one before.
+  // Statistics of the last comparison, and of the one the labels were last coloured
+  // against (equal to the last one once the labels are set).
   double C_COEF = 0.0;
   double SYNCH = 0.0;
+  double RMSE = 0.0;
   double OLD_COEF = 0.0;
   double OLD_SYNCH = 0.0;
   double OLD_RMSE = 0.0;
 
   // The model index of the run before the current one, and of the run before that,
-  // for the previous-run curve of the index chart.
+  // for the previous-run curve of the index chart (see run/rerun.h).
   REAL100 KURS_OLD;
   REAL100 KURS_OLDER;
 

@@ -2,26 +2,28 @@
 // The last stage of a run: model index and standardisation, the run summary file, both
 // charts, the comparison with the chronology and the previous slider values.
 
-#include <cstdint>
-#include <filesystem>
-
 #include "io/parameter_set.h"
-#include "io/run_summary.h"
+#include "run/evaluation.h"
 #include "run/program_state.h"
-#include "run/run_view.h"
+#include "run/site.h"
+#include "view/run_view.h"
 
 namespace lignara {
 
-struct RunCompletionInputs {
-  std::filesystem::path summary_file;  // RESULT_PATH + AREANAME + " BEGYEAR - ENDYEAR.dat"
-  std::int32_t BEGYEAR = 0;
-  std::int32_t ENDYEAR = 0;
-  std::int32_t JJ1 = 0;
-  const ParameterSet& run_set;  // the run's arrays as the last year left them
-  const YearResults& years;
-};
-
 // Runs to its end or stops at the first failure; what was done before it stays done.
-void complete_run(const RunCompletionInputs& in, ProgramState& state, RunView& view);
+// `run_set` is the set the run evaluated with; the yearly series are already in `state`
+// (NUM, YEARS_ARRAY, GR_MIDDLE, GR_INI, GRW, GRT). Returns whether the summary file was
+// written: one that cannot be created is skipped, and the charts and the comparison still
+// follow.
+bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
+                  ProgramState& state, RunView& view);
+
+// The index chart and the growth-rate chart of the state's last run, after showing the
+// chart window.
+void draw_run_charts(ProgramState& state, RunView& view);
+
+// Compares the state's model index with its chronology over all the run's years, stores
+// the result and colours the labels against the comparison before.
+void compare_and_publish(ProgramState& state, RunView& view);
 
 }  // namespace lignara

@@ -96,33 +96,57 @@ void DEVIATION(REAL100 A, std::int32_t N, REAL100& NORM) {
   fp.check();
 }
 
-void CORRELATION(std::int32_t N, REAL100 X, REAL100 Y, double& C_COEF, ProgramState& state,
-                 RunView& view) {
+std::span<const double> over(const REAL100& series, YearSet years) {
+  if (years.count() == 0) return {};
+  if (years.first < 1 || years.last > kMaxYears) {
+    throw Error(fmt::format("The years {} to {} lie outside the {} places of a run", years.first,
+                            years.last, kMaxYears));
+  }
+  return std::span<const double>(series.data).subspan(static_cast<std::size_t>(years.first - 1),
+                                                      static_cast<std::size_t>(years.count()));
+}
+
+namespace {
+
+std::int32_t count_years(std::span<const double> X, std::span<const double> Y, const char* what) {
+  if (X.size() != Y.size()) {
+    throw Error(fmt::format("{}: the two series cover {} and {} years", what, X.size(), Y.size()));
+  }
+  // Comparisons have no cap on the years; only a run's arrays do.
+  if (X.empty()) {
+    throw ArithmeticError(fmt::format("Division by zero in {}: there are no years to use", what));
+  }
+  return static_cast<std::int32_t>(X.size());
+}
+
+}  // namespace
+
+double CORRELATION(std::span<const double> X, std::span<const double> Y) {
   constexpr const char* what = "the correlation (CORRELATION)";
-  require_years(N, what);
+  const std::int32_t N = count_years(X, Y, what);
   FpScope fp(what);
 
   double x_sum = 0.0;
   double y_sum = 0.0;
-  for (int i = 1; i <= N; ++i) x_sum += X[i];
-  for (int i = 1; i <= N; ++i) y_sum += Y[i];
+  for (const double x : X) x_sum += x;
+  for (const double y : Y) y_sum += y;
   const double X_MID = x_sum / N;
   const double Y_MID = y_sum / N;
 
   double X_1 = 0.0;
   double Y_1 = 0.0;
   double NUMERATOR = 0.0;
-  for (int i = 1; i <= N; ++i) {
-    const double dx = X[i] - X_MID;
+  for (const double x : X) {
+    const double dx = x - X_MID;
     const double term = dx * dx;
     X_1 += term;
   }
-  for (int i = 1; i <= N; ++i) {
-    const double dy = Y[i] - Y_MID;
+  for (const double y : Y) {
+    const double dy = y - Y_MID;
     const double term = dy * dy;
     Y_1 += term;
   }
-  for (int i = 1; i <= N; ++i) {
+  for (std::size_t i = 0; i < X.size(); ++i) {
     const double term = (X[i] - X_MID) * (Y[i] - Y_MID);
     NUMERATOR += term;
   }
@@ -137,44 +161,54 @@ void CORRELATION(std::int32_t N, REAL100 X, REAL100 Y, double& C_COEF, ProgramSt
   }
   const double coefficient = NUMERATOR / std::sqrt(spread);
   fp.check();
-  C_COEF = coefficient;
+  return coefficient;
+}
 
-  view.set_label(StatLabel::Label1, statistic_label_text(C_COEF, state.decimal_separator),
-                 comparison_colour(C_COEF, state.OLD_COEF, true));
-  state.OLD_COEF = C_COEF;
-
+double RMSE(std::span<const double> X, std::span<const double> Y) {
+  constexpr const char* what = "the correlation (CORRELATION)";
+  const std::int32_t N = count_years(X, Y, what);
+  FpScope fp(what);
   double squares = 0.0;
-  for (int i = 1; i <= N; ++i) {
+  for (std::size_t i = 0; i < X.size(); ++i) {
     const double d = X[i] - Y[i];
     const double term = d * d;
     squares += term;
   }
   const double RMSE_COEF = std::sqrt(squares / N);
   fp.check();
-
-  view.set_label(StatLabel::Label3, statistic_label_text(RMSE_COEF, state.decimal_separator),
-                 comparison_colour(RMSE_COEF, state.OLD_RMSE, false));
-  state.OLD_RMSE = RMSE_COEF;
+  return RMSE_COEF;
 }
 
-void SYNCHRONICITY(std::int32_t N, REAL100 CHRON, REAL100 MODEL, double& SYNCH, ProgramState& state,
-                   RunView& view) {
+double SYNCHRONICITY(std::span<const double> CHRON, std::span<const double> MODEL) {
   constexpr const char* what = "the synchronicity (SYNCHRONICITY)";
-  SYNCH = 0.0;
-  require_years(N, what);
+  const std::int32_t N = count_years(CHRON, MODEL, what);
 
   double count = 0.0;
-  for (int i = 1; i <= N - 1; ++i) {
+  for (std::size_t i = 0; i + 1 < CHRON.size(); ++i) {
     const bool chron_falls = CHRON[i + 1] < CHRON[i];
     const bool model_falls = MODEL[i + 1] < MODEL[i];
     if (chron_falls == model_falls) count += 1.0;
   }
   // Divided by the number of years, not of year-to-year changes.
-  SYNCH = (count / N) * 100.0;
+  return (count / N) * 100.0;
+}
 
-  view.set_label(StatLabel::Label2, statistic_label_text(SYNCH, state.decimal_separator) + "%",
-                 comparison_colour(SYNCH, state.OLD_SYNCH, true));
-  state.OLD_SYNCH = SYNCH;
+Comparison compare(std::span<const double> model, std::span<const double> chronology) {
+  Comparison c;
+  c.C_COEF = CORRELATION(model, chronology);
+  c.RMSE = RMSE(model, chronology);
+  c.SYNCH = SYNCHRONICITY(chronology, model);
+  return c;
+}
+
+void publish_comparison(const Comparison& now, const Comparison& previous,
+                        char decimal_separator, RunView& view) {
+  view.set_label(StatLabel::Label1, statistic_label_text(now.C_COEF, decimal_separator),
+                 comparison_colour(now.C_COEF, previous.C_COEF, true));
+  view.set_label(StatLabel::Label3, statistic_label_text(now.RMSE, decimal_separator),
+                 comparison_colour(now.RMSE, previous.RMSE, false));
+  view.set_label(StatLabel::Label2, statistic_label_text(now.SYNCH, decimal_separator) + "%",
+                 comparison_colour(now.SYNCH, previous.SYNCH, true));
 }
 
 }  // namespace lignara

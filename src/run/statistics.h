@@ -3,25 +3,26 @@
 //
 // MIDDLE turns the yearly model growth into the model index, DEVIATION standardises a
 // series to mean 0 and sample standard deviation 1, CORRELATION gives Pearson's
-// correlation coefficient and the root mean square error of two series, SYNCHRONICITY the
-// percentage of years in which both series move the same way. The last two publish their
-// values in the result labels of the chart window, coloured by whether the value got
+// correlation coefficient, RMSE the root mean square error of two series, SYNCHRONICITY
+// the percentage of years in which both series move the same way. publish_comparison shows
+// the values in the result labels of the chart window, coloured by whether the value got
 // better (green), worse (red) or stayed exactly the same (black) since the comparison
-// before.
+// before; that colouring is a separate step from the pure comparisons.
 //
-// Series are 1-based; only elements 1..N are read or written, N <= 100. Input series are
-// taken by value, so an output may be the caller's input array. Sums run in year order
+// Series of MIDDLE and DEVIATION are 1-based; only elements 1..N are read or written,
+// N <= 100. Input series are taken by value, so an output may be the caller's input
+// array. The comparisons take the years they compare as spans. Sums run in year order
 // and every term is formed before it is added, so the results are the same to the last
 // bit on every machine. A division by zero, an invalid operation or an overflow throws
 // ArithmeticError; no infinite or not-a-number value reaches an output or a label.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/array1.h"
-#include "charts/canvas.h"
-#include "run/program_state.h"
-#include "run/run_view.h"
+#include "view/canvas.h"
+#include "view/run_view.h"
 
 namespace lignara {
 
@@ -41,21 +42,50 @@ void MIDDLE(std::int32_t N, REAL100 GR_MIDDLE, double MEAN_IN, REAL100& ANOTHER_
 // years is an ArithmeticError.
 void DEVIATION(REAL100 A, std::int32_t N, REAL100& NORM);
 
-// Pearson's correlation coefficient of X and Y into C_COEF, computed as
-// NUMERATOR / sqrt(X_1 * Y_1); then the RMSE sqrt(sum (X[i] - Y[i])^2 / N), in the units of
-// the two series. Sets Label1 (correlation, higher is better) and Label3 (RMSE, lower is
-// better) and moves the values into state.OLD_COEF and state.OLD_RMSE. No years, or a
-// series with the same value in every year, is an ArithmeticError.
-void CORRELATION(std::int32_t N, REAL100 X, REAL100 Y, double& C_COEF, ProgramState& state,
-                 RunView& view);
+// A set of processed years: positions first..last (1-based) of the yearly series. All
+// the years of a run, or a calibration or verification span of them.
+struct YearSet {
+  std::int32_t first = 1;
+  std::int32_t last = 0;
+
+  static YearSet all(std::int32_t N) { return {1, N}; }
+  std::int32_t count() const { return last >= first ? last - first + 1 : 0; }
+};
+
+// The values of `series` at the positions of `years`.
+std::span<const double> over(const REAL100& series, YearSet years);
+
+// Pearson's correlation coefficient of X and Y, computed as NUMERATOR / sqrt(X_1 * Y_1).
+// No years, or a series with the same value in every year, is an ArithmeticError.
+double CORRELATION(std::span<const double> X, std::span<const double> Y);
+
+// The root mean square error sqrt(sum (X[i] - Y[i])^2 / N), in the units of the two
+// series. No years is an ArithmeticError.
+double RMSE(std::span<const double> X, std::span<const double> Y);
 
 // Percentage of the N years in which CHRON and MODEL agree in falling or not falling
 // from the year before (a rise and an unchanged value both count as not falling). The
 // count of agreeing changes is divided by N, the number of years, so full agreement gives
-// (N - 1) / N * 100; one year gives 0. Sets Label2 (higher is better) and moves the value
-// into state.OLD_SYNCH. No years is an ArithmeticError.
-void SYNCHRONICITY(std::int32_t N, REAL100 CHRON, REAL100 MODEL, double& SYNCH, ProgramState& state,
-                   RunView& view);
+// (N - 1) / N * 100; one year gives 0. No years is an ArithmeticError.
+double SYNCHRONICITY(std::span<const double> CHRON, std::span<const double> MODEL);
+
+// The three numbers a run compares the model index with the chronology by.
+struct Comparison {
+  double C_COEF = 0.0;  // correlation, higher is better
+  double SYNCH = 0.0;   // synchronicity in percent, higher is better
+  double RMSE = 0.0;    // root mean square error, lower is better
+
+  friend bool operator==(const Comparison&, const Comparison&) = default;
+};
+
+// All three over the same years of the model index and the chronology; the
+// correlation's failure comes first.
+Comparison compare(std::span<const double> model, std::span<const double> chronology);
+
+// Captions and colours the three result labels: Label1 the correlation, Label3 the RMSE,
+// Label2 the synchronicity, each against the value of the comparison before.
+void publish_comparison(const Comparison& now, const Comparison& previous,
+                        char decimal_separator, RunView& view);
 
 // The caption of a result label: the value with 15 significant digits and the decimal
 // separator in force, cut (not rounded) to its first five characters; a minus sign counts

@@ -20,11 +20,10 @@
 
 #include "base/array1.h"
 #include "base/error.h"
-#include "charts/graphunit.h"
-#include "charts/index_chart.h"
-#include "charts/rate_chart.h"
 #include "io/parameter_file.h"
+#include "run/rerun.h"
 #include "ui/dialogs.h"
+#include "ui/graphunit.h"
 #include "ui/main_layout.h"
 #include "ui/track_bar.h"
 
@@ -346,10 +345,7 @@ void TMainform::Button7Click() {
   state_.MEAN_RATES = CheckBox2->isChecked() ? 1 : 0;
   Panel2->hide();
   if (all_fields_empty()) return;
-  state_.OLD_COEF = 0;
-  state_.OLD_SYNCH = 0;
-  state_.OLD_RMSE = 0;
-  const RunResult run = GROWTH(inputs_from_fields(), state_, view_);
+  const RunResult run = CALCULATION(inputs_from_fields(), state_, view_);
   // A run that stopped at an unreadable parameter file has shown its message and changed
   // no slider variable. Positioning the sliders from them would at best repeat the last
   // positions and, before any run, move sliders to zeros and mark them changed, so that
@@ -472,15 +468,7 @@ void TMainform::TrackBarMouseUp(std::size_t i) {
 }
 
 void TMainform::MUP() {
-  DELGRAF(state_.NUM, state_.ANOTHER_GR_MIDDLE, state_, view_);
-  DELGRAF_RATE(view_);
-  // The check boxes are not read: a rerun keeps K1 and MEAN_RATES of the last
-  // "CALCULATION", and the statistics compare with the run just before.
-  const RunInputs remembered{state_.EDIT1TEXT, state_.EDIT2TEXT, state_.EDIT5TEXT, state_.EDIT7TEXT,
-                             state_.EDIT8TEXT};
-  GROWTH(remembered, state_, view_);
-  GRAF2(state_.NUM, state_.YEARS_ARRAY, state_.ANOTHER_GR_MIDDLE, state_.GR_INI, state_, view_);
-  GRAF_RATE(kMaxDays, state_.GRW, state_.GRT, view_);
+  lignara::MUP(state_, view_);
 }
 
 }  // namespace lignara

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "charts/graphunit.h"
 #include "ui/dialogs.h"
+#include "ui/graphunit.h"
 
 namespace lignara::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 // How a run started from the main window reaches the chart window and the dialogs.
 
-#include "run/run_view.h"
+#include "view/run_view.h"
 
 class QWidget;
 

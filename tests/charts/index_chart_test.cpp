@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "charts/chart_geometry.h"
 #include "run/recording_view.h"
+#include "view/canvas.h"
 
 namespace lignara {
 namespace {
@@ -19,6 +20,18 @@ using test::Surface;
 using Kind = Call::Kind;
 
 constexpr Surface I1 = Surface::image1;
+
+// What a chart needs of the program's state: the decimal separator in force.
+struct ChartState {
+  char decimal_separator = '.';
+};
+
+// The index chart as a run draws it: the chart window shown first, then Image1.
+void show_graf(RecordingView& view, const ChartState& state, std::int32_t N, INTEGER100 YEAR,
+               REAL100 KURS1, REAL100 KURS2) {
+  view.show_chart_window();
+  GRAF(view.image1, N, YEAR, KURS1, KURS2, state.decimal_separator);
+}
 
 REAL100 series(std::initializer_list<double> values) {
   REAL100 a;
@@ -88,9 +101,9 @@ TEST(ChartGeometry, ScaleTopAndHundredthSteps) {
 
 // One small chart, call by call.
 TEST(Graf, CompleteDrawingOfThreeYears) {
-  ProgramState state;
+  ChartState state;
   RecordingView view;  // 1145 x 721: DX 552, INT_Y 200, DY 3.605, baseline 701
-  GRAF(3, years(2001, 3), series({1.0, 1.0, 1.234567}), series({0.95, 1.1, 1.019}), state, view);
+  show_graf(view, state, 3, years(2001, 3), series({1.0, 1.0, 1.234567}), series({0.95, 1.1, 1.019}));
   const std::vector<Call> expected = {
       Call::show(),
       Call::fill(I1, Rgb::white, 0, 0, 1145, 721),
@@ -129,27 +142,27 @@ TEST(Graf, CompleteDrawingOfThreeYears) {
 }
 
 TEST(Graf, OneYearIsAnArithmeticErrorAfterShowingTheWindow) {
-  ProgramState state;
+  ChartState state;
   RecordingView view;
-  EXPECT_THROW(GRAF(1, years(2001, 1), series({1.0}), series({1.0}), state, view), ArithmeticError);
+  EXPECT_THROW(show_graf(view, state, 1, years(2001, 1), series({1.0}), series({1.0})), ArithmeticError);
   EXPECT_EQ(view.calls, std::vector<Call>{Call::show()});
 }
 
 TEST(Graf, TwoYearsSpanTheWidth) {
-  ProgramState state;
+  ChartState state;
   RecordingView view;
-  GRAF(2, years(2001, 2), series({1.0, 0.9}), series({0.9, 1.0}), state, view);
+  show_graf(view, state, 2, years(2001, 2), series({1.0, 0.9}), series({0.9, 1.0}));
   const std::vector<Call> lines = view.of_kind(Kind::line);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], Call::line(I1, 10, 701, 1115, 701));  // the baseline
 }
 
 TEST(Graf, YearLabelsAlternateAndSkipRepeatedValues) {
-  ProgramState state;
+  ChartState state;
   RecordingView view;
   // Years 3 and 4 repeat the value before them; the last year repeats too but is labelled.
   const REAL100 model = series({1.0, 1.1, 1.1, 1.1, 0.9, 0.9});
-  GRAF(6, years(1961, 6), model, series({1, 1, 1, 1, 1, 1}), state, view);
+  show_graf(view, state, 6, years(1961, 6), model, series({1, 1, 1, 1, 1, 1}));
   const int DX = 221;  // 1105 / 5
   std::vector<Call> year_labels;
   for (const Call& c : texts(view.after_pen(Rgb::navy))) {
@@ -182,9 +195,9 @@ TEST(Graf, ScaleFromTheLargestValueOfEitherSeries) {
       {1.999, 540, 3},  // INT_Y 200
   };
   for (const Case& c : cases) {
-    ProgramState state;
+    ChartState state;
     RecordingView view;
-    GRAF(3, years(2001, 3), series({0.5, 0.6, 0.7}), series({0.5, c.largest, 0.5}), state, view);
+    show_graf(view, state, 3, years(2001, 3), series({0.5, 0.6, 0.7}), series({0.5, c.largest, 0.5}));
     const std::vector<Call> chronology = markers(view.after_pen(Rgb::maroon));
     ASSERT_EQ(chronology.size(), 3u);
     EXPECT_EQ(chronology[0].y1 + 2, c.y_of_half) << c.largest;
@@ -193,10 +206,10 @@ TEST(Graf, ScaleFromTheLargestValueOfEitherSeries) {
 }
 
 TEST(Graf, ValuesInHundredthsNegativeBelowTheBottomAndDecimalComma) {
-  ProgramState state;
+  ChartState state;
   state.decimal_separator = ',';
   RecordingView view;
-  GRAF(3, years(2001, 3), series({1.019, 1.011, -0.015}), series({0.95, 1.0, 1.05}), state, view);
+  show_graf(view, state, 3, years(2001, 3), series({1.019, 1.011, -0.015}), series({0.95, 1.0, 1.05}));
   const std::vector<Call> model = view.after_pen(Rgb::navy);
   const std::vector<Call> points = markers(model);
   // marker, tick for each year
@@ -208,88 +221,6 @@ TEST(Graf, ValuesInHundredthsNegativeBelowTheBottomAndDecimalComma) {
   EXPECT_EQ(labels[2].text, "1,011");
   EXPECT_EQ(labels[4].text, "-0,015");
   EXPECT_EQ(labels[4].y1, 704);  // the value's label follows it below the image
-}
-
-TEST(Graf2, DrawsOverEverythingWithThePreviousRunInGreen) {
-  ProgramState state;
-  state.KURS_OLD = series({0.8, 0.9, 2.5});  // its 2.5 sets the scale: INT_Y 300
-  RecordingView view;
-  GRAF2(3, years(2001, 3), series({1.0, 1.1, 1.2}), series({0.9, 1.0, 1.1}), state, view);
-
-  std::vector<Call> pens = view.of_kind(Kind::set_pen);
-  const std::vector<Call> expected_pens = {
-      Call::pen(I1, Rgb::navy, 2), Call::pen(I1, Rgb::black, 1), Call::pen(I1, Rgb::maroon, 2),
-      Call::pen(I1, Rgb::green, 1)};
-  EXPECT_EQ(pens, expected_pens);
-  EXPECT_EQ(view.calls[0], Call::show());
-  EXPECT_EQ(view.calls[1], Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
-
-  // DY = 721 / 300: 0.8 -> trunc(721 - 80 * DY) = 528, 0.9 -> 504, 2.5 -> 120.
-  const std::vector<Call> expected_green = {
-      Call::rect(I1, 8, 526, 12, 530),      Call::line(I1, 10, 528, 562, 504),
-      Call::rect(I1, 560, 502, 564, 506),   Call::line(I1, 562, 504, 1114, 120),
-      Call::rect(I1, 1112, 118, 1116, 122),
-  };
-  EXPECT_EQ(view.after_pen(Rgb::green), expected_green);
-  EXPECT_EQ(state.KURS_OLD, series({0.8, 0.9, 2.5}));  // no year repeats: kept
-}
-
-TEST(Graf2, FallsBackToTheOlderRunWhenOneYearRepeats) {
-  ProgramState state;
-  state.KURS_OLD = series({0.8, 1.1, 0.7});  // equal to the new index in year 2 only
-  state.KURS_OLDER = series({0.5, 3.5, 0.6});
-  RecordingView view;
-  GRAF2(3, years(2001, 3), series({1.0, 1.1, 1.2}), series({0.9, 1.0, 1.1}), state, view);
-  EXPECT_EQ(state.KURS_OLD, series({0.5, 3.5, 0.6}));
-  // Scale from the values on entry (top 2.0), so 3.5 of the older run leaves the image:
-  // trunc(721 - 350 * 721 / 200) = -540.
-  const std::vector<Call> green = markers(view.after_pen(Rgb::green));
-  ASSERT_EQ(green.size(), 3u);
-  EXPECT_EQ(green[0].y1 + 2, 540);  // 0.5
-  EXPECT_EQ(green[1].y1 + 2, -540);
-  EXPECT_EQ(green[2].y1 + 2, 504);  // 0.6
-  EXPECT_TRUE(texts(view.after_pen(Rgb::green)).empty());
-}
-
-TEST(Delgraf, RemembersTheOutgoingIndexAndShowsTheWindowOnly) {
-  ProgramState state;
-  state.KURS_OLD = series({0.7, 0.8, 0.9, 4.0});
-  state.KURS_OLDER = series({0.1, 0.2, 0.3, 5.0});
-  RecordingView view;
-  DELGRAF(3, series({1.0, 1.1, 1.2, 6.0}), state, view);
-  EXPECT_EQ(state.KURS_OLDER, series({0.7, 0.8, 0.9, 5.0}));  // beyond N as it was
-  EXPECT_EQ(state.KURS_OLD, series({1.0, 1.1, 1.2, 4.0}));
-  EXPECT_EQ(view.calls, std::vector<Call>{Call::show()});
-}
-
-// The slider rerun: DELGRAF before the driver, GRAF2 after it.
-void rerun(ProgramState& state, RecordingView& view, const REAL100& outgoing,
-           const REAL100& incoming) {
-  DELGRAF(3, outgoing, state, view);
-  view.calls.clear();
-  GRAF2(3, years(2001, 3), incoming, series({1.0, 1.0, 1.0}), state, view);
-}
-
-TEST(Graf2, GreenCurveAcrossSliderReleases) {
-  const REAL100 a = series({0.9, 1.0, 1.1});
-  const REAL100 b = series({1.1, 0.9, 1.0});
-  ProgramState state;
-  RecordingView view;
-
-  // Right after the start a release that reproduces the index: the older run is all
-  // zeros and the green curve lies on the bottom edge.
-  rerun(state, view, a, a);
-  for (const Call& m : markers(view.after_pen(Rgb::green))) EXPECT_EQ(m.y1 + 2, 721) << m;
-
-  // A release that changes every year shows the run before in green ...
-  rerun(state, view, a, b);
-  EXPECT_EQ(state.KURS_OLD, a);
-  // ... and a following release that changes nothing still shows that run.
-  rerun(state, view, b, b);
-  EXPECT_EQ(state.KURS_OLD, a);
-  const std::vector<Call> green = markers(view.after_pen(Rgb::green));
-  ASSERT_EQ(green.size(), 3u);
-  EXPECT_EQ(green[0].y1 + 2, 396);  // 0.9 at DY 3.605
 }
 
 }  // namespace

@@ -17,6 +17,13 @@ using Kind = Call::Kind;
 
 constexpr Surface I2 = Surface::image2;
 
+// The growth-rate chart as a run draws it: the chart window shown first, then Image2.
+void show_graf_rate(RecordingView& view, std::int32_t N, const ARRAY366& KURS1,
+                    const ARRAY366& KURS2) {
+  view.show_chart_window();
+  GRAF_RATE(view.image2, N, KURS1, KURS2);
+}
+
 ARRAY366 constant(double v) {
   ARRAY366 a;
   a.fill(v);
@@ -33,7 +40,7 @@ TEST(GrafRate, CompleteDrawingOfThreeDays) {
   grt[1] = 1.2;    // y 0, the top edge
   grt[2] = 0.019;  // y 714
   grt[3] = 1.21;   // y -6, above the image
-  GRAF_RATE(3, grw, grt, view);
+  show_graf_rate(view, 3, grw, grt);
   const std::vector<Call> expected = {
       Call::show(),
       Call::fill(I2, Rgb::white, 0, 0, 1145, 721),
@@ -56,7 +63,7 @@ TEST(GrafRate, FullYearAtDesignSize) {
   RecordingView view;
   ARRAY366 grw = constant(0.011);
   grw[366] = 0.019;  // the same hundredth as 0.011
-  GRAF_RATE(366, grw, constant(1.2099), view);
+  show_graf_rate(view, 366, grw, constant(1.2099));
 
   const std::vector<Call> navy = view.after_pen(Rgb::navy);
   const std::vector<Call> maroon = view.after_pen(Rgb::maroon);
@@ -74,13 +81,7 @@ TEST(GrafRate, FullYearAtDesignSize) {
 
 TEST(GrafRate, OneDayIsAnArithmeticErrorAfterShowingTheWindow) {
   RecordingView view;
-  EXPECT_THROW(GRAF_RATE(1, constant(0.5), constant(0.5), view), ArithmeticError);
-  EXPECT_EQ(view.calls, std::vector<Call>{Call::show()});
-}
-
-TEST(DelgrafRate, ShowsTheWindowOnly) {
-  RecordingView view;
-  DELGRAF_RATE(view);
+  EXPECT_THROW(show_graf_rate(view, 1, constant(0.5), constant(0.5)), ArithmeticError);
   EXPECT_EQ(view.calls, std::vector<Call>{Call::show()});
 }
 

@@ -148,16 +148,16 @@ TEST(TFUNC_PRO, VerticalRiseAndOutOfOrderBreakpoints) {
   }
 }
 
-TEST(MIN1AndMAX, TieGivesTheSecondArgument) {
-  EXPECT_EQ(MIN1(1, 2), 1);
-  EXPECT_EQ(MIN1(2, 1), 1);
-  EXPECT_EQ(MAX(1, 2), 2);
-  EXPECT_EQ(MAX(2, 1), 2);
+TEST(ModelMinAndMax, TieGivesTheSecondArgument) {
+  EXPECT_EQ(model_min(1, 2), 1);
+  EXPECT_EQ(model_min(2, 1), 1);
+  EXPECT_EQ(model_max(1, 2), 2);
+  EXPECT_EQ(model_max(2, 1), 2);
   // 0 and -0 compare equal; the sign shows which argument came back.
-  EXPECT_TRUE(std::signbit(MAX(0.0, -0.0)));
-  EXPECT_FALSE(std::signbit(MAX(-0.0, 0.0)));
-  EXPECT_TRUE(std::signbit(MIN1(0.0, -0.0)));
-  EXPECT_FALSE(std::signbit(MIN1(-0.0, 0.0)));
+  EXPECT_TRUE(std::signbit(model_max(0.0, -0.0)));
+  EXPECT_FALSE(std::signbit(model_max(-0.0, 0.0)));
+  EXPECT_TRUE(std::signbit(model_min(0.0, -0.0)));
+  EXPECT_FALSE(std::signbit(model_min(-0.0, 0.0)));
 }
 
 }  // namespace

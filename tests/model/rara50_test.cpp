@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -506,17 +507,14 @@ TEST(RARA50, RootDepthMustBePositive) {
   }
 }
 
-TEST(RARA50, OverflowIsAnArithmeticErrorAndNothingIsWritten) {
-  test::TempFolder folder;
-  const auto file = folder.path() / "site rate 1961 - 1961.dat";
+TEST(RARA50, OverflowIsAnArithmeticError) {
   auto in = plain_year();
   set_days(in->TEM, 1, 365, 20);
   in->P[14] = 0.12;
   in->P[15] = 1000;  // exp(20000) overflows
-  ARRAY366 GRW, GRT;
+  Year y;
   try {
-    RARA50(in->TEM, in->PRE, in->NU, in->M, in->K, in->P, in->PC, in->DL, file, in->YEAR, 0,
-           in->TOTAL_PRECIN, in->PC1_TB, GRW, GRT);
+    compute_rara50(*in, y.days, y.result);
     FAIL() << "expected ArithmeticError";
   } catch (const ArithmeticError& e) {
     // The overflowing transpiration dries the soil; 0 * infinity on a later day is an
@@ -524,9 +522,30 @@ TEST(RARA50, OverflowIsAnArithmeticErrorAndNothingIsWritten) {
     const std::string message = e.what();
     EXPECT_NE(message.find("growth model of the year 1961"), std::string::npos) << message;
   }
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_EQ(GRW, ARRAY366{});
-  EXPECT_EQ(GRT, ARRAY366{});
+}
+
+// A solar coefficient computed once by the caller gives the same year, to the bit, as the
+// model scaling the factor itself; an overflowing one is the year's arithmetic error.
+TEST(RARA50, PrescaledSolarFactorGivesTheSameYear) {
+  auto in = plain_year();
+  set_days(in->TEM, 100, 250, 15);
+  DAYLENGTH(56, in->M, in->DL);
+  in->P[31] = 0.93;
+  const auto own = run(*in);
+  ARRAY366 scaled;
+  scale_solar_factor(in->DL, in->M, in->P[31], scaled);
+  in->DL_SCALED = &scaled;
+  const auto given = run(*in);
+  EXPECT_EQ(given->result.GR_MIDDLE, own->result.GR_MIDDLE);
+  EXPECT_EQ(given->days.DL, own->days.DL);
+  EXPECT_EQ(given->days.GR_DOUBLE, own->days.GR_DOUBLE);
+  EXPECT_EQ(own->days.DL[in->M], in->DL[in->M]);  // the last day carries no coefficient
+
+  in->DL_SCALED = nullptr;
+  in->P[31] = 1e308;
+  in->DL.fill(10.0);
+  Year y;
+  EXPECT_THROW(compute_rara50(*in, y.days, y.result), ArithmeticError);
 }
 
 TEST(RARA50, RefusesSeriesOutsideOneToThreeHundredSixtySixDays) {
@@ -559,7 +578,7 @@ TEST(RARA50, ReusedStorageStartsAfresh) {
   EXPECT_EQ(reused->days.DEP, fresh->days.DEP);
 }
 
-// Three years as a driver runs them: the daily table gets its header once, then the
+// Three years as a run computes them: the daily table gets its header once, then the
 // days of each year (1959 and 1961 have 365 days, 1960 has 366); the run's daily sums
 // collect every year's responses, and a 365-day year leaves day 366 unchanged.
 TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
@@ -570,6 +589,8 @@ TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
   double SNOW_CARRIED = 0;
   double TOTAL_PRECIN = 0;
   double GRW1_expected = 0, GRT1_expected = 0, GRW366_expected = 0;
+  std::vector<Year> years;
+  years.reserve(3);
   for (const int year : {1959, 1960, 1961}) {
     const int M = year == 1960 ? 366 : 365;
     auto in = plain_year(M);
@@ -587,8 +608,10 @@ TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
     in->TOTAL_PRECIN = TOTAL_PRECIN;
     const auto expected = run(*in);
 
-    const Rara50Result r = RARA50(in->TEM, in->PRE, in->NU, M, in->K, in->P, in->PC, in->DL, file,
-                                  year, year == 1959 ? 0 : 1, TOTAL_PRECIN, in->PC1_TB, GRW, GRT);
+    Year& y = years.emplace_back();
+    compute_rara50(*in, y.days, y.result);
+    accumulate_rara50_days(y.days, GRW, GRT);
+    const Rara50Result& r = y.result;
     EXPECT_EQ(r.GR_MIDDLE, expected->result.GR_MIDDLE);
     GRW1_expected += expected->days.SM_DOUBLE[1];
     GRT1_expected += expected->days.GRTEMP[1];
@@ -603,6 +626,9 @@ TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
   EXPECT_EQ(GRW[366], GRW366_expected);
   EXPECT_GT(GRW[366], 0);
 
+  std::vector<Rara50Days> days;
+  for (const Year& y : years) days.push_back(y.days);
+  write_daily_table(file, days);
   const auto lines = read_lines(file);
   ASSERT_EQ(lines.size(), 1u + 365 + 366 + 365);
   EXPECT_EQ(lines[0], std::string(kDailyHeader) + "\r");
@@ -613,9 +639,8 @@ TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
   EXPECT_EQ(lines.back().substr(0, 8), "1961 365");
   for (const auto& line : lines) ASSERT_EQ(line.back(), '\r');
 
-  // A new run (RARA_CHECK = 0) starts the table anew.
-  auto in = plain_year();
-  RARA50(in->TEM, in->PRE, 0, 365, in->K, in->P, in->PC, in->DL, file, 1959, 0, 0, 0.5, GRW, GRT);
+  // A new run starts the table anew.
+  write_daily_table(file, std::span<const Rara50Days>(&days.front(), 1));
   EXPECT_EQ(read_lines(file).size(), 1u + 365);
 }
 
@@ -628,7 +653,7 @@ TEST(RARA50, DailyTableLinesOfAYear) {
   in->TEM[5] = 15;
   Year y;
   compute_rara50(*in, y.days, y.result);
-  write_rara50_days(file, 0, y.days);
+  write_daily_table(file, std::span<const Rara50Days>(&y.days, 1));
   const auto lines = read_lines(file);
   ASSERT_EQ(lines.size(), 301u);
   // Day 5 (calendar day 15): 15 deg C, moisture 0.3, both responses 1, solar factor 1.

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "charts/canvas.h"
-#include "run/run_view.h"
+#include "view/canvas.h"
+#include "view/run_view.h"
 
 namespace lignara::test {
 

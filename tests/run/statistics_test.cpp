@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "run/recording_view.h"
@@ -155,82 +157,60 @@ TEST(Deviation, FewerThanTwoYearsIsAnArithmeticError) {
   EXPECT_EQ(norm[1], 9.0);
 }
 
-TEST(Correlation, IdenticalSeries) {
-  ProgramState state;
-  RecordingView view;
-  const REAL100 s = series({0.9, 1.2, 0.8, 1.1});
-  CORRELATION(4, s, s, state.C_COEF, state, view);
-  EXPECT_EQ(state.C_COEF, 1.0);
-  SYNCHRONICITY(4, s, s, state.SYNCH, state, view);
-  EXPECT_EQ(state.SYNCH, 75.0);  // (N - 1) / N: 3 changes over 4 years
-  const std::vector<Call> expected = {
-      label(StatLabel::Label1, "1", Rgb::green),
-      label(StatLabel::Label3, "0", Rgb::black),  // an RMSE of 0 after a reset equals it
-      label(StatLabel::Label2, "75%", Rgb::green),
-  };
-  EXPECT_EQ(view.calls, expected);
-  EXPECT_EQ(state.OLD_COEF, 1.0);
-  EXPECT_EQ(state.OLD_RMSE, 0.0);
-  EXPECT_EQ(state.OLD_SYNCH, 75.0);
+// The first N values of a series, as the comparisons take them.
+std::span<const double> first(const REAL100& a, std::int32_t N) {
+  return over(a, YearSet::all(N));
 }
 
-TEST(Correlation, CoefficientRmseLabelsAndColoursAgainstThePreviousRun) {
-  ProgramState state;
-  RecordingView view;
-  double c = 0.0;
-  CORRELATION(4, series({1.0, 2.0, 3.0, 4.0}), series({1.0, 3.0, 2.0, 5.0}), c, state, view);
+TEST(Correlation, IdenticalSeries) {
+  const REAL100 s = series({0.9, 1.2, 0.8, 1.1});
+  const Comparison c = compare(first(s, 4), first(s, 4));
+  EXPECT_EQ(c.C_COEF, 1.0);
+  EXPECT_EQ(c.RMSE, 0.0);
+  EXPECT_EQ(c.SYNCH, 75.0);  // (N - 1) / N: 3 changes over 4 years
+}
+
+TEST(Correlation, CoefficientAndRmse) {
+  const REAL100 x = series({1.0, 2.0, 3.0, 4.0});
+  const REAL100 y = series({1.0, 3.0, 2.0, 5.0});
   // NUMERATOR 5.5, X_1 5, Y_1 8.75: 5.5 / sqrt(43.75), the root of the product.
+  const double c = CORRELATION(first(x, 4), first(y, 4));
   EXPECT_EQ(c, 5.5 / std::sqrt(43.75));
   EXPECT_DOUBLE_EQ(c, 0.8315218406202999);
-  EXPECT_EQ(state.OLD_COEF, c);
-  EXPECT_EQ(state.OLD_RMSE, std::sqrt(0.75));  // divisor N
-
-  // A falling model against a rising chronology: worse on both counts.
-  CORRELATION(3, series({1.0, 2.0, 3.0}), series({3.0, 2.0, 1.0}), c, state, view);
-  EXPECT_EQ(c, -1.0);
-  const std::vector<Call> expected = {
-      label(StatLabel::Label1, "0.831", Rgb::green),
-      label(StatLabel::Label3, "0.866", Rgb::red),  // larger than the reset value 0
-      label(StatLabel::Label1, "-1", Rgb::red),
-      label(StatLabel::Label3, "1.632", Rgb::red),
-  };
-  EXPECT_EQ(view.calls, expected);
+  EXPECT_EQ(RMSE(first(x, 4), first(y, 4)), std::sqrt(0.75));  // divisor N
+  EXPECT_EQ(CORRELATION(first(series({1.0, 2.0, 3.0}), 3), first(series({3.0, 2.0, 1.0}), 3)),
+            -1.0);
 }
 
-TEST(Correlation, DecimalCommaInForce) {
-  ProgramState state;
-  state.decimal_separator = ',';
-  RecordingView view;
-  double c = 0.0;
-  CORRELATION(4, series({1.0, 2.0, 3.0, 4.0}), series({1.0, 3.0, 2.0, 5.0}), c, state, view);
-  SYNCHRONICITY(7, series({1, 2, 3, 4, 5, 6, 7}), series({1, 2, 3, 4, 5, 4, 3}), state.SYNCH, state,
-                view);
-  const std::vector<Call> expected = {
-      label(StatLabel::Label1, "0,831", Rgb::green),
-      label(StatLabel::Label3, "0,866", Rgb::red),
-      label(StatLabel::Label2, "57,14%", Rgb::green),
-  };
-  EXPECT_EQ(view.calls, expected);
+// A calibration span is the same comparison as the series cut to those years.
+TEST(Correlation, OverASpanOfYears) {
+  const REAL100 model = series({5.0, 1.0, 2.0, 3.0, 4.0, -7.0});
+  const REAL100 chron = series({0.0, 1.0, 3.0, 2.0, 5.0, 9.0});
+  const YearSet span{2, 5};
+  EXPECT_EQ(span.count(), 4);
+  const Comparison c = compare(over(model, span), over(chron, span));
+  EXPECT_EQ(c.C_COEF, 5.5 / std::sqrt(43.75));
+  EXPECT_EQ(c.RMSE, std::sqrt(0.75));
+  EXPECT_EQ(c.SYNCH, 2.0 / 4.0 * 100.0);
+  EXPECT_TRUE(over(model, YearSet{3, 2}).empty());
+  EXPECT_THROW(over(model, YearSet{0, 3}), Error);
+  EXPECT_THROW(over(model, YearSet{99, 101}), Error);
 }
 
-TEST(Correlation, SeriesWithoutSpreadIsAnArithmeticErrorAndChangesNothing) {
-  ProgramState state;
-  state.OLD_COEF = 0.4;
-  state.OLD_RMSE = 0.2;
-  RecordingView view;
-  double c = 0.7;
+TEST(Correlation, SeriesWithoutSpreadOrYearsIsAnArithmeticError) {
+  const REAL100 flat = series({1.0, 1.0, 1.0});
+  const REAL100 rising = series({1.0, 2.0, 3.0});
   try {
-    CORRELATION(3, series({1.0, 1.0, 1.0}), series({1.0, 2.0, 3.0}), c, state, view);
+    CORRELATION(first(flat, 3), first(rising, 3));
     ADD_FAILURE() << "no error for a constant series";
   } catch (const ArithmeticError& e) {
     EXPECT_NE(std::string(e.what()).find("no spread over the 3 years"), std::string::npos)
         << e.what();
   }
-  EXPECT_THROW(CORRELATION(0, series({1.0}), series({2.0}), c, state, view), ArithmeticError);
-  EXPECT_EQ(c, 0.7);
-  EXPECT_EQ(state.OLD_COEF, 0.4);
-  EXPECT_EQ(state.OLD_RMSE, 0.2);
-  EXPECT_TRUE(view.calls.empty());
+  EXPECT_THROW(CORRELATION({}, {}), ArithmeticError);
+  EXPECT_THROW(RMSE({}, {}), ArithmeticError);
+  EXPECT_THROW(SYNCHRONICITY({}, {}), ArithmeticError);
+  EXPECT_THROW(CORRELATION(first(flat, 3), first(rising, 2)), Error);
 }
 
 TEST(Synchronicity, CountsAgreementsOverTheNumberOfYears) {
@@ -239,58 +219,70 @@ TEST(Synchronicity, CountsAgreementsOverTheNumberOfYears) {
     std::int32_t N;
     REAL100 chron, model;
     double expected;
-    const char* text;
   };
   REAL100 rising;
   for (int i = 1; i <= 30; ++i) rising[i] = i;
   const Case cases[] = {
       // unchanged and rising both count as not falling: 2 of 2 changes agree
-      {"tie against rise", 3, series({1, 1, 1}), series({1, 2, 3}), 2.0 / 3.0 * 100.0, "66.66%"},
-      {"tie against fall", 3, series({3, 2, 2}), series({3, 2, 1}), 1.0 / 3.0 * 100.0, "33.33%"},
-      {"both fall", 3, series({3, 2, 1}), series({5, 4, 3}), 2.0 / 3.0 * 100.0, "66.66%"},
+      {"tie against rise", 3, series({1, 1, 1}), series({1, 2, 3}), 2.0 / 3.0 * 100.0},
+      {"tie against fall", 3, series({3, 2, 2}), series({3, 2, 1}), 1.0 / 3.0 * 100.0},
+      {"both fall", 3, series({3, 2, 1}), series({5, 4, 3}), 2.0 / 3.0 * 100.0},
       {"four of six changes", 7, series({1, 2, 3, 4, 5, 6, 7}), series({1, 2, 3, 4, 5, 4, 3}),
-       4.0 / 7.0 * 100.0, "57.14%"},
-      {"full agreement over 30 years", 30, rising, rising, 29.0 / 30.0 * 100.0, "96.66%"},
-      {"one year", 1, series({1}), series({2}), 0.0, "0%"},
+       4.0 / 7.0 * 100.0},
+      {"full agreement over 30 years", 30, rising, rising, 29.0 / 30.0 * 100.0},
+      {"one year", 1, series({1}), series({2}), 0.0},
   };
   for (const Case& c : cases) {
-    ProgramState state;
+    EXPECT_EQ(SYNCHRONICITY(first(c.chron, c.N), first(c.model, c.N)), c.expected) << c.name;
+  }
+}
+
+// The labels: captions cut to five characters with the separator in force, each coloured
+// against the comparison before, in the order Label1, Label3, Label2.
+TEST(PublishComparison, CaptionsAndColoursAgainstThePreviousComparison) {
+  struct Case {
+    const char* name;
+    Comparison now, previous;
+    char separator;
+    std::vector<Call> expected;
+  };
+  const Comparison first_run{5.5 / std::sqrt(43.75), 4.0 / 7.0 * 100.0, std::sqrt(0.75)};
+  const Case cases[] = {
+      {"after a reset",
+       first_run,
+       {},
+       '.',
+       {label(StatLabel::Label1, "0.831", Rgb::green), label(StatLabel::Label3, "0.866", Rgb::red),
+        label(StatLabel::Label2, "57.14%", Rgb::green)}},
+      {"worse on every count",
+       {-1.0, 20.0, 1.632993161855452},
+       first_run,
+       '.',
+       {label(StatLabel::Label1, "-1", Rgb::red), label(StatLabel::Label3, "1.632", Rgb::red),
+        label(StatLabel::Label2, "20%", Rgb::red)}},
+      {"better on every count",
+       {0.9, 60.0, 0.5},
+       first_run,
+       '.',
+       {label(StatLabel::Label1, "0.9", Rgb::green), label(StatLabel::Label3, "0.5", Rgb::green),
+        label(StatLabel::Label2, "60%", Rgb::green)}},
+      {"the same again, decimal comma",
+       first_run,
+       first_run,
+       ',',
+       {label(StatLabel::Label1, "0,831", Rgb::black), label(StatLabel::Label3, "0,866", Rgb::black),
+        label(StatLabel::Label2, "57,14%", Rgb::black)}},
+      {"perfect fit after a reset: an RMSE of 0 equals the reset value",
+       {1.0, 75.0, 0.0},
+       {},
+       '.',
+       {label(StatLabel::Label1, "1", Rgb::green), label(StatLabel::Label3, "0", Rgb::black),
+        label(StatLabel::Label2, "75%", Rgb::green)}},
+  };
+  for (const Case& c : cases) {
     RecordingView view;
-    double synch = -1.0;
-    SYNCHRONICITY(c.N, c.chron, c.model, synch, state, view);
-    EXPECT_EQ(synch, c.expected) << c.name;
-    ASSERT_EQ(view.calls.size(), 1u) << c.name;
-    EXPECT_EQ(view.calls[0].label, StatLabel::Label2) << c.name;
-    EXPECT_EQ(view.calls[0].text, c.text) << c.name;
-    EXPECT_EQ(view.calls[0].colour, c.expected > 0.0 ? Rgb::green : Rgb::black) << c.name;
-    EXPECT_EQ(state.OLD_SYNCH, c.expected) << c.name;
-  }
-}
-
-TEST(Synchronicity, NoYearsIsAnArithmeticError) {
-  ProgramState state;
-  state.OLD_SYNCH = 50.0;
-  RecordingView view;
-  double synch = 3.0;
-  EXPECT_THROW(SYNCHRONICITY(0, series({1}), series({1}), synch, state, view), ArithmeticError);
-  EXPECT_EQ(state.OLD_SYNCH, 50.0);
-  EXPECT_TRUE(view.calls.empty());
-}
-
-TEST(Statistics, RerunWithTheSameValuesShowsAllLabelsBlack) {
-  ProgramState state;
-  RecordingView view;
-  const REAL100 model = series({1.1, 0.9, 1.0, 1.05, 0.95});
-  const REAL100 chron = series({1.0, 0.8, 1.1, 1.0, 0.9});
-  for (int run = 0; run < 2; ++run) {
-    CORRELATION(5, model, chron, state.C_COEF, state, view);
-    SYNCHRONICITY(5, model, chron, state.SYNCH, state, view);
-  }
-  ASSERT_EQ(view.calls.size(), 6u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_NE(view.calls[i].colour, Rgb::black) << view.calls[i];
-    EXPECT_EQ(view.calls[i + 3].colour, Rgb::black) << view.calls[i + 3];
-    EXPECT_EQ(view.calls[i + 3].text, view.calls[i].text);
+    publish_comparison(c.now, c.previous, c.separator, view);
+    EXPECT_EQ(view.calls, c.expected) << c.name;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "charts/graphunit.h"
+#include "ui/graphunit.h"
 
 using lignara::QImageCanvas;
 using lignara::Rgb;

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "charts/graphunit.h"
+#include "ui/graphunit.h"
 #include "fake_dialogs.h"
 #include "io/parameter_file.h"
 #include "test_paths.h"

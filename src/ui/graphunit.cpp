@@ -1,4 +1,4 @@
-#include "charts/graphunit.h"
+#include "ui/graphunit.h"
 
 #include <QFont>
 #include <QFontMetrics>

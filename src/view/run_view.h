@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "charts/canvas.h"
+#include "view/canvas.h"
 
 namespace lignara {
 

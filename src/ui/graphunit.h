@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "charts/canvas.h"
-#include "run/run_view.h"
+#include "view/canvas.h"
+#include "view/run_view.h"
 
 class QLabel;
 class QPainter;

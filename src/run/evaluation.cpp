@@ -1,0 +1,93 @@
+#include "run/evaluation.h"
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "base/fp_check.h"
+#include "model/parameters.h"
+
+namespace lignara {
+
+REAL100 Evaluation::GR_MIDDLE() const {
+  REAL100 out;
+  for (std::int32_t k = 1; k <= NUM() && k <= kMaxYears; ++k) {
+    out[k] = years[static_cast<std::size_t>(k - 1)].GR_MIDDLE;
+  }
+  return out;
+}
+
+namespace {
+
+void check_climate_corrections(const Site& site, const ParameterSet& set) {
+  for (const int slot : {kTempScale, kTempOffset, kPrecScale, kPrecOffset}) {
+    if (set.P[slot] != site.file_set.P[slot]) {
+      throw Error(fmt::format(
+          "P[{}] is {} in the parameter set but {} in the site's parameter file \"{}\": the "
+          "climate corrections P[26] to P[29] are applied when the site is loaded",
+          slot, set.P[slot], site.file_set.P[slot], site.files.FILENAME_1));
+    }
+  }
+}
+
+// The solar factors of the site with the coefficient, once per value of the coefficient.
+// False when the scaling overflows: the model then scales each year itself and reports
+// the failure as the year's own.
+bool scale_solar_factors(const Site& site, double coefficient, Evaluation& out) {
+  if (out.solar_site == &site && out.solar_coefficient == coefficient &&
+      out.solar_scaled.size() == site.solar_factors.size()) {
+    return true;
+  }
+  out.solar_site = nullptr;
+  out.solar_scaled.resize(site.solar_factors.size());
+  fp_clear();
+  for (std::size_t i = 0; i < site.solar_factors.size(); ++i) {
+    const auto& [M, DL] = site.solar_factors[i];
+    scale_solar_factor(DL, M, coefficient, out.solar_scaled[i]);
+  }
+  if (fp_raised()) return false;
+  out.solar_coefficient = coefficient;
+  out.solar_site = &site;
+  return true;
+}
+
+}  // namespace
+
+void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, Detail detail) {
+  check_climate_corrections(site, run_set);
+  const std::size_t n = site.years.size();
+  out.years.resize(n);
+  out.days.resize(detail == Detail::daily ? n : 0);
+  out.GRW.fill(0.0);
+  out.GRT.fill(0.0);
+  const bool scaled = scale_solar_factors(site, run_set.P[kSolar], out);
+
+  // The first season starts from the file's moisture and snow store and no carried
+  // precipitation; each later one from what the year before left.
+  Rara50Parameters par;
+  par.K = run_set.K;
+  par.P = run_set.P;
+  par.PC = run_set.PC;
+  par.PC1_TB = run_set.PC[kVcr];
+  par.TOTAL_PRECIN = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const SiteYear& year = site.years[k];
+    par.DL_SCALED = scaled ? &out.solar_scaled[year.solar] : nullptr;
+    Rara50Days& days = detail == Detail::daily ? out.days[k] : out.scratch_days;
+    Rara50Result& r = out.years[k];
+    compute_rara50(year.climate, par, days, r);
+    accumulate_rara50_days(days, out.GRW, out.GRT);
+    par.P[kW0] = r.PINIM;
+    par.P[kSnow0] = r.SNOW_LAST;
+    par.TOTAL_PRECIN = r.TOTAL_PRECOUT;
+  }
+
+  if (n > 0) {
+    const auto processed = static_cast<std::int32_t>(n);
+    for (int d = 1; d <= kMaxDays; ++d) {
+      out.GRW[d] = out.GRW[d] / processed;
+      out.GRT[d] = out.GRT[d] / processed;
+    }
+  }
+}
+
+}  // namespace lignara

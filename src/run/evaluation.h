@@ -1,0 +1,53 @@
+#pragma once
+// Evaluating a site with a parameter set: the yearly model for every year that has
+// climate, in year order, with soil moisture, snow and the precipitation after the season
+// carried from each year to the next. Touches no disk; after the first evaluation into
+// the same Evaluation it allocates nothing, so a calibration or a sensitivity sweep can
+// run thousands of evaluations a second.
+//
+// Writing the tables, drawing the charts and setting the labels are separate steps that
+// take an Evaluation (run/run_completion.h).
+
+#include <cstdint>
+#include <vector>
+
+#include "base/array1.h"
+#include "io/parameter_set.h"
+#include "model/rara50.h"
+#include "run/site.h"
+
+namespace lignara {
+
+enum class Detail {
+  yearly,  // the yearly series and the daily mean responses
+  daily,   // also every day of every year, for the daily table and the daily views
+};
+
+struct Evaluation {
+  // One result per year of the site, in year order (position k - 1 for the k-th year).
+  std::vector<Rara50Result> years;
+  // The mean daily responses over the years: soil moisture (GRW) and temperature (GRT).
+  ARRAY366 GRW;
+  ARRAY366 GRT;
+  // The days of every year, filled only for Detail::daily.
+  std::vector<Rara50Days> days;
+
+  std::int32_t NUM() const { return static_cast<std::int32_t>(years.size()); }
+  // The yearly model growth at positions 1..NUM, the series MIDDLE turns into the index.
+  REAL100 GR_MIDDLE() const;
+
+  // Working storage, kept between evaluations.
+  Rara50Days scratch_days;
+  std::vector<ARRAY366> solar_scaled;  // the site's solar factors times P[kSolar]
+  double solar_coefficient = 0.0;
+  const Site* solar_site = nullptr;  // the site the scaled factors belong to
+};
+
+// Evaluates `site` with `run_set`, a set as a run uses it (slider values applied, K[1]
+// from the check box, temperatures in order; see prepare_run_set). The climate
+// corrections P[26]..P[29] belong to the site: a set with other values is refused with an
+// Error. Throws the yearly model's errors (ArithmeticError naming the year).
+void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out,
+              Detail detail = Detail::yearly);
+
+}  // namespace lignara

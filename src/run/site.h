@@ -1,0 +1,89 @@
+#pragma once
+// A site: everything a run reads from disk, read once. The parameter file, the climate of
+// every year of the range with its gaps filled, the chronology paired with the years that
+// have climate, the latitude's solar factor and the places of the result tables. Once
+// loaded, a site is evaluated with any number of parameter sets without touching the
+// disk (run/evaluation.h).
+//
+// Loading goes in two steps so that a run refuses its inputs in a fixed order: open_site
+// reads the range, the chronology and the climate texts; read_site_climate then turns
+// the texts into model years and computes the solar factor. load_site does both.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/array1.h"
+#include "io/parameter_set.h"
+#include "model/rara50.h"
+
+namespace lignara {
+
+// The files and numbers that make a site, as a run names them.
+struct SiteFiles {
+  std::string FILENAME_1;  // parameter file, as typed (messages name it so)
+  std::string PATH;        // climate file of the first year, e.g. site1960.cli
+  std::string FILENAME_4;  // chronology
+  double LAT = 0.0;        // decimal degrees, north positive
+  std::int32_t ENDYEAR = 0;
+};
+
+// One year that has climate: the model's climate of the year (solar factor included)
+// and the chronology value it is compared with.
+struct SiteYear {
+  Rara50Climate climate;
+  std::size_t solar = 0;  // which of the site's solar factors the year uses
+};
+
+struct Site {
+  SiteFiles files;
+  ParameterSet file_set;  // as read, PC[16] taken from KC[8]
+  std::string FILT;       // line 3 of the parameter file
+
+  std::int32_t BEGYEAR = 0;  // the year of the first climate file's name
+  std::int32_t ENDYEAR = 0;
+
+  // The chronology at positions 1..NUM for the years that have climate, in the order of
+  // the years; later places keep what pairing them left there.
+  REAL100 GR_INI;
+  INTEGER100 YEARS_ARRAY;  // the calendar year of each position
+  std::vector<SiteYear> years;
+
+  // The solar factor of the latitude for each series length that occurs (DAYLENGTH
+  // depends only on the latitude and the length).
+  std::vector<std::pair<std::int32_t, ARRAY366>> solar_factors;
+
+  // Where a run of this site writes its tables.
+  std::filesystem::path daily_file;    // <folder>/<site> rate BEGYEAR - ENDYEAR.dat
+  std::filesystem::path summary_file;  // <folder>/<site> BEGYEAR - ENDYEAR.dat
+
+  // The text of each climate file of the range, read by open_site; empty for a year
+  // without a file. Released by read_site_climate.
+  std::vector<std::optional<std::string>> climate_texts;
+
+  std::int32_t NUM() const { return static_cast<std::int32_t>(years.size()); }
+};
+
+// The folder beside the parameter file that a run's tables go to, with its trailing
+// separator: the parameter file name without its last four characters, then " result".
+std::string result_folder(const std::string& FILENAME_1);
+
+// Reads the range, the chronology and the climate texts of a site whose parameter file
+// has already been read into `file_set`. Throws ConversionError for a climate file name
+// without a year or a last year before the first, Error for a range longer than a run
+// holds, FileError (or ConversionError) from the chronology, and FileError when no
+// climate file of the range exists.
+Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT);
+
+// Turns the climate texts into model years, in year order, with the station corrections
+// of the file's P[26]..P[29], and computes the solar factors. Throws the climate reader's
+// and DAYLENGTH's errors, naming the file or the latitude.
+void read_site_climate(Site& site);
+
+// Both steps, after reading the parameter file (ParameterFileError when it cannot be
+// read) and taking PC[16] from KC[8].
+Site load_site(const SiteFiles& files);
+
+}  // namespace lignara
