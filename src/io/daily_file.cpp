@@ -66,12 +66,19 @@ void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
 namespace lignara {
 
 void write_daily_table(const std::filesystem::path& file, std::span<const Rara50Days> years) {
-  FixedWriter out;
-  std::size_t days = 0;
-  for (const Rara50Days& year : years) days += static_cast<std::size_t>(year.M);
-  out.reserve(days * (kDailyLineLength + 2));
-  for (const Rara50Days& year : years) append_daily_lines(out, year);
-  write_daily_lines(file, DailyFileMode::create, out.str());
+  OutputFile out(file, OutputFile::Mode::create);
+  out.write(kDailyHeader);
+  out.write("\r\n");
+  // A year at a time through one buffer that stays in the cache: a century of days would
+  // be megabytes of text held at once.
+  FixedWriter lines;
+  lines.reserve(static_cast<std::size_t>(kMaxDays) * (kDailyLineLength + 2));
+  for (const Rara50Days& year : years) {
+    lines.clear();
+    append_daily_lines(lines, year);
+    out.write(lines.str());
+  }
+  out.close();
 }
 
 }  // namespace lignara

@@ -39,6 +39,19 @@ void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient,
   for (std::int32_t I = 1; I <= M - 1; ++I) SCALED[I] = DL[I] * coefficient;
 }
 
+// Each sum is formed from 0 in day order, so the loops run over the window's offset
+// outside and the days inside: the same additions, without one long chain of dependent
+// ones, and two days at a time where the processor can.
+void temperature_sums(const ARRAY366& TEM, std::int32_t M, std::int32_t K9, ARRAY366& TOTAL_TEMP) {
+  TOTAL_TEMP.fill(0.0);
+  if (K9 <= 0) return;
+  double* __restrict sums = TOTAL_TEMP.data.data();  // day I at I - 1
+  const double* __restrict days = TEM.data.data();
+  for (std::int32_t offset = 1 - K9; offset <= 0; ++offset) {
+    for (std::int32_t i = K9 - 1; i < M; ++i) sums[i] = sums[i] + days[i + offset];
+  }
+}
+
 namespace {
 
 // Season length in days after the start before the end test may fire: a season lasts at
@@ -82,24 +95,13 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
     scale_solar_factor(c.DL, M, par.P[kSolar], d.DL);
   }
   for (std::int32_t I = M; I <= kMaxDays; ++I) d.DL[I] = c.DL[I];
-  for (ARRAY366* a : {&d.TOTAL_TEMP, &d.CUMULITIVE_RATE, &d.MOISTURE, &d.SMOIST, &d.XM}) {
+  for (ARRAY366* a : {&d.CUMULITIVE_RATE, &d.MOISTURE, &d.SMOIST, &d.XM}) {
     a->fill(0.0);
   }
   for (ARRAY366* a : {&d.GRTEMP, &d.SM_DOUBLE, &d.GR_DOUBLE, &d.DEP, &d.SNOW, &d.K6, &d.TR}) {
     zero(*a, M + 1, kMaxDays);
   }
   for (std::int32_t I = M + 1; I <= kMaxDays; ++I) d.LIMIT_FACTOR[I] = LimitFactor::both;
-}
-
-// TOTAL_TEMP[I] = TEM[I-K9+1] + ... + TEM[I] for I = K9..M; earlier days keep 0, and
-// with K9 <= 0 every sum stays 0. Each sum is formed from 0 in day order, so the loops
-// run over the window's offset outside and the days inside: the same additions, without
-// one long chain of dependent ones.
-void moving_temperature_sum(std::int32_t K9, Rara50Days& d) {
-  if (K9 <= 0) return;
-  for (std::int32_t offset = 1 - K9; offset <= 0; ++offset) {
-    for (std::int32_t I = K9; I <= d.M; ++I) d.TOTAL_TEMP[I] = d.TOTAL_TEMP[I] + d.TEM[I + offset];
-  }
 }
 
 // The last day whose temperature sum reaches Tbeg (0 if none). A season-end candidate on
@@ -131,7 +133,11 @@ void season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
   thawed_depth(K, P, d);
   r.BEG_GR1 = 0;
   r.END_GR1 = 0;
-  moving_temperature_sum(K[kTempSumDays], d);
+  if (par.TOTAL_TEMP != nullptr) {
+    d.TOTAL_TEMP = *par.TOTAL_TEMP;
+  } else {
+    temperature_sums(d.TEM, M, K[kTempSumDays], d.TOTAL_TEMP);
+  }
   // DAYTMIN: the first day whose mean temperature over K[kTempSumDays] days exceeds T1.
   const double TMIN_SUM = static_cast<double>(K[kTempSumDays]) * P[kT1];
   for (std::int32_t I = 1; I <= M; ++I) {
@@ -203,20 +209,22 @@ void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) 
   r.PINIM = d.MOISTURE[M];
   r.SNOW_LAST = d.SNOW[M];
 
-  // Cumulative growth inside the season; without a season start it begins on day 1.
-  for (std::int32_t I = std::max(r.BEG_GR1, 1); I <= r.END_GR1; ++I) {
-    const double BEFORE = I == 1 ? 0 : d.CUMULITIVE_RATE[I - 1];
-    d.CUMULITIVE_RATE[I] = BEFORE + d.GR_DOUBLE[I];
-  }
+  if (par.all_days) {
+    // Cumulative growth inside the season; without a season start it begins on day 1.
+    for (std::int32_t I = std::max(r.BEG_GR1, 1); I <= r.END_GR1; ++I) {
+      const double BEFORE = I == 1 ? 0 : d.CUMULITIVE_RATE[I - 1];
+      d.CUMULITIVE_RATE[I] = BEFORE + d.GR_DOUBLE[I];
+    }
 
-  // Limiting factor: the two responses alone decide, not the solar factor.
-  for (std::int32_t I = 1; I <= M; ++I) {
-    if (d.GRTEMP[I] > d.SM_DOUBLE[I]) {
-      d.LIMIT_FACTOR[I] = LimitFactor::prec;
-    } else if (d.GRTEMP[I] < d.SM_DOUBLE[I]) {
-      d.LIMIT_FACTOR[I] = LimitFactor::temp;
-    } else {
-      d.LIMIT_FACTOR[I] = LimitFactor::both;
+    // Limiting factor: the two responses alone decide, not the solar factor.
+    for (std::int32_t I = 1; I <= M; ++I) {
+      if (d.GRTEMP[I] > d.SM_DOUBLE[I]) {
+        d.LIMIT_FACTOR[I] = LimitFactor::prec;
+      } else if (d.GRTEMP[I] < d.SM_DOUBLE[I]) {
+        d.LIMIT_FACTOR[I] = LimitFactor::temp;
+      } else {
+        d.LIMIT_FACTOR[I] = LimitFactor::both;
+      }
     }
   }
 
@@ -234,7 +242,13 @@ void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) 
   }
   if (I_INDEX == 0) r.GR_MIDDLE = par.PC1_TB;
 
-  r.GROWTH_RATE = r.END_GR1 == 0 ? 0 : d.CUMULITIVE_RATE[r.END_GR1];
+  // The cumulative growth at the season's end is the same sum as the yearly growth: a
+  // season end lies at least 14 days after its start, so it always closes season days.
+  if (r.END_GR1 == 0) {
+    r.GROWTH_RATE = 0;
+  } else {
+    r.GROWTH_RATE = par.all_days ? d.CUMULITIVE_RATE[r.END_GR1] : r.GR_MIDDLE;
+  }
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ struct Rara50Parameters {
   // Optional: DL[I] * P[kSolar] for I = 1..M-1, computed once for the coefficient by the
   // caller. Without it the model scales DL itself; both give the same bits.
   const ARRAY366* DL_SCALED = nullptr;
+  // Optional: temperature_sums of the year's temperatures shifted by P[kTempShift], with
+  // K[kTempSumDays] days, computed once by the caller.
+  const ARRAY366* TOTAL_TEMP = nullptr;
+  // False: the cumulative growth and the limiting factor of each day (which only the
+  // daily table shows) are left out; every yearly result stays the same to the bit.
+  bool all_days = true;
 };
 
 // Both in one, for a single year computed on its own. The model works on its own copies:
@@ -75,6 +81,10 @@ void check_root_depth(const ARRAY30& P, std::string_view parameter_file = {});
 // last, as the model uses it. SCALED[M..366] are left as they were.
 void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient,
                         ARRAY366& SCALED);
+
+// TOTAL_TEMP[I] = TEM[I-K9+1] + ... + TEM[I], each sum formed from 0 in day order, for
+// I = K9..M; every other day 0, and every day with K9 <= 0.
+void temperature_sums(const ARRAY366& TEM, std::int32_t M, std::int32_t K9, ARRAY366& TOTAL_TEMP);
 
 // Computes one year into caller-provided storage. No file, no allocation.
 // Throws Error when M is not 1..366 and ArithmeticError when the root depth is not

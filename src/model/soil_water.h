@@ -40,7 +40,13 @@ void initial_water_state(const ARRAY30& P, Rara50Days& d);
 // Transpiration of a day: C2 * growth rate * exp(C3 * temperature), formed as
 // exp(TEM * P[kC3]) * (GR * P[kC2]).
 inline double transpiration(double TEM, double GR, const ARRAY30& P) {
-  return std::exp(TEM * P[kC3]) * (GR * P[kC2]);
+  const double amount = GR * P[kC2];
+  const double exponent = TEM * P[kC3];
+  // Most days of a year do not grow. exp() of a finite exponent below its overflow is a
+  // positive finite number, so the product is then exactly `amount` (a zero keeps its
+  // sign), and the exponential need not be formed.
+  if (amount == 0 && exponent < 700) return amount;
+  return std::exp(exponent) * amount;
 }
 
 // Precipitation entering the soil: the fraction C1 that passes the crown, at most Pmax a

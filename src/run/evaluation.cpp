@@ -50,16 +50,43 @@ bool scale_solar_factors(const Site& site, double coefficient, Evaluation& out) 
   return true;
 }
 
+// The K[kTempSumDays]-day temperature sums of every year, once per period and
+// temperature shift. False when forming them overflows: the model then forms them itself
+// and reports the failure as the year's own.
+bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluation& out) {
+  if (out.sums_site == &site && out.sums_K9 == K9 && out.sums_shift == shift &&
+      out.temperature_sums.size() == site.years.size()) {
+    return true;
+  }
+  out.sums_site = nullptr;
+  out.temperature_sums.resize(site.years.size());
+  ARRAY366 shifted;
+  fp_clear();
+  for (std::size_t k = 0; k < site.years.size(); ++k) {
+    const Rara50Climate& c = site.years[k].climate;
+    // The model shifts every place of the series, used or not.
+    for (std::int32_t I = 1; I <= kMaxDays; ++I) shifted[I] = c.TEM[I] + shift;
+    temperature_sums(shifted, c.M, K9, out.temperature_sums[k]);
+  }
+  if (fp_raised()) return false;
+  out.sums_site = &site;
+  out.sums_K9 = K9;
+  out.sums_shift = shift;
+  return true;
+}
+
 }  // namespace
 
 void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, Detail detail) {
   check_climate_corrections(site, run_set);
   const std::size_t n = site.years.size();
   out.years.resize(n);
-  out.days.resize(detail == Detail::daily ? n : 0);
+  const bool daily = detail == Detail::daily;
+  out.days.resize(daily ? n : 0);
   out.GRW.fill(0.0);
   out.GRT.fill(0.0);
   const bool scaled = scale_solar_factors(site, run_set.P[kSolar], out);
+  const bool summed = sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out);
 
   // The first season starts from the file's moisture and snow store and no carried
   // precipitation; each later one from what the year before left.
@@ -69,19 +96,21 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
   par.PC = run_set.PC;
   par.PC1_TB = run_set.PC[kVcr];
   par.TOTAL_PRECIN = 0.0;
+  par.all_days = daily;
   for (std::size_t k = 0; k < n; ++k) {
     const SiteYear& year = site.years[k];
     par.DL_SCALED = scaled ? &out.solar_scaled[year.solar] : nullptr;
-    Rara50Days& days = detail == Detail::daily ? out.days[k] : out.scratch_days;
+    par.TOTAL_TEMP = summed ? &out.temperature_sums[k] : nullptr;
+    Rara50Days& days = daily ? out.days[k] : out.scratch_days;
     Rara50Result& r = out.years[k];
     compute_rara50(year.climate, par, days, r);
-    accumulate_rara50_days(days, out.GRW, out.GRT);
+    if (daily) accumulate_rara50_days(days, out.GRW, out.GRT);
     par.P[kW0] = r.PINIM;
     par.P[kSnow0] = r.SNOW_LAST;
     par.TOTAL_PRECIN = r.TOTAL_PRECOUT;
   }
 
-  if (n > 0) {
+  if (daily && n > 0) {
     const auto processed = static_cast<std::int32_t>(n);
     for (int d = 1; d <= kMaxDays; ++d) {
       out.GRW[d] = out.GRW[d] / processed;

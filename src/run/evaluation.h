@@ -19,14 +19,16 @@
 namespace lignara {
 
 enum class Detail {
-  yearly,  // the yearly series and the daily mean responses
-  daily,   // also every day of every year, for the daily table and the daily views
+  yearly,  // the yearly series only, as fast as the model can be run
+  daily,   // also every day of every year and the daily mean responses, for the daily
+           // table, the growth-rate chart and the daily views
 };
 
 struct Evaluation {
   // One result per year of the site, in year order (position k - 1 for the k-th year).
   std::vector<Rara50Result> years;
-  // The mean daily responses over the years: soil moisture (GRW) and temperature (GRT).
+  // The mean daily responses over the years: soil moisture (GRW) and temperature (GRT);
+  // Detail::daily only.
   ARRAY366 GRW;
   ARRAY366 GRT;
   // The days of every year, filled only for Detail::daily.
@@ -41,6 +43,10 @@ struct Evaluation {
   std::vector<ARRAY366> solar_scaled;  // the site's solar factors times P[kSolar]
   double solar_coefficient = 0.0;
   const Site* solar_site = nullptr;  // the site the scaled factors belong to
+  std::vector<ARRAY366> temperature_sums;  // per year, for one period and one shift
+  std::int32_t sums_K9 = 0;
+  double sums_shift = 0.0;
+  const Site* sums_site = nullptr;
 };
 
 // Evaluates `site` with `run_set`, a set as a run uses it (slider values applied, K[1]

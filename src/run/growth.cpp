@@ -112,7 +112,7 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};
 
   // Run the years, keeping every day for the daily table.
-  Evaluation evaluation;
+  Evaluation& evaluation = st.evaluation;
   evaluate(*site, set, evaluation, Detail::daily);
   keep_series(*site, evaluation, st);
 

@@ -8,6 +8,7 @@
 
 #include "base/array1.h"
 #include "io/parameter_set.h"
+#include "run/evaluation.h"
 
 namespace lignara {
 
@@ -35,9 +36,13 @@ struct ProgramState {
   REAL100 GR_NORM;
   REAL100 INI_NORM;
 
-  // Daily responses: summed over the years during a run, means after it.
+  // Daily responses: the means over the years of the last run.
   ARRAY366 GRW;
   ARRAY366 GRT;
+
+  // The evaluation of the last run, every day of every year included. A rerun evaluates
+  // into the same storage, so that it allocates nothing once the first run has.
+  Evaluation evaluation;
 
   // Statistics of the last comparison, and of the one the labels were last coloured
   // against (equal to the last one once the labels are set).

@@ -1,0 +1,95 @@
+// The engine's in-memory evaluation of the 44-year demo site, as a calibration or a
+// sensitivity sweep runs it: the site is loaded once, then evaluated again and again
+// with a parameter set, touching no disk. Soil melting off, as the demo is run by default.
+//
+//   build/bench/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// items_per_second is evaluations per second on one core.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "io/parameter_set.h"
+#include "model/parameters.h"
+#include "run/evaluation.h"
+#include "run/site.h"
+#include "test_paths.h"
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+Site demo_site() {
+  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
+  return load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
+                    (demo / "demo.crn").string(), 56.0, 2005});
+}
+
+// The set a run of the demo uses with untouched sliders and soil melting off.
+ParameterSet run_set(const Site& site) {
+  ParameterSet set = site.file_set;
+  SliderValues sliders;
+  prepare_run_set(set, sliders, 0);
+  return set;
+}
+
+// The same parameter set every time: what a rerun of unchanged sliders costs.
+void BM_EvaluateDemo(benchmark::State& state) {
+  const Site site = demo_site();
+  const ParameterSet set = run_set(site);
+  Evaluation out;
+  for (auto _ : state) {
+    evaluate(site, set, out);
+    benchmark::DoNotOptimize(out.years.back().GR_MIDDLE);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["years"] = site.NUM();
+}
+BENCHMARK(BM_EvaluateDemo);
+
+// A new value of one parameter on every evaluation, as a sweep or an optimiser asks:
+// the transpiration coefficient C3, and the solar coefficient, whose scaled factor is
+// then computed anew each time.
+void BM_EvaluateDemoChangingParameter(benchmark::State& state) {
+  const Site site = demo_site();
+  ParameterSet set = run_set(site);
+  const int slot = static_cast<int>(state.range(0));
+  const double base = set.P[slot];
+  Evaluation out;
+  int step = 0;
+  for (auto _ : state) {
+    set.P[slot] = base * (0.9 + 0.001 * (step++ % 200));
+    evaluate(site, set, out);
+    benchmark::DoNotOptimize(out.years.back().GR_MIDDLE);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EvaluateDemoChangingParameter)->ArgName("P")->Arg(kC3)->Arg(kSolar);
+
+// The same with every day kept, as a run that writes the daily table evaluates.
+void BM_EvaluateDemoDaily(benchmark::State& state) {
+  const Site site = demo_site();
+  const ParameterSet set = run_set(site);
+  Evaluation out;
+  for (auto _ : state) {
+    evaluate(site, set, out, Detail::daily);
+    benchmark::DoNotOptimize(out.days.back().GR_DOUBLE[100]);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EvaluateDemoDaily);
+
+// Loading the site: the parameter file, the chronology and 44 climate files.
+void BM_LoadDemoSite(benchmark::State& state) {
+  for (auto _ : state) {
+    const Site site = demo_site();
+    benchmark::DoNotOptimize(site.years.size());
+  }
+}
+BENCHMARK(BM_LoadDemoSite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lignara

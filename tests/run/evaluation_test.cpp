@@ -1,0 +1,209 @@
+// The engine: a site evaluated in memory gives exactly what the run that writes the files
+// gives, and reused working storage never carries one parameter set into the next.
+
+#include "run/evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "io/daily_file.h"
+#include "io/parameter_set.h"
+#include "model/parameters.h"
+#include "run/growth.h"
+#include "run/recording_view.h"
+#include "run/statistics.h"
+#include "temp_folder.h"
+#include "test_paths.h"
+#include "test_util.h"
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo site copied into a fresh folder, so that years can be removed.
+class EvaluationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<test::TempFolder>();
+    fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", dir(), fs::copy_options::recursive);
+    fs::remove_all(dir() / "demo result");
+  }
+  const fs::path& dir() const { return folder_->path(); }
+
+  RunInputs inputs(int end_year) const {
+    return {(dir() / "demo.par").string(), (dir() / "climate" / "demo1961.cli").string(),
+            (dir() / "demo.crn").string(), "56.0", std::to_string(end_year)};
+  }
+  SiteFiles files(int end_year) const {
+    return {(dir() / "demo.par").string(), (dir() / "climate" / "demo1961.cli").string(),
+            (dir() / "demo.crn").string(), 56.0, end_year};
+  }
+
+  std::unique_ptr<test::TempFolder> folder_;
+};
+
+// The set a run uses: the file's values under the given sliders and check box.
+ParameterSet run_set(const Site& site, SliderValues sliders, std::int32_t K1) {
+  ParameterSet set = site.file_set;
+  prepare_run_set(set, sliders, K1);
+  return set;
+}
+
+TEST_F(EvaluationTest, InMemoryEqualsTheRunThatWritesTheFiles) {
+  struct Case {
+    const char* name;
+    int end_year;
+    std::int32_t K1;
+    std::int32_t MEAN_RATES;
+    std::vector<const char*> removed;  // climate years taken away (1983 is missing anyway)
+    SliderValues sliders;
+  };
+  SliderValues moved;
+  moved.P1_TB = {4.0, 0.0, true};
+  moved.K9_TB = {7.0, 0.0, true};
+  moved.P31_TB = {0.9, 0.0, true};
+  moved.P14_TB = {0.5, 0.0, true};
+  const Case cases[] = {
+      {"the demo site", 2005, 0, 0, {}, {}},
+      {"missing years, soil thaw and moved sliders", 2005, 1, 0,
+       {"demo1961.cli", "demo1970.cli", "demo2004.cli"}, moved},
+      {"stored mean", 1990, 0, 1, {"demo1962.cli"}, moved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* year : c.removed) fs::remove(dir() / "climate" / year);
+
+    ProgramState state;
+    state.K1 = c.K1;
+    state.MEAN_RATES = c.MEAN_RATES;
+    state.sliders = c.sliders;
+    test::RecordingView view;
+    const RunResult run = GROWTH(inputs(c.end_year), state, view);
+    ASSERT_EQ(run.outcome, RunOutcome::completed);
+
+    const Site site = load_site(files(c.end_year));
+    const ParameterSet set = run_set(site, c.sliders, c.K1);
+    Evaluation yearly;
+    evaluate(site, set, yearly, Detail::yearly);
+    ASSERT_EQ(yearly.NUM(), state.NUM);
+    for (std::int32_t k = 1; k <= state.NUM; ++k) {
+      const Rara50Result& r = yearly.years[static_cast<std::size_t>(k - 1)];
+      EXPECT_EQ(site.YEARS_ARRAY[k], state.YEARS_ARRAY[k]);
+      EXPECT_EQ(site.GR_INI[k], state.GR_INI[k]);
+      EXPECT_EQ(r.GR_MIDDLE, state.GR_MIDDLE[k]) << state.YEARS_ARRAY[k];
+    }
+
+    // The same statistics from the yearly series alone.
+    REAL100 index;
+    double mean = 0.0;
+    MIDDLE(yearly.NUM(), yearly.GR_MIDDLE(), set.P[kMeanGrowth], index, mean, c.MEAN_RATES);
+    const YearSet all = YearSet::all(yearly.NUM());
+    const Comparison comparison = compare(over(index, all), over(site.GR_INI, all));
+    EXPECT_EQ(comparison.C_COEF, state.C_COEF);
+    EXPECT_EQ(comparison.SYNCH, state.SYNCH);
+    EXPECT_EQ(comparison.RMSE, state.RMSE);
+
+    // Every day kept: the same years, and the daily table the run wrote.
+    Evaluation daily;
+    evaluate(site, set, daily, Detail::daily);
+    for (std::size_t k = 0; k < daily.years.size(); ++k) {
+      EXPECT_EQ(daily.years[k].GR_MIDDLE, yearly.years[k].GR_MIDDLE);
+      EXPECT_EQ(daily.years[k].GROWTH_RATE, yearly.years[k].GROWTH_RATE);
+      EXPECT_EQ(daily.years[k].PINIM, yearly.years[k].PINIM);
+      EXPECT_EQ(daily.years[k].SNOW_LAST, yearly.years[k].SNOW_LAST);
+      EXPECT_EQ(daily.years[k].TOTAL_PRECOUT, yearly.years[k].TOTAL_PRECOUT);
+      EXPECT_EQ(daily.years[k].END_GR1, yearly.years[k].END_GR1);
+      EXPECT_EQ(daily.years[k].DAYTMIN, yearly.years[k].DAYTMIN);
+    }
+    EXPECT_EQ(daily.GRW, state.GRW);
+    EXPECT_EQ(daily.GRT, state.GRT);
+    const fs::path table = dir() / "from memory.dat";
+    write_daily_table(table, daily.days);
+    EXPECT_EQ(test::read_file(table), test::read_file(run.daily_file));
+  }
+}
+
+// The solar factor and the temperature sums are kept between evaluations for one value
+// of their parameters; a new value must never meet the old ones.
+TEST_F(EvaluationTest, ReusedStorageFollowsEveryParameterChange) {
+  const Site site = load_site(files(1975));
+  const ParameterSet base = run_set(site, {}, 0);
+  struct Change {
+    const char* name;
+    SlotArray array;
+    int slot;
+    double value;
+  };
+  const Change changes[] = {
+      {"solar coefficient", SlotArray::P, kSolar, 0.85},
+      {"temperature sum period", SlotArray::K, kTempSumDays, 6},
+      {"temperature shift", SlotArray::P, kTempShift, 1.5},
+      {"Tbeg", SlotArray::P, kTbeg, 70},
+      {"back to the file's values", SlotArray::P, kT1, base.P[kT1]},
+  };
+  Evaluation reused;
+  evaluate(site, base, reused);
+  ParameterSet set = base;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    if (c.array == SlotArray::K) {
+      set.K[c.slot] = static_cast<std::int32_t>(c.value);
+    } else if (c.name == std::string("back to the file's values")) {
+      set = base;
+    } else {
+      set.P[c.slot] = c.value;
+    }
+    evaluate(site, set, reused);
+    Evaluation fresh;
+    evaluate(site, set, fresh);
+    ASSERT_EQ(reused.NUM(), fresh.NUM());
+    for (std::size_t k = 0; k < fresh.years.size(); ++k) {
+      EXPECT_EQ(reused.years[k].GR_MIDDLE, fresh.years[k].GR_MIDDLE) << k;
+      EXPECT_EQ(reused.years[k].BEG_GR1, fresh.years[k].BEG_GR1) << k;
+    }
+  }
+  // The changes above do change the years, so the comparison could have failed.
+  Evaluation original;
+  evaluate(site, base, original);
+  Evaluation shifted;
+  ParameterSet warmer = base;
+  warmer.P[kTempShift] = 1.5;
+  evaluate(site, warmer, shifted);
+  EXPECT_NE(original.years[0].GR_MIDDLE, shifted.years[0].GR_MIDDLE);
+}
+
+TEST_F(EvaluationTest, ClimateCorrectionsBelongToTheSite) {
+  const Site site = load_site(files(1965));
+  ParameterSet set = run_set(site, {}, 0);
+  set.P[kPrecScale] = 1.1;
+  Evaluation out;
+  test::expect_error<Error>(
+      [&] { evaluate(site, set, out); },
+      testing::HasSubstr("P[28] is 1.1 in the parameter set but 1 in the site's parameter file"));
+}
+
+// Values computed once for all years (the temperature sums, the scaled solar factor) that
+// overflow are the first model year's arithmetic error, as when the model forms them
+// itself, also after storage that holds them for other values.
+TEST_F(EvaluationTest, OverflowInSharedValuesIsTheFirstYearsError) {
+  const Site site = load_site(files(1965));
+  Evaluation out;
+  evaluate(site, run_set(site, {}, 0), out);
+  for (const auto& [slot, value] : {std::pair{kTempShift, 1e308}, std::pair{kSolar, 1e308}}) {
+    ParameterSet set = run_set(site, {}, 0);
+    set.P[slot] = value;
+    test::expect_error<ArithmeticError>(
+        [&] { evaluate(site, set, out); },
+        testing::HasSubstr("growth model of the year 1961: check the model parameters"));
+  }
+}
+
+}  // namespace
+}  // namespace lignara
