@@ -1,5 +1,6 @@
 #include "io/chronology_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +10,13 @@
 
 #include "base/error.h"
 #include "test_paths.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
+
+using ::testing::Not;
+using ::testing::Throws;
 
 // The index that the generated chronologies give a year: 1960 -> 0.960.
 double index_of(int year) {
@@ -122,20 +127,24 @@ TEST(ReadChronology, RefusesFilesThatCannotGiveTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TextReader reader(c.text, "pine.crn");
     Result r;
-    try {
+    const auto read = [&] {
+      TextReader reader(c.text, "pine.crn");
       read_chronology(reader, c.BEGYEAR, c.ENDYEAR, r.YEAR, r.GR_RESULT);
-      ADD_FAILURE() << "expected an error";
-    } catch (const ConversionError& e) {
-      EXPECT_EQ(c.kind, Kind::kConversion);
-      EXPECT_EQ(e.what(), c.message);
-    } catch (const FileError& e) {
-      EXPECT_EQ(c.kind, Kind::kFile);
-      EXPECT_EQ(e.what(), c.message);
-    } catch (const Error& e) {
-      EXPECT_EQ(c.kind, Kind::kRange);
-      EXPECT_EQ(e.what(), c.message);
+    };
+    switch (c.kind) {
+      case Kind::kConversion:
+        test::expect_error<ConversionError>(read, c.message);
+        break;
+      case Kind::kFile:
+        test::expect_error<FileError>(read, c.message);
+        break;
+      case Kind::kRange:
+        // A run the program cannot hold is neither a bad number nor a bad file.
+        test::expect_error<Error>(read, c.message);
+        EXPECT_THAT(read, Not(Throws<ConversionError>()));
+        EXPECT_THAT(read, Not(Throws<FileError>()));
+        break;
     }
     EXPECT_EQ(r.YEAR[1], -1) << "a refused file leaves the arrays alone";
     EXPECT_EQ(r.GR_RESULT[1], -1.0);
@@ -158,13 +167,9 @@ TEST(READING, AFileThatCannotBeOpenedIsAFileErrorNamingIt) {
   const std::filesystem::path file =
       std::filesystem::path(LIGNARA_TEST_DATA_DIR) / "chronology" / "no such file.crn";
   Result r;
-  try {
-    READING(file, 1960, 1969, r.YEAR, r.GR_RESULT);
-    FAIL() << "expected a file error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              fmt::format("Cannot open the file \"{}\" for reading", file.string()));
-  }
+  test::expect_error<FileError>(
+      [&] { READING(file, 1960, 1969, r.YEAR, r.GR_RESULT); },
+      fmt::format("Cannot open the file \"{}\" for reading", file.string()));
 }
 
 }  // namespace

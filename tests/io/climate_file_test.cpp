@@ -1,25 +1,26 @@
 #include "io/climate_file.h"
 
-#include <memory>
-
-#include "temp_folder.h"
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "temp_folder.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 // The generated years: day d has precipitation d and temperature 100 + d, in tenths, so
 // that every day is told apart and every value is usable.
@@ -78,7 +79,7 @@ class ClimateFileTest : public ::testing::Test {
   fs::path write(const fs::path& relative, const std::string& text) {
     const fs::path path = dir_ / relative;
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    test::write_file(path, text);
     return path;
   }
 
@@ -123,23 +124,15 @@ TEST(L_Y, ANameWithoutAYearIsAConversionErrorNamingTheFile) {
   const std::string paths[] = {"/data/site19a0.cli", "/data/site.cli", "1960", "/data/19 0.cli",
                                "/data/site1960.cl"};
   for (const auto& path : paths) {
-    try {
-      L_Y(path);
-      ADD_FAILURE() << "expected a conversion error for " << path;
-    } catch (const ConversionError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
-      EXPECT_NE(message.find("four characters before its extension"), std::string::npos) << message;
-    }
+    SCOPED_TRACE(path);
+    test::expect_error<ConversionError>(
+        [&] { L_Y(path); },
+        AllOf(HasSubstr("\"" + path + "\""), HasSubstr("four characters before its extension")));
   }
-  try {
-    L_Y("/data/site19a0.cli");
-    FAIL() << "expected a conversion error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(),
-                 "The climate file name \"/data/site19a0.cli\" must give the year in the four "
-                 "characters before its extension (as in site1960.cli); \"19a0\" is not a year");
-  }
+  test::expect_error<ConversionError>(
+      [] { L_Y("/data/site19a0.cli"); },
+      "The climate file name \"/data/site19a0.cli\" must give the year in the four "
+      "characters before its extension (as in site1960.cli); \"19a0\" is not a year");
 }
 
 TEST_F(ClimateFileTest, LeapYearsReadOneMoreLine) {
@@ -171,13 +164,9 @@ TEST_F(ClimateFileTest, PathsWithBlanksAndNonAsciiLetters) {
 
 TEST_F(ClimateFileTest, AFileThatCannotBeOpenedIsAFileErrorNamingIt) {
   const fs::path file = dir_ / "site1961.cli";
-  try {
-    INPCLI(file, identity_correction());
-    FAIL() << "expected a file error";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              fmt::format("Cannot open the file \"{}\" for reading", file.string()));
-  }
+  test::expect_error<FileError>(
+      [&] { INPCLI(file, identity_correction()); },
+      fmt::format("Cannot open the file \"{}\" for reading", file.string()));
 }
 
 TEST(ReadClimateYear, ValuesAreTenthsScaledToDegreesAndMillimetres) {
@@ -457,14 +446,9 @@ TEST(ReadClimateYear, AYearWithoutUsableDayIsRefused) {
     SCOPED_TRACE(name);
     std::map<int, std::string> lines;
     for (int d = 1; d <= 365; ++d) lines[d] = day(d, "0", temp);
-    try {
-      read_text(year_text(365, lines));
-      ADD_FAILURE() << "expected a file error";
-    } catch (const FileError& e) {
-      EXPECT_STREQ(e.what(),
-                   "The climate file \"site1961.cli\" has no usable day: every temperature is "
-                   "missing or below -900 °C");
-    }
+    test::expect_error<FileError>([&] { read_text(year_text(365, lines)); },
+                                  "The climate file \"site1961.cli\" has no usable day: every "
+                                  "temperature is missing or below -900 °C");
   }
 }
 

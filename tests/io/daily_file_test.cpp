@@ -1,20 +1,21 @@
 #include "io/daily_file.h"
 
-#include <memory>
-
-#include "temp_folder.h"
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "base/error.h"
+#include "temp_folder.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
+
+using ::testing::HasSubstr;
 
 DailyLine sample_line() {
   DailyLine l;
@@ -41,13 +42,6 @@ std::string format(const DailyLine& line) {
   FixedWriter w;
   append_daily_line(w, line);
   return w.str();
-}
-
-std::string read_all(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(DailyFile, HeaderIsTheQuotedLineOf127Characters) {
@@ -120,22 +114,19 @@ TEST_F(DailyFileOnDisk, CreateWritesTheHeaderOnceAndAppendAddsLines) {
 
   write_daily_lines(file, DailyFileMode::create, year1);
   write_daily_lines(file, DailyFileMode::append, year2);
-  EXPECT_EQ(read_all(file), header + year1 + year2);
+  EXPECT_EQ(test::read_file(file), header + year1 + year2);
 
   // A new run replaces the table.
   write_daily_lines(file, DailyFileMode::create, year2);
-  EXPECT_EQ(read_all(file), header + year2);
+  EXPECT_EQ(test::read_file(file), header + year2);
 }
 
 TEST_F(DailyFileOnDisk, FailureIsAFileErrorNamingTheFileAndKeepsEarlierLines) {
   const auto missing = folder_ / "no such folder" / "abc rate 1950 - 1960.dat";
   for (const auto mode : {DailyFileMode::create, DailyFileMode::append}) {
-    try {
-      write_daily_lines(missing, mode, "x\r\n");
-      FAIL() << "expected FileError";
-    } catch (const FileError& e) {
-      EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE(mode == DailyFileMode::create ? "create" : "append");
+    test::expect_error<FileError>([&] { write_daily_lines(missing, mode, "x\r\n"); },
+                                  HasSubstr(missing.string()));
   }
 
   // A table that cannot be extended keeps what it holds.
@@ -150,7 +141,7 @@ TEST_F(DailyFileOnDisk, FailureIsAFileErrorNamingTheFileAndKeepsEarlierLines) {
   }
   std::filesystem::permissions(file, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace);
-  EXPECT_EQ(read_all(file), std::string(kDailyHeader) + "\r\n" + year1);
+  EXPECT_EQ(test::read_file(file), std::string(kDailyHeader) + "\r\n" + year1);
 }
 
 TEST(DailyFile, FailureWhileWritingIsAFileError) {
@@ -158,12 +149,9 @@ TEST(DailyFile, FailureWhileWritingIsAFileError) {
   // the test.
   const std::filesystem::path full = "/dev/full";
   if (!std::filesystem::exists(full)) GTEST_SKIP() << "no /dev/full";
-  try {
-    write_daily_lines(full, DailyFileMode::append, format(sample_line()));
-    FAIL() << "expected FileError";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
-  }
+  test::expect_error<FileError>(
+      [&] { write_daily_lines(full, DailyFileMode::append, format(sample_line())); },
+      HasSubstr("/dev/full"));
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 #include "io/parameter_file.h"
 
-#include <memory>
-
-#include "temp_folder.h"
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,35 +15,26 @@
 #include "base/error.h"
 #include "io/text_reader.h"
 #include "run/program_state.h"
+#include "temp_folder.h"
 #include "test_paths.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
 
 namespace fs = std::filesystem;
+using test::join_lines;
+using test::split_lines;
+using ::testing::_;
+using ::testing::AllOf;
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::Property;
+using ::testing::Throws;
+using ::testing::WhenDynamicCastTo;
 
 const std::string kSampleFile = std::string(LIGNARA_TEST_DATA_DIR) + "/params/sample.par";
-
-std::vector<std::string> split_lines(const std::string& text, std::string_view eol = "\r\n") {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find(eol, begin);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(begin));
-      break;
-    }
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end + eol.size();
-  }
-  return lines;
-}
-
-std::string join_lines(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
-  std::string text;
-  for (const auto& line : lines) text.append(line).append(eol);
-  return text;
-}
 
 // Line n (1-based) of a text written with CR LF.
 std::string line_of(const std::string& text, int n) {
@@ -80,7 +68,7 @@ class ParameterFileTest : public ::testing::Test {
   void SetUp() override {
     folder_ = std::make_unique<test::TempFolder>();
     dir_ = folder_->path();
-    sample_ = read_file(kSampleFile);
+    sample_ = test::read_file(kSampleFile);
   }
   void TearDown() override { folder_.reset(); }
   std::unique_ptr<test::TempFolder> folder_;
@@ -88,7 +76,7 @@ class ParameterFileTest : public ::testing::Test {
   // Writes `text` as a file of the test folder and returns its name.
   std::string put(const std::string& name, const std::string& text) const {
     const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << text;
+    test::write_file(path, text);
     return path.string();
   }
   // The sample with its line n (1-based) replaced.
@@ -182,12 +170,10 @@ TEST_F(ParameterFileTest, FileEndingEarly) {
   const ParameterSet before = set;
   std::string FILT = "old";
   const std::string name = put("short.par", sample_head(35));
-  try {
-    read_parameter_file(name, set, FILT);
-    FAIL() << "a real missing at the end of the file must fail";
-  } catch (const ParameterFileError& e) {
-    EXPECT_NE(e.detail().find("KC[1]"), std::string::npos) << e.detail();
-  }
+  EXPECT_THAT([&] { read_parameter_file(name, set, FILT); },
+              Throws<ParameterFileError>(
+                  Property("detail", &ParameterFileError::detail, HasSubstr("KC[1]"))))
+      << "a real missing at the end of the file must fail";
   EXPECT_EQ(set, before);         // nothing of the failed read reaches the set
   EXPECT_EQ(FILT, kSampleLine3);  // but line 3 had been read
 }
@@ -218,33 +204,29 @@ TEST_F(ParameterFileTest, WholeNumberSectionsRefuseReals) {
       {5, "5,0 T1", "P[1]"},         {58, "abc", "KC[1]"}, {90, "0.50- ps1", "PS[1]"},
   };
   for (const auto& c : cases) {
-    try {
-      read_text(sample_with_line(c.line, c.text));
-      ADD_FAILURE() << "line " << c.line << " \"" << c.text << "\" must not read";
-    } catch (const ParameterFileError& e) {
-      EXPECT_NE(e.detail().find(c.slot), std::string::npos) << e.detail();
-      EXPECT_NE(e.detail().find(fmt::format("line {}", c.line)), std::string::npos) << e.detail();
-    }
+    EXPECT_THAT([&] { read_text(sample_with_line(c.line, c.text)); },
+                Throws<ParameterFileError>(
+                    Property("detail", &ParameterFileError::detail,
+                             AllOf(HasSubstr(c.slot), HasSubstr(fmt::format("line {}", c.line))))))
+        << "line " << c.line << " \"" << c.text << "\" must not read";
   }
 }
 
 TEST_F(ParameterFileTest, ErrorTextIsTheUsersMessageWithTheNameAsReceived) {
+  // The GUI shows every FileError in its box; this one carries the user's own text.
+  static_assert(std::is_base_of_v<FileError, ParameterFileError>);
   const std::vector<std::string> names = {
       (dir_ / "no such file ü.par").string(),  // cannot be opened
       put("bad k.par", sample_with_line(41, "1.0")), put("short.par", sample_head(35)),
       "",  // an empty name is a file that cannot be opened
   };
   for (const auto& name : names) {
+    SCOPED_TRACE(name);
     ParameterSet set;
     std::string FILT;
-    try {
-      read_parameter_file(name, set, FILT);
-      ADD_FAILURE() << name;
-    } catch (const FileError& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Error reading! File of Parametres" + name + " check file please");
-      EXPECT_NE(dynamic_cast<const ParameterFileError*>(&e), nullptr);
-    }
+    test::expect_error<ParameterFileError>(
+        [&] { read_parameter_file(name, set, FILT); },
+        "Error reading! File of Parametres" + name + " check file please");
   }
 }
 
@@ -423,16 +405,13 @@ TEST_F(ParameterFileTest, ReReadingForLabelsReportsItsOwnErrors) {
       {put("ps.par", sample_head(99)), "KS[1]"},
   };
   for (const auto& c : cases) {
-    try {
-      read_carried_labels(c.name);
-      ADD_FAILURE() << c.name;
-    } catch (const Error& e) {
-      const std::string message = e.what();
-      EXPECT_EQ(dynamic_cast<const ParameterFileError*>(&e), nullptr) << message;
-      EXPECT_TRUE(dynamic_cast<const FileError*>(&e) || dynamic_cast<const ConversionError*>(&e));
-      EXPECT_NE(message.find(c.name), std::string::npos) << message;
-      EXPECT_NE(message.find(c.expected_part), std::string::npos) << message;
-    }
+    SCOPED_TRACE(c.name);
+    const auto read = [&] { read_carried_labels(c.name); };
+    test::expect_error<Error>(read, AllOf(HasSubstr(c.name), HasSubstr(c.expected_part)));
+    // The reader's own file or conversion error, not the run's "check file please".
+    EXPECT_THAT(read, Throws<Error>(AllOf(Not(WhenDynamicCastTo<const ParameterFileError&>(_)),
+                                          AnyOf(WhenDynamicCastTo<const FileError&>(_),
+                                                WhenDynamicCastTo<const ConversionError&>(_)))));
   }
   EXPECT_THROW(read_carried_labels(""), FileError);
 }
@@ -453,7 +432,7 @@ TEST_F(ParameterFileTest, EachSaveAddsOneBlankBeforeKcAndPcLabelsOnly) {
       auto& line = expected[static_cast<std::size_t>(n - 1)];
       line.insert(line.find(' '), " ");
     }
-    EXPECT_EQ(read_file(name), join_lines(expected)) << "save " << save;
+    EXPECT_EQ(test::read_file(name), join_lines(expected)) << "save " << save;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }

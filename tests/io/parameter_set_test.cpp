@@ -3,13 +3,66 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace lignara {
 namespace {
 
-double& slot(ParameterSet& set, const SliderBinding& b) {
-  return b.array == SlotArray::P ? set.P[b.index] : set.PC[b.index];
+// Which slot each slider variable stands for, in the order in which a run applies them.
+// Written out here rather than taken from kSliderBindings, so that a wrong or misplaced
+// row there fails these tests instead of being taken as the truth.
+struct ExpectedBinding {
+  std::string_view name;
+  SliderValue SliderValues::*member;
+  SlotArray array;
+  int index;
+};
+
+constexpr ExpectedBinding kExpectedBindings[] = {
+    {"P1_TB", &SliderValues::P1_TB, SlotArray::P, 1},
+    {"P2_TB", &SliderValues::P2_TB, SlotArray::P, 2},
+    {"P3_TB", &SliderValues::P3_TB, SlotArray::P, 3},
+    {"P4_TB", &SliderValues::P4_TB, SlotArray::P, 4},
+    {"P5_TB", &SliderValues::P5_TB, SlotArray::P, 5},
+    {"P7_TB", &SliderValues::P7_TB, SlotArray::P, 7},
+    {"P8_TB", &SliderValues::P8_TB, SlotArray::P, 8},
+    {"P9_TB", &SliderValues::P9_TB, SlotArray::P, 9},
+    {"P10_TB", &SliderValues::P10_TB, SlotArray::P, 10},
+    {"P11_TB", &SliderValues::P11_TB, SlotArray::P, 11},
+    {"P13_TB", &SliderValues::P13_TB, SlotArray::P, 13},
+    {"P14_TB", &SliderValues::P14_TB, SlotArray::P, 14},
+    {"P15_TB", &SliderValues::P15_TB, SlotArray::P, 15},
+    {"P16_TB", &SliderValues::P16_TB, SlotArray::P, 16},
+    {"P17_TB", &SliderValues::P17_TB, SlotArray::P, 17},
+    {"P18_TB", &SliderValues::P18_TB, SlotArray::P, 18},
+    {"P19_TB", &SliderValues::P19_TB, SlotArray::P, 19},
+    {"P21_TB", &SliderValues::P21_TB, SlotArray::P, 21},
+    {"P22_TB", &SliderValues::P22_TB, SlotArray::P, 22},
+    {"PC1_TB", &SliderValues::PC1_TB, SlotArray::PC, 1},
+    {"P31_TB", &SliderValues::P31_TB, SlotArray::P, 31},
+    {"K9_TB", &SliderValues::K9_TB, SlotArray::K, 9},
+};
+
+// The slot a binding names, as a real (K[9] holds a whole number).
+double slot(const ParameterSet& set, const ExpectedBinding& b) {
+  switch (b.array) {
+    case SlotArray::P:
+      return set.P[b.index];
+    case SlotArray::PC:
+      return set.PC[b.index];
+    case SlotArray::K:
+      return static_cast<double>(set.K[b.index]);
+  }
+  return 0.0;
+}
+
+bool has_slider(SlotArray array, int index) {
+  for (const ExpectedBinding& b : kExpectedBindings) {
+    if (b.array == array && b.index == index) return true;
+  }
+  return false;
 }
 
 // A set as read from a file: every slot has a value of its own.
@@ -46,11 +99,25 @@ TEST(RoundHalfEven, NearestWholeNumberHalvesToEven) {
   for (const auto& c : cases) EXPECT_EQ(round_half_even(c.value), c.expected) << c.value;
 }
 
-TEST(SliderValues, OnlyFlaggedSlotsTakeTheirSliderThenAllFollowTheRun) {
-  // Every other slider is flagged; each slider variable differs from its slot's file value.
-  SliderValues sliders;
+TEST(SliderBindings, EachSliderVariableStandsForItsSlotInTheRunsOrder) {
+  ASSERT_EQ(kSliderBindings.size(), std::size(kExpectedBindings));
   for (std::size_t n = 0; n < kSliderBindings.size(); ++n) {
-    SliderValue& s = sliders.*kSliderBindings[n].member;
+    const SliderBinding& got = kSliderBindings[n];
+    const ExpectedBinding& want = kExpectedBindings[n];
+    SCOPED_TRACE(testing::Message() << "binding " << n << ", expected " << want.name);
+    EXPECT_EQ(got.name, want.name);
+    EXPECT_TRUE(got.member == want.member) << got.name << " reads another slider variable";
+    EXPECT_EQ(got.array, want.array);
+    EXPECT_EQ(got.index, want.index);
+  }
+}
+
+TEST(SliderValues, OnlyFlaggedSlotsTakeTheirSliderThenAllFollowTheRun) {
+  // Every other slider is flagged; each slider variable differs from its slot's file value
+  // and from every other slider variable.
+  SliderValues sliders;
+  for (std::size_t n = 0; n < std::size(kExpectedBindings); ++n) {
+    SliderValue& s = sliders.*kExpectedBindings[n].member;
     s.TB = 1000.0 + static_cast<double>(n);
     s.L = n % 2 == 0;
     s.PREV = -1.0;
@@ -62,12 +129,10 @@ TEST(SliderValues, OnlyFlaggedSlotsTakeTheirSliderThenAllFollowTheRun) {
   const ParameterSet from_file = file_set();
   ParameterSet set = from_file;
   apply_slider_values(set, sliders, 0);
-  for (std::size_t n = 0; n < kSliderBindings.size(); ++n) {
-    const SliderBinding& b = kSliderBindings[n];
+  for (const ExpectedBinding& b : kExpectedBindings) {
     if (b.array == SlotArray::K) continue;
-    ParameterSet file_copy = from_file;
-    const double expected = (sliders.*b.member).L ? (sliders.*b.member).TB : slot(file_copy, b);
-    EXPECT_EQ(slot(set, b), expected) << b.name;
+    const SliderValue& s = sliders.*b.member;
+    EXPECT_EQ(slot(set, b), s.L ? s.TB : slot(from_file, b)) << b.name;
   }
   EXPECT_EQ(set.K[9], 8);  // 8.5 goes to the even 8
   EXPECT_EQ(set.K[1], 0);  // the check box, not the file's 201
@@ -77,13 +142,26 @@ TEST(SliderValues, OnlyFlaggedSlotsTakeTheirSliderThenAllFollowTheRun) {
   EXPECT_EQ(set.PC[2], from_file.PC[2]);
   EXPECT_EQ(set.K[2], from_file.K[2]);
   EXPECT_EQ(set.KS, from_file.KS);
+  for (int i = 1; i <= ARRAY30::size(); ++i) {
+    if (has_slider(SlotArray::P, i)) continue;
+    EXPECT_EQ(set.P[i], from_file.P[i]) << "P[" << i << "]";
+  }
+  for (int i = 1; i <= REAL20::size(); ++i) {
+    if (has_slider(SlotArray::PC, i)) continue;
+    EXPECT_EQ(set.PC[i], from_file.PC[i]) << "PC[" << i << "]";
+  }
+  for (int i = 2; i <= INTEGER20::size(); ++i) {  // K[1] is the check box
+    if (has_slider(SlotArray::K, i)) continue;
+    EXPECT_EQ(set.K[i], from_file.K[i]) << "K[" << i << "]";
+  }
+  EXPECT_EQ(set.KC, from_file.KC);
+  EXPECT_EQ(set.PS, from_file.PS);
 
   write_back_slider_values(set, sliders);
-  for (const SliderBinding& b : kSliderBindings) {
+  for (const ExpectedBinding& b : kExpectedBindings) {
     const SliderValue& s = sliders.*b.member;
     const SliderValue& old = before.*b.member;
-    const double in_run = b.array == SlotArray::K ? set.K[b.index] : slot(set, b);
-    EXPECT_EQ(s.TB, in_run) << b.name;
+    EXPECT_EQ(s.TB, slot(set, b)) << b.name;
     EXPECT_EQ(s.L, old.L) << b.name;        // flags stay as they are
     EXPECT_EQ(s.PREV, old.PREV) << b.name;  // previous values wait for the run's end
   }
@@ -176,12 +254,9 @@ TEST(RunSet, PreviousValuesAreTheRunsExceptTheStartingSoilMoisture) {
   set.P[23] = 12.0;
   record_previous_values(set, sliders);
 
-  for (const SliderBinding& b : kSliderBindings) {
-    const double expected = b.array == SlotArray::K    ? set.K[b.index]
-                            : b.array == SlotArray::PC ? set.PC[b.index]
-                                                       : set.P[b.index];
-    if (b.index == 10 && b.array == SlotArray::P) continue;
-    EXPECT_EQ((sliders.*b.member).PREV, expected) << b.name;
+  for (const ExpectedBinding& b : kExpectedBindings) {
+    if (b.member == &SliderValues::P10_TB) continue;
+    EXPECT_EQ((sliders.*b.member).PREV, slot(set, b)) << b.name;
   }
   EXPECT_EQ(sliders.P10_TB.PREV, 110.0);  // the moisture the run started from
   EXPECT_EQ(sliders.K9_TB.PREV, 6.0);

@@ -11,11 +11,11 @@
 #include "base/error.h"
 #include "io/chronology_file.h"
 #include "io/climate_file.h"
-#include "io/fixed_writer.h"
 #include "io/parameter_file.h"
 #include "io/text_reader.h"
 #include "temp_folder.h"
 #include "test_paths.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
@@ -75,10 +75,11 @@ void expect_only_lignara_errors(const std::string& original,
 
 TEST(Robustness, DamagedParameterFiles) {
   const test::TempFolder folder;
-  const std::string original = read_file(std::string(LIGNARA_TEST_DATA_DIR) + "/params/sample.par");
+  const std::string original =
+      test::read_file(std::string(LIGNARA_TEST_DATA_DIR) + "/params/sample.par");
   expect_only_lignara_errors(original, [&](const std::string& text) {
     const auto path = folder / "damaged.par";
-    write_file_atomically(path, text);
+    test::write_file(path, text);
     ParameterSet set;
     std::string filt;
     read_parameter_file(path.string(), set, filt);
@@ -88,7 +89,7 @@ TEST(Robustness, DamagedParameterFiles) {
 
 TEST(Robustness, DamagedClimateFiles) {
   const std::string original =
-      read_file(std::string(LIGNARA_EXAMPLES_DIR) + "/demo/climate/demo1964.cli");
+      test::read_file(std::string(LIGNARA_EXAMPLES_DIR) + "/demo/climate/demo1964.cli");
   ARRAY30 P;
   P[26] = 1.0;
   P[28] = 1.0;
@@ -101,7 +102,8 @@ TEST(Robustness, DamagedClimateFiles) {
 }
 
 TEST(Robustness, DamagedChronologies) {
-  const std::string original = read_file(std::string(LIGNARA_EXAMPLES_DIR) + "/demo/demo.crn");
+  const std::string original =
+      test::read_file(std::string(LIGNARA_EXAMPLES_DIR) + "/demo/demo.crn");
   expect_only_lignara_errors(original, [&](const std::string& text) {
     TextReader reader(text, "demo.crn");
     INTEGER100 years;

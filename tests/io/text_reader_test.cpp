@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
@@ -96,12 +97,8 @@ TEST(TextReader, ConversionErrorNamesSourceLineAndToken) {
   TextReader r("1\n1.0\n", "pine.par");
   EXPECT_EQ(r.read_integer(), 1);
   r.skip_line();
-  try {
-    r.read_integer();
-    FAIL() << "expected a conversion error";
-  } catch (const ConversionError& e) {
-    EXPECT_STREQ(e.what(), "\"1.0\" is not a valid whole number (file \"pine.par\", line 2)");
-  }
+  test::expect_error<ConversionError>(
+      [&] { r.read_integer(); }, "\"1.0\" is not a valid whole number (file \"pine.par\", line 2)");
 }
 
 TEST(TextReader, TryReadsReportBadTokensWithoutThrowing) {

@@ -1,14 +1,19 @@
 #include "model/daylength.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "base/error.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 ARRAY366 solar_factor(double latitude, int days) {
   ARRAY366 DL;
@@ -100,13 +105,8 @@ TEST(DAYLENGTH, LeavesDaysAfterTheSeriesAsTheyWere) {
 
 TEST(DAYLENGTH, SeriesWhollyInThePolarNightIsAnArithmeticError) {
   ARRAY366 DL;
-  try {
-    DAYLENGTH(70, 15, DL);
-    FAIL() << "expected ArithmeticError";
-  } catch (const ArithmeticError& e) {
-    EXPECT_NE(std::string(e.what()).find("latitude 70"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("polar night"), std::string::npos) << e.what();
-  }
+  test::expect_error<ArithmeticError>([&] { DAYLENGTH(70, 15, DL); },
+                                      AllOf(HasSubstr("latitude 70"), HasSubstr("polar night")));
 }
 
 TEST(DAYLENGTH, RefusesSeriesOutsideOneToThreeHundredSixtySixDays) {

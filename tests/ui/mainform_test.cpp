@@ -12,10 +12,9 @@
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ui/graphunit.h"
 #include "fake_dialogs.h"
@@ -26,11 +25,17 @@
 #include "ui/slider_table.h"
 #include "ui/track_bar.h"
 
+#include "../test_util.h"
+
 namespace fs = std::filesystem;
 using lignara::StatLabel;
 using lignara::TGraphform;
 using lignara::TMainform;
 using lignara::test::FakeDialogs;
+using lignara::test::join_lines;
+using lignara::test::read_file;
+using lignara::test::split_lines;
+using lignara::test::write_file;
 
 namespace {
 
@@ -38,26 +43,11 @@ QString q(const fs::path& p) {
   return QString::fromStdString(p.string());
 }
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
 // Replaces line `number` (1-based, CR LF ends) of a text file.
 void replace_line(const fs::path& p, int number, const std::string& line) {
-  std::string text = read_text(p);
-  std::size_t start = 0;
-  for (int i = 1; i < number; ++i) start = text.find('\n', start) + 1;
-  const std::size_t end = text.find("\r\n", start);
-  text.replace(start, end - start, line);
-  write_text(p, text);
+  std::vector<std::string> lines = split_lines(read_file(p));
+  lines.at(static_cast<std::size_t>(number - 1)) = line;
+  write_file(p, join_lines(lines));
 }
 
 int count_pixels(const QImage& image, const QColor& colour) {
@@ -458,14 +448,14 @@ void MainformTest::save_over_the_parameter_file_of_the_last_run() {
   lignara::read_parameter_file(par.string(), set, filt);
   QCOMPARE(set.P[13], 1000.0);
   // The carried labels came from the file itself, read before it was replaced.
-  const std::string text = read_text(par);
+  const std::string text = read_file(par);
   QVERIFY(text.find("KC(1) - cell model coefficient, carried unchanged") != std::string::npos);
 }
 
 void MainformTest::failed_saves_leave_the_old_file_and_show_an_error() {
   calculate_demo();
   const fs::path keep = site_ / "keep.par";
-  write_text(keep, "an earlier parameter file\r\n");
+  write_file(keep, "an earlier parameter file\r\n");
 
   // The file in Edit1 cannot be read: nothing is written.
   edit("Edit1")->setText(q(site_ / "missing.par"));
@@ -475,7 +465,7 @@ void MainformTest::failed_saves_leave_the_old_file_and_show_an_error() {
   QCOMPARE(dialogs_->errors().size(), std::size_t{1});
   QVERIFY(dialogs_->errors()[0].text.contains(QStringLiteral("missing.par")));
   QVERIFY(dialogs_->errors()[0].text.contains(QStringLiteral("not saved")));
-  QCOMPARE(read_text(keep), std::string("an earlier parameter file\r\n"));
+  QCOMPARE(read_file(keep), std::string("an earlier parameter file\r\n"));
 
   // The target folder does not exist.
   edit("Edit1")->setText(q(site_ / "demo.par"));
@@ -490,7 +480,7 @@ void MainformTest::failed_saves_leave_the_old_file_and_show_an_error() {
   dialogs_->save_answers.push_back(q(keep));
   click("Button8");
   QCOMPARE(dialogs_->messages().size(), std::size_t{1});
-  QVERIFY(read_text(keep).size() > 1000);
+  QVERIFY(read_file(keep).size() > 1000);
 }
 
 void MainformTest::unreadable_parameter_file_shows_its_box_and_moves_no_slider() {

@@ -4,17 +4,111 @@
 #include <QTest>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "ui/slider_table.h"
 
+using lignara::SliderValue;
 using lignara::SliderValues;
 using lignara::ui::find_slider;
 using lignara::ui::kSliders;
+using lignara::ui::ShownNumber;
 using lignara::ui::SliderSpec;
 
 namespace {
+
+// The sliders of the page, written out here in the order in which "CALCULATION"
+// positions them, so that a wrong or misplaced row of kSliders fails instead of being
+// taken as the truth. Which parameter each slider moves agrees with the labels of the
+// parameter file (T1 is P[1], W4 is P[5], Vcr is PC[1] ...).
+struct ExpectedSlider {
+  const char* name;
+  const char* variable_name;
+  SliderValue SliderValues::*variable;
+  int min, max, start;
+  int left, top, width;
+  const char* label;
+  ShownNumber shown;
+  const char* caption_text;
+  const char* release_text;  // empty for the solar slider, which reruns on a mouse release only
+};
+
+using V = SliderValues;
+using S = ShownNumber;
+// Name, slider variable, min, max, start, left, top, width, caption label, shown number;
+// caption text; text a release writes into Label4.
+// clang-format off
+const ExpectedSlider kExpectedSliders[] = {
+    {"TrackBar1",  "P1_TB",  &V::P1_TB,  1,  35,  1,  34,  120,  262, "Label9",  S::position,
+     "Min temperature T1 ",
+     "Last changed paramereter is T1"},
+    {"TrackBar2",  "P2_TB",  &V::P2_TB,  1,  36,  1,  30,  200,  262, "Label10", S::position,
+     "Temperature T2 ",
+     "Last changed paramereter is T2"},
+    {"TrackBar3",  "P3_TB",  &V::P3_TB,  1,  37,  1,  34,  280,  262, "Label11", S::position,
+     "Temperature T3 ",
+     "Last changed paramereter is T3"},
+    {"TrackBar4",  "P4_TB",  &V::P4_TB,  1,  38,  1,  30,  360,  262, "Label12", S::position,
+     "Maximum temperature T4 ",
+     "Last changed paramereter is T4"},
+    {"TrackBar5",  "PC1_TB", &V::PC1_TB, 1,  20,  1,  30,  440,  262, "Label13", S::slider_variable,
+     "Critical growth rate Vcr ",
+     "Last changed paramereter is Vcr"},
+    {"TrackBar6",  "P22_TB", &V::P22_TB, 1,  161, 1,  35,  520,  545, "Label14", S::slider_variable,
+     "Temperature sum Tbeg ",
+     "Last changed paramereter is Tbeg"},
+    {"TrackBar7",  "P17_TB", &V::P17_TB, 0,  80,  1,  315, 120,  412, "Label15", S::slider_variable,
+     "Minimum soil moisture for tree growth, relative to saturated soil W1 ",
+     "Last changed paramereter is W1"},
+    {"TrackBar8",  "P18_TB", &V::P18_TB, 4,  40,  4,  315, 200,  415, "Label16", S::slider_variable,
+     "Soil moisture W2 ",
+     "Last changed paramereter is W2"},
+    {"TrackBar9",  "P19_TB", &V::P19_TB, 1,  37,  1,  315, 280,  415, "Label17", S::slider_variable,
+     "Soil moisture W3 ",
+     "Last changed paramereter is W3"},
+    {"TrackBar10", "P5_TB",  &V::P5_TB,  1,  37,  1,  315, 360,  412, "Label18", S::slider_variable,
+     "Soil moisture W4 ",
+     "Last changed paramereter is W4"},
+    {"TrackBar11", "P21_TB", &V::P21_TB, 0,  10,  1,  860, 200,  342, "Label19", S::slider_variable,
+     "the rate of drenage water from soil q ",
+     "Last changed paramereter is q"},
+    {"TrackBar12", "P10_TB", &V::P10_TB, 1,  39,  1,  860, 280,  342, "Label20", S::slider_variable,
+     "Initial soil moisture W0 ",
+     "Last changed paramereter is W0"},
+    {"TrackBar13", "P16_TB", &V::P16_TB, 1,  100, 1,  590, 440,  685, "Label21", S::slider_variable,
+     "Fraction of precip. penetrating soil (not caught by crown) C1 ",
+     "Last changed paramereter is C1"},
+    {"TrackBar14", "P14_TB", &V::P14_TB, 1,  401, 1,  590, 520,  685, "Label22", S::slider_variable,
+     "First coefficient for calculation of transpiration C2 ",
+     "Last changed paramereter is C2"},
+    {"TrackBar15", "P15_TB", &V::P15_TB, 0,  200, 1,  590, 590,  685, "Label23", S::slider_variable,
+     "Second coefficient for calculation of transpiration C3 ",
+     "Last changed paramereter is C3"},
+    {"TrackBar16", "P7_TB",  &V::P7_TB,  1,  10,  1,  35,  780,  262, "Label24", S::slider_variable,
+     "Sum of temperature for start soil melting Tm ",
+     "Last changed paramereter is Tm"},
+    {"TrackBar17", "P8_TB",  &V::P8_TB,  1,  20,  1,  35,  860,  262, "Label25", S::slider_variable,
+     "First coefficient of soil melting Sm1 ",
+     "Last changed paramereter is Sm1"},
+    {"TrackBar18", "P9_TB",  &V::P9_TB,  1,  38,  1,  45,  940,  246, "Label26", S::slider_variable,
+     "Second coefficient of soil melting Sm2 ",
+     "Last changed paramereter is Sm2"},
+    {"TrackBar19", "P11_TB", &V::P11_TB, 20, 100, 20, 860, 120,  342, "Label27", S::position,
+     "Maximum daily precipitation for saturated soil Pmax ",
+     "Last changed paramereter is Pmax"},
+    {"TrackBar20", "P13_TB", &V::P13_TB, 1,  50,  1,  860, 360,  342, "Label28", S::position_times_50,
+     "Root depth ",
+     "Last changed paramereter is Root depth"},
+    {"TrackBar21", "K9_TB",  &V::K9_TB,  5,  15,  5,  315, 440,  262, "Label6",  S::slider_variable,
+     "The period of sum temp. to start growth ",
+     "The period of sum temp. to start growth"},
+    {"TrackBar25", "P31_TB", &V::P31_TB, 0,  40,  40, 35,  1030, 545, "Label3",  S::slider_variable,
+     "Coefficient for solar modification ",
+     ""},
+};
+// clang-format on
 
 const SliderSpec& named(const QString& name) {
   const SliderSpec* s = find_slider(name.toStdString());
@@ -37,6 +131,8 @@ class SliderTableTest : public QObject {
   void caption();
   void positions_out_of_range_land_on_an_end();
   void ranges_and_release_texts();
+  void table_data();
+  void table();
 };
 
 void SliderTableTest::value_from_position_data() {
@@ -197,6 +293,34 @@ void SliderTableTest::ranges_and_release_texts() {
            std::string("Last changed paramereter is Root depth"));
   QCOMPARE(std::string(named("TrackBar21").release_text),
            std::string("The period of sum temp. to start growth"));
+}
+
+void SliderTableTest::table_data() {
+  QTest::addColumn<int>("row");
+  for (int row = 0; row < static_cast<int>(std::size(kExpectedSliders)); ++row) {
+    QTest::newRow(kExpectedSliders[row].name) << row;
+  }
+}
+
+void SliderTableTest::table() {
+  QFETCH(int, row);
+  QCOMPARE(kSliders.size(), std::size(kExpectedSliders));
+  const ExpectedSlider& want = kExpectedSliders[row];
+  const SliderSpec& got = kSliders[static_cast<std::size_t>(row)];
+  QCOMPARE(std::string(got.name), std::string(want.name));
+  QVERIFY2(got.variable == want.variable,
+           qPrintable(QStringLiteral("does not move ") + QLatin1String(want.variable_name)));
+  QCOMPARE(got.min, want.min);
+  QCOMPARE(got.max, want.max);
+  QCOMPARE(got.start, want.start);
+  QCOMPARE(got.left, want.left);
+  QCOMPARE(got.top, want.top);
+  QCOMPARE(got.width, want.width);
+  QCOMPARE(std::string(got.label), std::string(want.label));
+  QCOMPARE(std::string(got.caption_text), std::string(want.caption_text));
+  QCOMPARE(got.shown, want.shown);
+  QCOMPARE(std::string(got.release_text), std::string(want.release_text));
+  QCOMPARE(got.key_release_reruns, *want.release_text != '\0');
 }
 
 QTEST_APPLESS_MAIN(SliderTableTest)
