@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "io/daily_file.h"
 #include "model/daylength.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
@@ -74,12 +75,9 @@ std::unique_ptr<Year> run(const Rara50Input& in) {
   return y;
 }
 
+// The lines of a written file, each with its CR, as a line-by-line reader sees them.
 std::vector<std::string> read_lines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+  return test::split_lines(test::read_file(file), "\n");
 }
 
 // A season that can be followed by hand with the real solar factor of latitude 56:
@@ -485,26 +483,15 @@ TEST(RARA50, RootDepthMustBePositive) {
   EXPECT_NO_THROW(check_root_depth(P));
   for (const double depth : {0.0, -5.0}) {
     P[13] = depth;
-    try {
-      check_root_depth(P, "site.par");
-      FAIL() << "expected ArithmeticError";
-    } catch (const ArithmeticError& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("Root depth must be positive"), std::string::npos) << message;
-      EXPECT_NE(message.find(fmt::format("P[13] is {}", depth)), std::string::npos) << message;
-      EXPECT_NE(message.find("site.par"), std::string::npos) << message;
-    }
+    test::expect_error<ArithmeticError>(
+        [&] { check_root_depth(P, "site.par"); },
+        fmt::format("Root depth must be positive: P[13] is {} in the file \"site.par\"", depth));
   }
   auto in = plain_year();
   in->P[13] = 0;
   Year y;
-  try {
-    compute_rara50(*in, y.days, y.result);
-    FAIL() << "expected ArithmeticError";
-  } catch (const ArithmeticError& e) {
-    EXPECT_NE(std::string(e.what()).find("Root depth must be positive"), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("1961"), std::string::npos);
-  }
+  test::expect_error<ArithmeticError>([&] { compute_rara50(*in, y.days, y.result); },
+                                      "Root depth must be positive: P[13] is 0 in the model year 1961");
 }
 
 TEST(RARA50, OverflowIsAnArithmeticError) {
@@ -513,15 +500,10 @@ TEST(RARA50, OverflowIsAnArithmeticError) {
   in->P[14] = 0.12;
   in->P[15] = 1000;  // exp(20000) overflows
   Year y;
-  try {
-    compute_rara50(*in, y.days, y.result);
-    FAIL() << "expected ArithmeticError";
-  } catch (const ArithmeticError& e) {
-    // The overflowing transpiration dries the soil; 0 * infinity on a later day is an
-    // invalid operation too. The message names the first kind raised and the year.
-    const std::string message = e.what();
-    EXPECT_NE(message.find("growth model of the year 1961"), std::string::npos) << message;
-  }
+  // The overflowing transpiration dries the soil; 0 * infinity on a later day is an
+  // invalid operation too. The message names the first kind raised and the year.
+  test::expect_error<ArithmeticError>([&] { compute_rara50(*in, y.days, y.result); },
+                                      testing::HasSubstr("growth model of the year 1961"));
 }
 
 // A solar coefficient computed once by the caller gives the same year, to the bit, as the

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "base/error.h"
@@ -18,6 +17,7 @@
 #include "run/recording_view.h"
 #include "temp_folder.h"
 #include "test_paths.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
@@ -26,18 +26,7 @@ namespace fs = std::filesystem;
 using test::Call;
 using test::RecordingView;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int count_lines(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n;
-}
+using test::count_lines;
 
 // The demo site copied into a fresh folder, so that runs may delete climate years and
 // write their result folders without touching the source tree.
@@ -79,6 +68,8 @@ TEST_F(GrowthTest, MissingYearsAreSkippedAndTheChronologyStaysPaired) {
   fs::remove(dir_ / "climate" / "demo1970.cli");
   const RunResult r = GROWTH(inputs(1990), state_, view_);
   ASSERT_EQ(r.outcome, RunOutcome::completed);
+  EXPECT_TRUE(r.daily_written);
+  EXPECT_TRUE(r.summary_written);
 
   EXPECT_EQ(state_.BEGYEAR, 1961);  // the year of the name the user gave
   EXPECT_EQ(state_.ENDYEAR, 1990);
@@ -94,14 +85,14 @@ TEST_F(GrowthTest, MissingYearsAreSkippedAndTheChronologyStaysPaired) {
   EXPECT_EQ(k, 27);
 
   // The daily table: header, then the days of every processed year.
-  const std::string daily = slurp(r.daily_file);
+  const std::string daily = test::read_file(r.daily_file);
   EXPECT_EQ(r.daily_file, result_dir() / "demo rate 1961 - 1990.dat");
   int days = 0;
   for (int i = 1; i <= k; ++i) days += L_Y("x" + std::to_string(state_.YEARS_ARRAY[i]) + ".cli");
   EXPECT_EQ(count_lines(daily), 1 + days);
 
   // The summary: two header lines and one row per processed year, in order.
-  const std::string summary = slurp(r.summary_file);
+  const std::string summary = test::read_file(r.summary_file);
   EXPECT_EQ(r.summary_file, result_dir() / "demo 1961 - 1990.dat");
   EXPECT_EQ(count_lines(summary), 2 + 27);
   EXPECT_NE(summary.find("\r\n  1962  "), std::string::npos);
@@ -119,7 +110,7 @@ TEST_F(GrowthTest, MissingLastYearsEndTheRunAtTheEndYear) {
   EXPECT_EQ(state_.NUM, 3);
   EXPECT_EQ(state_.JJ1, 3);
   EXPECT_EQ(state_.YEARS_ARRAY[3], 1963);
-  EXPECT_EQ(count_lines(slurp(result_dir() / "demo 1961 - 1965.dat")), 2 + 3);
+  EXPECT_EQ(count_lines(test::read_file(result_dir() / "demo 1961 - 1965.dat")), 2 + 3);
 }
 
 // The year loop carries soil moisture, snow and post-season precipitation from one year
@@ -222,11 +213,24 @@ TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   EXPECT_FALSE(fs::exists(dir_ / " result"));
 }
 
+// A summary that cannot be created does not stop the run, but the result says so: the
+// command line must not report a file that is not there.
+TEST_F(GrowthTest, SummaryThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
+  fs::create_directories(result_dir() / "demo 1961 - 1965.dat");
+  const RunResult r = GROWTH(inputs(1965), state_, view_);
+  EXPECT_EQ(r.outcome, RunOutcome::completed);
+  EXPECT_TRUE(r.daily_written);
+  EXPECT_TRUE(fs::is_regular_file(r.daily_file));
+  EXPECT_FALSE(r.summary_written);
+  EXPECT_EQ(view_.of_kind(Call::Kind::set_label).size(), 3u);
+  EXPECT_EQ(state_.NUM, 5);
+}
+
 TEST_F(GrowthTest, OneYearCannotBeStandardised) {
   state_.sliders.P1_TB.PREV = 42.0;
   EXPECT_THROW(GROWTH(inputs(1961), state_, view_), ArithmeticError);
   // The summary was created before the statistics failed, and stays empty.
-  EXPECT_EQ(slurp(result_dir() / "demo 1961 - 1961.dat"), "");
+  EXPECT_EQ(test::read_file(result_dir() / "demo 1961 - 1961.dat"), "");
   EXPECT_EQ(state_.sliders.P1_TB.PREV, 42.0);
   EXPECT_EQ(view_.of_kind(Call::Kind::set_label).size(), 0u);
 }
@@ -259,13 +263,9 @@ TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {
   for (const Case& c : cases) {
     ProgramState state;
     RecordingView view;
-    try {
-      GROWTH(c.in, state, view);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos)
-          << c.name << ": " << e.what();
-    }
+    SCOPED_TRACE(c.name);
+    test::expect_error<Error>([&] { GROWTH(c.in, state, view); },
+                              testing::HasSubstr(c.message_part));
     EXPECT_FALSE(fs::exists(result_dir() / "demo rate 1961 - 1965.dat")) << c.name;
     EXPECT_EQ(state.sliders, SliderValues{}) << c.name;
   }

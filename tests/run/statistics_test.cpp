@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "run/recording_view.h"
+#include "test_util.h"
 
 namespace lignara {
 namespace {
@@ -109,13 +110,9 @@ TEST(Middle, NoYearsOrZeroMeanIsAnArithmeticError) {
   for (const Case& c : cases) {
     REAL100 index;
     double mean_out = 5.0;
-    try {
-      MIDDLE(c.N, c.growth, c.mean_in, index, mean_out, c.mean_rates);
-      ADD_FAILURE() << "no error for " << c.message_part;
-    } catch (const ArithmeticError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("Division by zero"), std::string::npos);
-    }
+    test::expect_error<ArithmeticError>(
+        [&] { MIDDLE(c.N, c.growth, c.mean_in, index, mean_out, c.mean_rates); },
+        testing::AllOf(testing::HasSubstr(c.message_part), testing::HasSubstr("Division by zero")));
     EXPECT_EQ(mean_out, 5.0);  // an unusable mean never reaches the saved parameters
   }
 }
@@ -148,12 +145,8 @@ TEST(Deviation, ConstantSeriesStandardisesToZero) {
 TEST(Deviation, FewerThanTwoYearsIsAnArithmeticError) {
   REAL100 norm = series({}, 9.0);
   EXPECT_THROW(DEVIATION(series({1.0}), 0, norm), ArithmeticError);
-  try {
-    DEVIATION(series({1.0}), 1, norm);
-    ADD_FAILURE() << "no error for one year";
-  } catch (const ArithmeticError& e) {
-    EXPECT_NE(std::string(e.what()).find("at least two years"), std::string::npos);
-  }
+  test::expect_error<ArithmeticError>([&] { DEVIATION(series({1.0}), 1, norm); },
+                                      testing::HasSubstr("at least two years"));
   EXPECT_EQ(norm[1], 9.0);
 }
 
@@ -200,13 +193,10 @@ TEST(Correlation, OverASpanOfYears) {
 TEST(Correlation, SeriesWithoutSpreadOrYearsIsAnArithmeticError) {
   const REAL100 flat = series({1.0, 1.0, 1.0});
   const REAL100 rising = series({1.0, 2.0, 3.0});
-  try {
-    CORRELATION(first(flat, 3), first(rising, 3));
-    ADD_FAILURE() << "no error for a constant series";
-  } catch (const ArithmeticError& e) {
-    EXPECT_NE(std::string(e.what()).find("no spread over the 3 years"), std::string::npos)
-        << e.what();
-  }
+  test::expect_error<ArithmeticError>(
+      [&] { CORRELATION(first(flat, 3), first(rising, 3)); },
+      "Invalid floating point operation in the correlation (CORRELATION): the model index or the "
+      "chronology has no spread over the 3 years (the same value in every year)");
   EXPECT_THROW(CORRELATION({}, {}), ArithmeticError);
   EXPECT_THROW(RMSE({}, {}), ArithmeticError);
   EXPECT_THROW(SYNCHRONICITY({}, {}), ArithmeticError);
