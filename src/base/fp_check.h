@@ -26,11 +26,19 @@ class FpScope {
   explicit FpScope(std::string_view what) : what_(what) { fp_clear(); }
   FpScope(const FpScope&) = delete;
   FpScope& operator=(const FpScope&) = delete;
-  ~FpScope() { fp_clear(); }
-  void check() const { fp_check(what_); }
+  ~FpScope() {
+    if (!clear_) fp_clear();
+  }
+  // Leaves the flags cleared, as the scope's end would.
+  void check() {
+    clear_ = false;
+    fp_check(what_);
+    clear_ = true;
+  }
 
  private:
   std::string_view what_;
+  bool clear_ = false;  // the flags are clear since the last check
 };
 
 }  // namespace lignara

@@ -142,7 +142,7 @@ ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const 
   for (std::int32_t I = 1; I <= LEAP_YEAR; ++I) read_day(reader, PREC[I], TEMP[I]);
 
   const std::string what = fmt::format("the climate values of the file \"{}\"", reader.source());
-  const FpScope fp(what);
+  FpScope fp(what);
 
   replace_missing(TEMP, PREC, LEAP_YEAR);
   for (std::int32_t I = 1; I <= LEAP_YEAR; ++I) {

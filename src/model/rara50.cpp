@@ -95,9 +95,10 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
     scale_solar_factor(c.DL, M, par.P[kSolar], d.DL);
   }
   for (std::int32_t I = M; I <= kMaxDays; ++I) d.DL[I] = c.DL[I];
-  for (ARRAY366* a : {&d.CUMULITIVE_RATE, &d.MOISTURE, &d.SMOIST, &d.XM}) {
-    a->fill(0.0);
-  }
+  d.MOISTURE.fill(0.0);
+  // Series that no yearly result reads start afresh only when every day is kept.
+  if (!par.all_days) return;
+  for (ARRAY366* a : {&d.CUMULITIVE_RATE, &d.SMOIST, &d.XM}) a->fill(0.0);
   for (ARRAY366* a : {&d.GRTEMP, &d.SM_DOUBLE, &d.GR_DOUBLE, &d.DEP, &d.SNOW, &d.K6, &d.TR}) {
     zero(*a, M + 1, kMaxDays);
   }
@@ -107,15 +108,27 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
 // The last day whose temperature sum reaches Tbeg (0 if none). A season-end candidate on
 // day I is withdrawn exactly when some day J >= I reaches Tbeg, that is when I is not
 // after this day.
-std::int32_t last_day_reaching(const Rara50Days& d, double TBEG) {
-  for (std::int32_t J = d.M; J >= 1; --J) {
-    if (d.TOTAL_TEMP[J] >= TBEG) return J;
+std::int32_t last_day_reaching(const ARRAY366& TOTAL_TEMP, std::int32_t M, double TBEG) {
+  for (std::int32_t J = M; J >= 1; --J) {
+    if (TOTAL_TEMP[J] >= TBEG) return J;
   }
   return 0;
 }
 
-double moisture_response(double MOISTURE, const ARRAY30& P) {
-  double TRW = TFUNC_PRO(MOISTURE, P[kW1], P[kW2], P[kW3], P[kW4]);
+// The temperature sums of the year: the caller's when given (copied into the days only
+// when every day is kept), else formed here.
+const ARRAY366& year_temperature_sums(const Rara50Parameters& par, Rara50Days& d) {
+  if (par.TOTAL_TEMP == nullptr) {
+    temperature_sums(d.TEM, d.M, par.K[kTempSumDays], d.TOTAL_TEMP);
+    return d.TOTAL_TEMP;
+  }
+  if (!par.all_days) return *par.TOTAL_TEMP;
+  d.TOTAL_TEMP = *par.TOTAL_TEMP;
+  return d.TOTAL_TEMP;
+}
+
+double moisture_response(double MOISTURE, double W1, double W2, double W3, double W4) {
+  double TRW = TFUNC_PRO(MOISTURE, W1, W2, W3, W4);
   if (TRW > 1) TRW = 1;
   return TRW;
 }
@@ -123,7 +136,7 @@ double moisture_response(double MOISTURE, const ARRAY30& P) {
 // The season start and what decides it: the temperature shift, the thawed depth, the
 // temperature sums, DAYTMIN, the first growing day, the spring release of the dormant
 // period's precipitation, the temperature responses and the water state of day 1.
-void season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
+const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
   const std::int32_t M = d.M;
   const INTEGER20& K = par.K;
   const ARRAY30& P = par.P;
@@ -133,17 +146,13 @@ void season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
   thawed_depth(K, P, d);
   r.BEG_GR1 = 0;
   r.END_GR1 = 0;
-  if (par.TOTAL_TEMP != nullptr) {
-    d.TOTAL_TEMP = *par.TOTAL_TEMP;
-  } else {
-    temperature_sums(d.TEM, M, K[kTempSumDays], d.TOTAL_TEMP);
-  }
+  const ARRAY366& TOTAL_TEMP = year_temperature_sums(par, d);
   // DAYTMIN: the first day whose mean temperature over K[kTempSumDays] days exceeds T1.
   const double TMIN_SUM = static_cast<double>(K[kTempSumDays]) * P[kT1];
   for (std::int32_t I = 1; I <= M; ++I) {
-    if (d.TOTAL_TEMP[I] > TMIN_SUM) {
+    if (TOTAL_TEMP[I] > TMIN_SUM) {
       r.DAYTMIN = I;
-      r.TEMTMIN = d.TOTAL_TEMP[I];
+      r.TEMTMIN = TOTAL_TEMP[I];
       break;
     }
   }
@@ -151,54 +160,142 @@ void season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
   d.BEGDEP = 0;
   d.ENDDEP = 0;
   for (std::int32_t I = 1; I <= M; ++I) {
-    if (d.TOTAL_TEMP[I] > P[kTbeg] && d.TEM[I] > P[kT1]) {
+    if (TOTAL_TEMP[I] > P[kTbeg] && d.TEM[I] > P[kT1]) {
       d.BEGDEP = I;
       break;
     }
   }
   r.BEG_GR1 = d.BEGDEP;
-  if (r.BEG_GR1 >= 1) r.TEMTBEG = d.TOTAL_TEMP[r.BEG_GR1];
+  if (r.BEG_GR1 >= 1) r.TEMTBEG = TOTAL_TEMP[r.BEG_GR1];
   spring_release(par.TOTAL_PRECIN, d);
   r.TOTAL_PRECOUT = 0;
-  for (std::int32_t I = 1; I <= M; ++I) {
-    d.GRTEMP[I] = TFUNC_PRO(d.TEM[I], P[kT1], P[kT2], P[kT3], P[kT4]);
-  }
   initial_water_state(P, d);
+  return TOTAL_TEMP;
+}
+
+// A yearly evaluation needs of a day whose moisture is held (before the spring release,
+// and after the final season end) only its snow: its responses, growth rate and water
+// balance are discarded. Such a day is left out when bounded values guarantee that none of
+// the arithmetic left out could have raised a division by zero, an invalid operation or
+// an overflow, so a year fails exactly when the full computation fails. The bounds are far
+// beyond any real site: parameters and the day's climate below 1e6 in size, an exponent of
+// the transpiration below 200 (exp < 1e87), and a thawed depth that is 0 or above 1e-200.
+constexpr double kBound = 1e6;
+
+bool within(double x) {
+  return x < kBound && x > -kBound;
+}
+
+// Whether every day of the year is within those bounds, so that any day whose moisture
+// is held may be left out.
+bool quiet_year(const WaterParameters& w, const ARRAY30& P, const Rara50Days& d) {
+  for (const double x : {w.C1, w.C2, w.C3, w.Cd, w.Pmax, w.W1, w.W4, w.snow_temperature, P[kW2],
+                         P[kW3], P[kRootDepth], P[kSolar], d.MOISTURE[1], d.SNOW[1], P[kT1],
+                         P[kT2], P[kT3], P[kT4]}) {
+    if (!within(x)) return false;
+  }
+  if (!(P[kRootDepth] > 1e-200)) return false;
+  bool quiet = true;
+  for (std::int32_t I = 1; I <= d.M; ++I) {
+    const double TEM = d.TEM[I];
+    const double DEP = d.DEP[I];
+    quiet = quiet && within(TEM) && within(d.PRE[I]) && TEM * w.C3 < 200 &&
+            (DEP == 0 || DEP > 1e-200);
+  }
+  return quiet;
+}
+
+// The snow of a day whose moisture is held, as water_step computes it, and the held
+// moisture.
+double held_day(std::int32_t I, const WaterParameters& w, double MOISTURE, double& SNOW,
+                Rara50Days& d) {
+  if (w.snow) {
+    const double TEM = d.TEM[I];
+    double XMELT = 0;
+    double PRSNOW = 0;
+    if (TEM <= w.snow_temperature) {
+      PRSNOW = d.PRE[I];
+    } else {
+      XMELT = (TEM - w.snow_temperature) * 1.0;
+    }
+    double NEXT_SNOW = SNOW - XMELT + PRSNOW;
+    if (NEXT_SNOW <= 0) NEXT_SNOW = 0;
+    d.SNOW[I + 1] = NEXT_SNOW;
+    SNOW = NEXT_SNOW;
+  }
+  double NEXT = MOISTURE;
+  if (NEXT >= w.W4) NEXT = w.W4;
+  if (NEXT <= w.W1) NEXT = w.W1;
+  d.MOISTURE[I + 1] = NEXT;
+  return NEXT;
 }
 
 // Days 1..M-1: responses, growth rate, season-end test, then the water step that gives
 // the next day's moisture. The last day has no water balance; in a complete year it
 // repeats the previous day's moisture response, and its solar factor carries no
 // coefficient.
-void daily_loop(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
+void daily_loop(const Rara50Parameters& par, const ARRAY366& TOTAL_TEMP, Rara50Days& d,
+                Rara50Result& r) {
   const std::int32_t M = d.M;
   const INTEGER20& K = par.K;
   const ARRAY30& P = par.P;
   const double VCR = par.PC[kVcr];
   const bool thaws = K[kSoilMelting] == 1;
   const double ROOT_DEPTH = P[kRootDepth];
-
-  const std::int32_t LAST_WARM = last_day_reaching(d, P[kTbeg]);
-  for (std::int32_t I = 1; I <= M - 1; ++I) {
-    const double TRW = moisture_response(d.MOISTURE[I], P);
+  const double W1 = P[kW1], W2 = P[kW2], W3 = P[kW3], W4 = P[kW4];
+  const WaterParameters w = water_parameters(K, P);
+  const std::int32_t BEGDEP = d.BEGDEP;
+  const bool may_skip = !par.all_days && quiet_year(w, P, d);
+  const double T1 = P[kT1], T2 = P[kT2], T3 = P[kT3], T4 = P[kT4];
+  const auto temperature_response = [&](std::int32_t I) {
+    return d.GRTEMP[I] = TFUNC_PRO(d.TEM[I], T1, T2, T3, T4);
+  };
+  // Every day's temperature response, unless the days left out go without theirs.
+  if (!may_skip) {
+    for (std::int32_t I = 1; I <= M; ++I) temperature_response(I);
+  }
+  const auto moisture_factor = [&](std::int32_t I, double MOISTURE) {
+    const double TRW = moisture_response(MOISTURE, W1, W2, W3, W4);
     const double TRD = thaws ? d.DEP[I] / ROOT_DEPTH : 1;
-    d.SM_DOUBLE[I] = TRW * TRD;
-    d.GR_DOUBLE[I] = model_min(d.GRTEMP[I], d.SM_DOUBLE[I]) * d.DL[I];
-    if (d.ENDDEP == 0 && I > d.BEGDEP + kMinSeasonDays && d.GR_DOUBLE[I] < VCR &&
-        d.GR_DOUBLE[I - 1] < VCR) {
-      d.ENDDEP = I - 1;
+    return TRW * TRD;
+  };
+
+  const std::int32_t LAST_WARM = last_day_reaching(TOTAL_TEMP, M, P[kTbeg]);
+  std::int32_t ENDDEP = d.ENDDEP;
+  double MOISTURE = d.MOISTURE[1];
+  double SNOW = d.SNOW[1];
+  double GR_BEFORE = 0.0;  // the growth rate of day I - 1
+  for (std::int32_t I = 1; I <= M - 1; ++I) {
+    const bool held = I < BEGDEP - 1 || (ENDDEP != 0 && ENDDEP < I);
+    if (may_skip && held) {
+      // No season-end test can fire on such a day or the next: before the season it is
+      // too early, after a final end the test is over.
+      MOISTURE = held_day(I, w, MOISTURE, SNOW, d);
+      continue;
+    }
+    const double SM = moisture_factor(I, MOISTURE);
+    const double GRTEMP = may_skip ? temperature_response(I) : d.GRTEMP[I];
+    const double GR = model_min(GRTEMP, SM) * d.DL[I];
+    d.SM_DOUBLE[I] = SM;
+    d.GR_DOUBLE[I] = GR;
+    if (ENDDEP == 0 && I > BEGDEP + kMinSeasonDays && GR < VCR && GR_BEFORE < VCR) {
+      ENDDEP = I - 1;
       r.END_GR1 = I - 1;
       // A later return of the warmth withdraws the candidate; the test goes on.
-      if (LAST_WARM >= I) d.ENDDEP = 0;
+      if (LAST_WARM >= I) ENDDEP = 0;
     }
-    water_step(I, K, P, d);
+    MOISTURE = water_step(I, w, GR, MOISTURE, SNOW, ENDDEP, d);
+    GR_BEFORE = GR;
   }
+  d.ENDDEP = ENDDEP;
 
-  d.SM_DOUBLE[M] = moisture_response(d.MOISTURE[M], P);
+  // The last day's values feed no yearly result.
+  if (may_skip) return;
+  d.SM_DOUBLE[M] = moisture_response(d.MOISTURE[M], W1, W2, W3, W4);
   if (M == 365 || M == 366) d.SM_DOUBLE[M] = d.SM_DOUBLE[M - 1];
-  d.K6[M] = infiltration(d.PRE[M], P);
+  d.K6[M] = infiltration(d.PRE[M], w);
   d.GR_DOUBLE[M] = model_min(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
-  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], P);
+  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], w);
 }
 
 // What the season adds up to: the water state the next year starts from, the cumulative
@@ -234,11 +331,9 @@ void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) 
   // counts as PC1_TB.
   std::int32_t I_INDEX = 0;
   r.GR_MIDDLE = 0;
-  for (std::int32_t I = 1; I <= M; ++I) {
-    if (r.BEG_GR1 <= I && I <= r.END_GR1) {
-      r.GR_MIDDLE = r.GR_MIDDLE + d.GR_DOUBLE[I];
-      I_INDEX = I_INDEX + 1;
-    }
+  for (std::int32_t I = std::max(r.BEG_GR1, 1); I <= std::min(r.END_GR1, M); ++I) {
+    r.GR_MIDDLE = r.GR_MIDDLE + d.GR_DOUBLE[I];
+    I_INDEX = I_INDEX + 1;
   }
   if (I_INDEX == 0) r.GR_MIDDLE = par.PC1_TB;
 
@@ -264,8 +359,8 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
   FpScope scope(std::string_view(what, std::min(label.size, sizeof what)));
   result = Rara50Result{};
   reset_days(climate, parameters, days);
-  season_start(parameters, days, result);
-  daily_loop(parameters, days, result);
+  const ARRAY366& TOTAL_TEMP = season_start(parameters, days, result);
+  daily_loop(parameters, TOTAL_TEMP, days, result);
   season_totals(parameters, days, result);
   scope.check();
 }

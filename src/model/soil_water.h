@@ -37,11 +37,41 @@ void spring_release(double TOTAL_PRECIN, Rara50Days& d);
 // Day 1 starts from moisture W0 (not clamped) and the snow store Sno.
 void initial_water_state(const ARRAY30& P, Rara50Days& d);
 
+// The slots of the water balance, read from the parameter set once a year: the daily step
+// runs on these copies, which stay in registers.
+struct WaterParameters {
+  double C1 = 0.0;    // P[kC1]
+  double C2 = 0.0;    // P[kC2]
+  double C3 = 0.0;    // P[kC3]
+  double Pmax = 0.0;  // P[kPmax]
+  double Cd = 0.0;    // P[kCd]
+  double W1 = 0.0;    // P[kW1]
+  double W4 = 0.0;    // P[kW4]
+  double snow_temperature = 0.0;  // P[kSnowMeltTemp]
+  std::int32_t K1 = 0;            // K[kSoilMelting]
+  bool snow = false;              // K[kSnowMelting] != 0
+};
+
+inline WaterParameters water_parameters(const INTEGER20& K, const ARRAY30& P) {
+  WaterParameters w;
+  w.C1 = P[kC1];
+  w.C2 = P[kC2];
+  w.C3 = P[kC3];
+  w.Pmax = P[kPmax];
+  w.Cd = P[kCd];
+  w.W1 = P[kW1];
+  w.W4 = P[kW4];
+  w.snow_temperature = P[kSnowMeltTemp];
+  w.K1 = K[kSoilMelting];
+  w.snow = K[kSnowMelting] != 0;
+  return w;
+}
+
 // Transpiration of a day: C2 * growth rate * exp(C3 * temperature), formed as
-// exp(TEM * P[kC3]) * (GR * P[kC2]).
-inline double transpiration(double TEM, double GR, const ARRAY30& P) {
-  const double amount = GR * P[kC2];
-  const double exponent = TEM * P[kC3];
+// exp(TEM * C3) * (GR * C2).
+inline double transpiration(double TEM, double GR, const WaterParameters& w) {
+  const double amount = GR * w.C2;
+  const double exponent = TEM * w.C3;
   // Most days of a year do not grow. exp() of a finite exponent below its overflow is a
   // positive finite number, so the product is then exactly `amount` (a zero keeps its
   // sign), and the exponential need not be formed.
@@ -51,59 +81,72 @@ inline double transpiration(double TEM, double GR, const ARRAY30& P) {
 
 // Precipitation entering the soil: the fraction C1 that passes the crown, at most Pmax a
 // day.
-inline double infiltration(double PRE, const ARRAY30& P) {
-  return model_min(P[kC1] * PRE, P[kPmax]);
+inline double infiltration(double PRE, const WaterParameters& w) {
+  return model_min(w.C1 * PRE, w.Pmax);
 }
 
-// The water and snow step of day I (1 <= I < M), after the growth rate and the season-end
-// test of day I: transpiration, snow and melt, infiltration, the water balance of the
-// thawed layer and MOISTURE[I+1]. Inline: it is the body of the model's daily loop.
-inline void water_step(std::int32_t I, const INTEGER20& K, const ARRAY30& P, Rara50Days& d) {
-  d.TR[I] = transpiration(d.TEM[I], d.GR_DOUBLE[I], P);
+// The water and snow step of day I (1 <= I < M), after the growth rate GR and the
+// season-end test of day I: transpiration, snow and melt, infiltration, the water balance
+// of the thawed layer. Returns MOISTURE[I+1], the day's MOISTURE being MOISTURE[I]; SNOW
+// goes from SNOW[I] to SNOW[I+1]; ENDDEP is the season end as the test has left it. Inline, with the day's values in
+// locals: it is the body of the model's daily loop, and the moisture carried from day to
+// day is the loop's critical path.
+inline double water_step(std::int32_t I, const WaterParameters& w, double GR, double MOISTURE,
+                         double& SNOW, std::int32_t ENDDEP, Rara50Days& d) {
+  const double TEM = d.TEM[I];
+  const double PRE = d.PRE[I];
+  const double TR = transpiration(TEM, GR, w);
+  d.TR[I] = TR;
 
   // Snow: at or below the snow temperature the day's precipitation is stored as snow and
   // nothing melts; above it one unit of melt water per degree, never more than the store.
   double XMELT = 0;
-  if (K[kSnowMelting] != 0) {
+  if (w.snow) {
     double PRSNOW = 0;
-    if (d.TEM[I] <= P[kSnowMeltTemp]) {
-      PRSNOW = d.PRE[I];
+    if (TEM <= w.snow_temperature) {
+      PRSNOW = PRE;
       XMELT = 0;
     } else {
       PRSNOW = 0;
-      XMELT = (d.TEM[I] - P[kSnowMeltTemp]) * 1.0;
+      XMELT = (TEM - w.snow_temperature) * 1.0;
     }
-    d.SNOW[I + 1] = d.SNOW[I] - XMELT + PRSNOW;
-    if (d.SNOW[I + 1] <= 0) {
-      d.SNOW[I + 1] = 0;
-      XMELT = d.SNOW[I] + PRSNOW;
+    double NEXT_SNOW = SNOW - XMELT + PRSNOW;
+    if (NEXT_SNOW <= 0) {
+      NEXT_SNOW = 0;
+      XMELT = SNOW + PRSNOW;
     }
+    d.SNOW[I + 1] = NEXT_SNOW;
+    SNOW = NEXT_SNOW;
   }
 
   // Rain and melt are capped separately, so one day can bring up to 2 * Pmax into the
   // soil. The rain counts in full also on a day whose precipitation fell as snow.
-  d.K6[I] = infiltration(d.PRE[I], P);
-  d.XM[I] = model_min(XMELT, P[kPmax]);
+  const double K6 = infiltration(PRE, w);
+  const double XM = model_min(XMELT, w.Pmax);
+  d.K6[I] = K6;
+  d.XM[I] = XM;
 
-  double SMOIST = d.DEP[I] * d.MOISTURE[I] + d.K6[I] - d.TR[I] + d.XM[I] -
-                  d.DEP[I] * d.MOISTURE[I] * P[kCd];
+  const double DEP = d.DEP[I];
+  const double DEP_NEXT = d.DEP[I + 1];
+  double SMOIST = DEP * MOISTURE + K6 - TR + XM - DEP * MOISTURE * w.Cd;
   if (SMOIST <= 0) SMOIST = 0;
   d.SMOIST[I] = SMOIST;
 
   double NEXT = d.MOISTURE[I + 1];
-  if (K[kSoilMelting] == 1) {
+  if (w.K1 == 1) {
     // While the soil is frozen, and on the first thaw day, the moisture stays as it was.
-    NEXT = (d.DEP[I + 1] > 0 && d.DEP[I] > 0) ? SMOIST / d.DEP[I + 1] : d.MOISTURE[I];
+    NEXT = (DEP_NEXT > 0 && DEP > 0) ? SMOIST / DEP_NEXT : MOISTURE;
   }
-  if (K[kSoilMelting] == 0) NEXT = SMOIST / d.DEP[I + 1];
+  if (w.K1 == 0) NEXT = SMOIST / DEP_NEXT;
   // Before the season the soil keeps its moisture: dormant-period water arrives only
   // through the spring release on day BEGDEP - 1.
-  if (I < d.BEGDEP - 1) NEXT = d.MOISTURE[I];
+  if (I < d.BEGDEP - 1) NEXT = MOISTURE;
   // After a final season end the moisture is held again.
-  if (d.ENDDEP != 0 && d.ENDDEP < I) NEXT = d.MOISTURE[I];
-  if (NEXT >= P[kW4]) NEXT = P[kW4];
-  if (NEXT <= P[kW1]) NEXT = P[kW1];
+  if (ENDDEP != 0 && ENDDEP < I) NEXT = MOISTURE;
+  if (NEXT >= w.W4) NEXT = w.W4;
+  if (NEXT <= w.W1) NEXT = w.W1;
   d.MOISTURE[I + 1] = NEXT;
+  return NEXT;
 }
 
 // The precipitation from the season's last day to the end of the year (from day 1 when

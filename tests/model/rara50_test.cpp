@@ -536,6 +536,82 @@ TEST(RARA50, RefusesSeriesOutsideOneToThreeHundredSixtySixDays) {
   EXPECT_THROW(compute_rara50(*plain_year(367), y.days, y.result), Error);
 }
 
+// A year computed for its yearly results alone leaves out the days whose moisture is held
+// and the series only the daily table shows. It must give the same yearly results to the
+// bit, and fail exactly when the full computation fails, also when a failure lies on a
+// day it would leave out.
+TEST(RARA50, YearlyResultsAloneAreTheSameAndFailTheSame) {
+  struct Case {
+    const char* name;
+    bool fails;
+    void (*change)(Rara50Input&);
+  };
+  const Case cases[] = {
+      {"a season with snow and rain", false, [](Rara50Input&) {}},
+      {"soil thaw", false, [](Rara50Input& in) { in.K[1] = 1; }},
+      {"a withdrawn season end", false, [](Rara50Input& in) { set_days(in.TEM, 240, 242, 20); }},
+      {"no season start", false, [](Rara50Input& in) { set_days(in.TEM, 1, 365, -5); }},
+      {"transpiration overflows before the season", true,
+       [](Rara50Input& in) {
+         // exp(30 * 30) overflows on a day whose water is discarded; exp(20 * 30) in the
+         // season does not.
+         in.TEM[20] = 30;
+         in.P[15] = 30;
+       }},
+      {"a parameter beyond the bounds that allow leaving days out", false,
+       [](Rara50Input& in) { in.P[11] = 1e300; }},
+      {"infiltration overflows after the season", true,
+       [](Rara50Input& in) {
+         in.P[16] = 1e300;
+         in.PRE[300] = 1e10;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto in = plain_year();
+    in->K[4] = 1;
+    in->K[9] = 5;
+    in->P[14] = 0.12;
+    in->P[21] = 0.004;
+    in->P[22] = 50;
+    in->PC[1] = 0.04;
+    set_days(in->TEM, 1, 365, -5);
+    set_days(in->TEM, 120, 239, 20);
+    set_days(in->PRE, 1, 365, 1.5);
+    DAYLENGTH(56, in->M, in->DL);
+    c.change(*in);
+
+    Year full;
+    std::string full_error;
+    try {
+      compute_rara50(*in, full.days, full.result);
+    } catch (const ArithmeticError& e) {
+      full_error = e.what();
+    }
+    in->all_days = false;
+    Year yearly;
+    EXPECT_EQ(!full_error.empty(), c.fails) << full_error;
+    if (!full_error.empty()) {
+      test::expect_error<ArithmeticError>([&] { compute_rara50(*in, yearly.days, yearly.result); },
+                                          full_error);
+      continue;
+    }
+    compute_rara50(*in, yearly.days, yearly.result);
+    const Rara50Result& a = full.result;
+    const Rara50Result& b = yearly.result;
+    EXPECT_EQ(a.GR_MIDDLE, b.GR_MIDDLE);
+    EXPECT_EQ(a.BEG_GR1, b.BEG_GR1);
+    EXPECT_EQ(a.END_GR1, b.END_GR1);
+    EXPECT_EQ(a.PINIM, b.PINIM);
+    EXPECT_EQ(a.GROWTH_RATE, b.GROWTH_RATE);
+    EXPECT_EQ(a.TOTAL_PRECOUT, b.TOTAL_PRECOUT);
+    EXPECT_EQ(a.TEMTMIN, b.TEMTMIN);
+    EXPECT_EQ(a.TEMTBEG, b.TEMTBEG);
+    EXPECT_EQ(a.DAYTMIN, b.DAYTMIN);
+    EXPECT_EQ(a.SNOW_LAST, b.SNOW_LAST);
+  }
+}
+
 TEST(RARA50, ReusedStorageStartsAfresh) {
   auto first = plain_year();
   first->K[1] = 1;
