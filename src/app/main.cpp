@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "ui/graphunit.h"
 #include "ui/dialogs.h"
+#include "ui/graphunit.h"
 #include "ui/mainunit.h"
 
 int main(int argc, char** argv) {

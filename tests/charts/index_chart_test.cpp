@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "charts/chart_geometry.h"
+#include "charts/chart_calls.h"
 #include "run/recording_view.h"
 #include "view/canvas.h"
 
@@ -33,34 +34,10 @@ void show_graf(RecordingView& view, const ChartState& state, std::int32_t N, INT
   GRAF(view.image1, N, YEAR, KURS1, KURS2, state.decimal_separator);
 }
 
-REAL100 series(std::initializer_list<double> values) {
-  REAL100 a;
-  int i = 1;
-  for (double v : values) a[i++] = v;
-  return a;
-}
-
-INTEGER100 years(int first, int n) {
-  INTEGER100 y;
-  for (int i = 1; i <= n; ++i) y[i] = first + i - 1;
-  return y;
-}
-
-std::vector<Call> texts(const std::vector<Call>& calls) {
-  std::vector<Call> out;
-  for (const Call& c : calls) {
-    if (c.kind == Kind::text) out.push_back(c);
-  }
-  return out;
-}
-
-std::vector<Call> markers(const std::vector<Call>& calls) {
-  std::vector<Call> out;
-  for (const Call& c : calls) {
-    if (c.kind == Kind::rect_outline) out.push_back(c);
-  }
-  return out;
-}
+using test::markers;
+using test::series;
+using test::texts;
+using test::years;
 
 TEST(ChartGeometry, StepIsTheNearestIntegerWithHalvesToEven) {
   struct Case {

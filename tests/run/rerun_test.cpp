@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/program_state.h"
+#include "charts/chart_calls.h"
 #include "run/recording_view.h"
 
 namespace lignara {
@@ -22,34 +23,10 @@ using Kind = Call::Kind;
 
 constexpr Surface I1 = Surface::image1;
 
-REAL100 series(std::initializer_list<double> values) {
-  REAL100 a;
-  int i = 1;
-  for (double v : values) a[i++] = v;
-  return a;
-}
-
-INTEGER100 years(int first, int n) {
-  INTEGER100 y;
-  for (int i = 1; i <= n; ++i) y[i] = first + i - 1;
-  return y;
-}
-
-std::vector<Call> texts(const std::vector<Call>& calls) {
-  std::vector<Call> out;
-  for (const Call& c : calls) {
-    if (c.kind == Kind::text) out.push_back(c);
-  }
-  return out;
-}
-
-std::vector<Call> markers(const std::vector<Call>& calls) {
-  std::vector<Call> out;
-  for (const Call& c : calls) {
-    if (c.kind == Kind::rect_outline) out.push_back(c);
-  }
-  return out;
-}
+using test::markers;
+using test::series;
+using test::texts;
+using test::years;
 
 // The charts after a rerun whose model index is KURS1; only the index chart's calls (and
 // the window shown before it) are kept.
