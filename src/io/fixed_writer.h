@@ -17,18 +17,74 @@ namespace lignara {
 class FixedWriter {
  public:
   FixedWriter& integer(std::int64_t value, int width);
-  FixedWriter& fixed(double value, int width, int decimals);
+  FixedWriter& fixed(double value, int width, int decimals) {
+    // Decided here, where the formats' decimals are constants, so that a call goes
+    // straight to the copy for its number of decimals.
+    switch (decimals) {
+      case 0:
+        return fixed_common<0>(value, width);
+      case 1:
+        return fixed_common<1>(value, width);
+      case 2:
+        return fixed_common<2>(value, width);
+      case 3:
+        return fixed_common<3>(value, width);
+      case 4:
+        return fixed_common<4>(value, width);
+      default:
+        return fixed_any(value, width, decimals);
+    }
+  }
   FixedWriter& text(std::string_view s);
   FixedWriter& blanks(int count);
   FixedWriter& end_line();  // CR LF
 
-  const std::string& str() const { return buffer_; }
-  std::string take() { return std::move(buffer_); }
-  void clear() { buffer_.clear(); }
+  // The text written so far; the reference stays valid until the next write. Not to be
+  // called on one writer from two threads at once (it trims the buffer, see below).
+  const std::string& str() const;
+  std::string take();
+  void clear() { length_ = 0; }
   void reserve(std::size_t n) { buffer_.reserve(n); }
 
  private:
-  std::string buffer_;
+  // fixed() for the 0 to 4 decimals the formats use, and for any other. The bookkeeping is
+  // inline here, so that common_field() makes no call on its usual path.
+  template <int Decimals>
+  FixedWriter& fixed_common(double value, int width) {
+    const int field_length = common_field<Decimals>(field_room(width), value, width);
+    if (field_length < 0) [[unlikely]]
+      return fixed_any(value, width, Decimals);
+    length_ += static_cast<std::size_t>(field_length);
+    return *this;
+  }
+  FixedWriter& fixed_any(double value, int width, int decimals);
+
+  // Writes the field of a value in the range most of the tables' numbers lie in at `out`
+  // and returns its length, or -1 for any other value.
+  template <int Decimals>
+  static int common_field(char* out, double value, int width);
+
+  // Where the next `n` characters go; they become text once `length_` is moved past them.
+  char* room(std::size_t n) {
+    if (buffer_.size() - length_ < n) [[unlikely]]
+      grow(n);
+    return buffer_.data() + length_;
+  }
+  // Where a field of `width` goes: the room also covers the longest number a field's width
+  // is widened to and what its stores write past its end.
+  char* field_room(int width) {
+    return room(static_cast<std::size_t>(width > 0 ? width : 0) + kFieldRoom);
+  }
+  static constexpr std::size_t kFieldRoom = 64;
+  [[gnu::noinline]] void grow(std::size_t n);
+
+  // The text is the first `length_` characters of `buffer_`; what follows is room that
+  // fields are written into in place. Appending to the string field by field cost more than
+  // formatting the numbers (a library call, and a copy of bytes just stored that the
+  // processor cannot forward), and the daily table is half a million fields. str() trims
+  // the room away, hence `mutable`.
+  mutable std::string buffer_;
+  std::size_t length_ = 0;
 };
 
 // A text file being written: opened by creating (replacing) or appending, written in
