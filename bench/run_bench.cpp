@@ -1,12 +1,16 @@
 // A complete calculation as a slider release runs it: read the parameter file, the
 // chronology and every climate file, compute every year, write the daily table and the
 // run summary, and draw both charts (on recording surfaces).
+//
+//   build/bench/run_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "run/growth.h"
 #include "run/recording_view.h"
@@ -20,11 +24,22 @@ bool is_leap(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
+// The folder the runs write into: memory-backed where the system has one. A run writes
+// a 4.5 MB daily table; repeated back to back, as here, that is hundreds of megabytes a
+// second, and on a disk the kernel then throttles the writer to the disk's speed, which
+// would measure the disk rather than the program. Set LIGNARA_BENCH_DIR to measure a disk.
+fs::path bench_folder() {
+  if (const char* chosen = std::getenv("LIGNARA_BENCH_DIR")) return chosen;
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return fs::temp_directory_path();
+}
+
 // A site of `years` years from 1901 on, built from the demo's climate files (a year takes
 // a demo year of the same length) and a chronology covering them.
 fs::path make_site(int years) {
   const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
-  const fs::path dir = fs::temp_directory_path() / ("lignara_run_bench_" + std::to_string(years));
+  const fs::path dir = bench_folder() / ("lignara_run_bench_" + std::to_string(years));
   fs::remove_all(dir);
   fs::create_directories(dir / "climate");
   fs::copy_file(demo / "demo.par", dir / "site.par");

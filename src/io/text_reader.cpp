@@ -1,9 +1,9 @@
 #include "io/text_reader.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <limits>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -42,6 +42,36 @@ std::optional<double> parse_real(std::string_view text) {
   }
   if (i != n) return std::nullopt;
 
+  // A number of at most 15 significant digits with a point and no exponent, as the data
+  // files write them, is its digits as a whole number divided by a power of ten. Both are
+  // exact doubles (below 2^53 and 10^22), and one division rounds correctly, so this is
+  // the value the general conversion below gives, at a fraction of its cost.
+  if (digits <= 15 && i == n) {
+    std::size_t k = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    std::int64_t whole = 0;
+    int decimals = 0;
+    bool after_point = false;
+    bool exponent = false;
+    for (; k < n; ++k) {
+      const char c = text[k];
+      if (c == '.') {
+        after_point = true;
+      } else if (is_digit(c)) {
+        whole = whole * 10 + (c - '0');
+        decimals += after_point ? 1 : 0;
+      } else {
+        exponent = true;
+        break;
+      }
+    }
+    if (!exponent) {
+      static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double value = static_cast<double>(whole) / kPowers[decimals];
+      return text[0] == '-' ? -value : value;
+    }
+  }
+
   // from_chars takes no leading '+'; the grammar above has already been checked.
   std::string_view body = text;
   bool negative = false;
@@ -70,16 +100,19 @@ std::optional<std::int32_t> parse_integer(std::string_view text) {
 }
 
 std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
     throw FileError(fmt::format("Cannot open the file \"{}\" for reading", path.string()));
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    throw FileError(fmt::format("Cannot read the file \"{}\"", path.string()));
-  }
-  return std::move(content).str();
+  std::string content;
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
+  // A folder opens like a file and reads as nothing, as the streams have always read it.
+  const bool failed = std::ferror(file) != 0 && errno != EISDIR;
+  std::fclose(file);
+  if (failed) throw FileError(fmt::format("Cannot read the file \"{}\"", path.string()));
+  return content;
 }
 
 TextReader::TextReader(std::string text, std::string source)

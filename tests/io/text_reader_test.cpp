@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "base/error.h"
@@ -40,6 +44,34 @@ TEST(ParseReal, AcceptsTheNumberGrammarOnly) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_real(c.text), c.expected) << "text: \"" << c.text << "\"";
+  }
+}
+
+// Short decimal numbers, as the data files write them, are converted by a quicker way than
+// longer ones; both must give the correctly rounded double, the one strtod gives.
+TEST(ParseReal, ShortDecimalsAreTheCorrectlyRoundedValue) {
+  std::mt19937_64 random(20261217);
+  const auto check = [](const std::string& text) {
+    const std::optional<double> got = parse_real(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(expected)) << text;
+  };
+  for (const char* text : {"0.1", "-0.0", "+.5", "5.", "0.3", "2.675", "-9999", "123456789012345",
+                           "0.000000000000001", "9.99999999999999", "1.7976931348623157",
+                           "0.1234567890123456", "1e5", "12.5e-3"}) {
+    check(text);
+  }
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 16);
+    std::string text;
+    if (random() % 3 == 0) text += random() % 2 == 0 ? '-' : '+';
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    check(text);
   }
 }
 
