@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,6 +20,8 @@
 namespace {
 
 using lignara::kSliderBindings;
+
+constexpr int kUsageError = 2;
 
 std::string slider_names() {
   std::string names;
@@ -40,9 +41,8 @@ void apply_setting(const std::string& setting, lignara::SliderValues& sliders) {
         fmt::format("--set \"{}\": expected NAME=VALUE, for example P1_TB=5", setting));
   }
   const std::string name = setting.substr(0, eq);
-  const auto binding = std::find_if(kSliderBindings.begin(), kSliderBindings.end(),
-                                    [&](const auto& b) { return b.name == name; });
-  if (binding == kSliderBindings.end()) {
+  const lignara::SliderBinding* binding = lignara::find_slider_binding(name);
+  if (binding == nullptr) {
     throw lignara::ConversionError(fmt::format(
         "--set \"{}\": unknown name \"{}\"; the names are {}", setting, name, slider_names()));
   }
@@ -50,6 +50,14 @@ void apply_setting(const std::string& setting, lignara::SliderValues& sliders) {
   if (!value) {
     throw lignara::ConversionError(
         fmt::format("--set \"{}\": \"{}\" is not a number", setting, setting.substr(eq + 1)));
+  }
+  // A slider cannot leave its range, so neither can a value given for it. A K9_TB with a
+  // fraction is rounded by the run, as a slider variable holding one always was.
+  if (!(*value >= binding->min && *value <= binding->max)) {
+    throw lignara::ConversionError(fmt::format(
+        "--set \"{}\": {} lies outside the range of the slider, {} to {}", setting,
+        lignara::format_general(*value, 15, '.'), lignara::format_general(binding->min, 15, '.'),
+        lignara::format_general(binding->max, 15, '.')));
   }
   lignara::SliderValue& slider = sliders.*(binding->member);
   slider.TB = *value;
@@ -87,9 +95,19 @@ int main(int argc, char** argv) {
       "Example (the demo site):\n"
       "  lignara-run --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
       "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --set P1_TB=4\n"
-      "Exit code 0 after a complete run; 1 when the run stopped or a result file could not be "
-      "written, with the message on stderr.");
-  CLI11_PARSE(app, argc, argv);
+      "Exit codes: 0 after a complete run; 1 when the run stopped or a result file could not "
+      "be written, with the message on stderr; 2 for a usage error (an unknown option, a "
+      "missing or repeated one).");
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_name() != "--set") option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help is a success; every other parse failure is a usage error, whatever code the
+    // parser gives it, so that scripts can tell a bad call from a run that stopped.
+    return app.exit(e) == 0 ? 0 : kUsageError;
+  }
 
   lignara::ProgramState state;
   state.K1 = soil_melting ? 1 : 0;

@@ -65,10 +65,9 @@ void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
 
 namespace lignara {
 
-void write_daily_table(const std::filesystem::path& file, std::span<const Rara50Days> years) {
-  OutputFile out(file, OutputFile::Mode::create);
-  out.write(kDailyHeader);
-  out.write("\r\n");
+void write_daily_table(PendingFile& file, std::span<const Rara50Days> years) {
+  file.write(kDailyHeader);
+  file.write("\r\n");
   // A year at a time through one buffer that stays in the cache: a century of days would
   // be megabytes of text held at once.
   FixedWriter lines;
@@ -76,9 +75,14 @@ void write_daily_table(const std::filesystem::path& file, std::span<const Rara50
   for (const Rara50Days& year : years) {
     lines.clear();
     append_daily_lines(lines, year);
-    out.write(lines.str());
+    file.write(lines.str());
   }
-  out.close();
+}
+
+void write_daily_table(const std::filesystem::path& file, std::span<const Rara50Days> years) {
+  PendingFile table(file);
+  write_daily_table(table, years);
+  table.commit();
 }
 
 }  // namespace lignara

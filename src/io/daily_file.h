@@ -63,9 +63,12 @@ enum class DailyFileMode { create, append };
 void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
                        std::string_view lines);
 
-// The whole table of a run: the header and the days of every year in order, formatted
-// and written in one go, replacing any file of that name. Throws FileError naming the
-// file.
+// The whole table of a run: the header and the days of every year in order, written to
+// `file`, which the caller commits once the run is complete. Throws FileError naming the
+// table.
+void write_daily_table(PendingFile& file, std::span<const Rara50Days> years);
+
+// The same as a file of its own, replacing any file of that name only once it is whole.
 void write_daily_table(const std::filesystem::path& file, std::span<const Rara50Days> years);
 
 }  // namespace lignara

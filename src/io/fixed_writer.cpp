@@ -361,12 +361,14 @@ std::string system_reason() {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::filesystem::path& path, Mode mode) : path_(path) {
+OutputFile::OutputFile(const std::filesystem::path& path, Mode mode,
+                       const std::filesystem::path& shown)
+    : path_(shown.empty() ? path : shown) {
   file_ = std::fopen(path.c_str(), mode == Mode::create ? "wb" : "ab");
   if (file_ == nullptr) {
     throw FileError(fmt::format("Cannot {} the file \"{}\": {}",
                                 mode == Mode::create ? "create" : "open for appending",
-                                path.string(), system_reason()));
+                                path_.string(), system_reason()));
   }
 }
 
@@ -395,26 +397,47 @@ void OutputFile::close() {
   }
 }
 
-void write_file_atomically(const std::filesystem::path& path, std::string_view content) {
-  namespace fs = std::filesystem;
-  fs::path temp = path;
+namespace {
+
+std::filesystem::path temporary_name(const std::filesystem::path& target) {
+  std::filesystem::path temp = target;
   temp += ".tmp-lignara";
+  return temp;
+}
+
+}  // namespace
+
+PendingFile::PendingFile(std::filesystem::path target)
+    : target_(std::move(target)),
+      temp_(temporary_name(target_)),
+      out_(temp_, OutputFile::Mode::create, target_) {}
+
+PendingFile::~PendingFile() {
+  if (committed_) return;
   try {
-    OutputFile out(temp, OutputFile::Mode::create);
-    out.write(content);
-    out.close();
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw;
+    out_.close();
+  } catch (const FileError&) {
+    // The file goes anyway.
   }
+  std::error_code ignored;
+  std::filesystem::remove(temp_, ignored);
+}
+
+void PendingFile::commit() {
+  out_.close();
   std::error_code ec;
-  fs::rename(temp, path, ec);
+  std::filesystem::rename(temp_, target_, ec);
   if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw FileError(fmt::format("Cannot write the file \"{}\": {}", path.string(), ec.message()));
+    throw FileError(
+        fmt::format("Cannot write the file \"{}\": {}", target_.string(), ec.message()));
   }
+  committed_ = true;
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+  PendingFile file(path);
+  file.write(content);
+  file.commit();
 }
 
 }  // namespace lignara

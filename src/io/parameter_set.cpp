@@ -5,6 +5,13 @@
 
 namespace lignara {
 
+const SliderBinding* find_slider_binding(std::string_view name) {
+  for (const SliderBinding& b : kSliderBindings) {
+    if (b.name == name) return &b;
+  }
+  return nullptr;
+}
+
 namespace {
 
 // The slot a slider stands for, as a real (K[9] is a whole number).

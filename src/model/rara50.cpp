@@ -24,8 +24,13 @@ std::string_view limit_factor_text(LimitFactor factor) {
   return "both";
 }
 
-void check_root_depth(const ARRAY30& P, std::string_view parameter_file) {
+void check_root_depth(const ARRAY30& P, std::string_view parameter_file, bool from_slider) {
   if (P[kRootDepth] > 0) return;
+  if (from_slider) {
+    throw ArithmeticError(fmt::format(
+        "Root depth must be positive: P[13] is {}, set with the root depth slider (P13_TB)",
+        P[kRootDepth]));
+  }
   if (parameter_file.empty()) {
     throw ArithmeticError(fmt::format("Root depth must be positive: P[13] is {} in the parameter set",
                                       P[kRootDepth]));

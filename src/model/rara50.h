@@ -73,9 +73,10 @@ struct Rara50Result {
 };
 
 // Refuses a root depth that is not positive: the model divides by it. Drivers call this
-// before the first year; `parameter_file` names the file the value came from.
-// Throws ArithmeticError.
-void check_root_depth(const ARRAY30& P, std::string_view parameter_file = {});
+// before the first year; `parameter_file` names the file the value came from, unless the
+// root depth slider set it (`from_slider`). Throws ArithmeticError.
+void check_root_depth(const ARRAY30& P, std::string_view parameter_file = {},
+                      bool from_slider = false);
 
 // DL[I] * coefficient for I = 1..M-1 into SCALED: the solar factor of every day but the
 // last, as the model uses it. SCALED[M..366] are left as they were.

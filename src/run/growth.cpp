@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "io/climate_file.h"
 #include "io/daily_file.h"
+#include "io/fixed_writer.h"
 #include "io/general_format.h"
 #include "io/parameter_file.h"
 #include "model/rara50.h"
@@ -42,6 +43,11 @@ double parse_latitude(const std::string& LATITUDE, char& decimal_separator) {
     throw ConversionError(fmt::format(
         "The latitude \"{}\" is not a number (decimal degrees, north positive)", LATITUDE));
   }
+  if (!(*LAT >= -90.0 && *LAT <= 90.0)) {
+    throw ConversionError(fmt::format(
+        "The latitude \"{}\" lies outside -90 to 90 (decimal degrees, north positive)",
+        LATITUDE));
+  }
   return *LAT;
 }
 
@@ -53,18 +59,12 @@ std::int32_t parse_end_year(const std::string& ENDYEAR_STR) {
   return *end_year;
 }
 
-// Prepare the inputs: the result folder, the latitude, the parameter file, the range,
-// the chronology and the climate, and the set the run uses (slider values over the file
-// values, K[1] from the check box, temperatures in order). Empty when the parameter file
-// cannot be read: its message box has been shown.
+// Prepare the inputs: the latitude, the parameter file, the range, the chronology and
+// the climate, and the set the run uses (slider values over the file values, K[1] from the
+// check box, temperatures in order). Empty when the parameter file cannot be read: its
+// message box has been shown. Nothing is written.
 std::optional<Site> prepare_inputs(const RunInputs& in, ProgramState& st, ParameterSet& set,
                                    RunView& view) {
-  // Without a parameter file name the run ends at the parameter file, and the folder would
-  // be a stray " result" in the working directory.
-  if (!in.FILENAME_1.empty()) {
-    std::error_code ignored;  // a folder that cannot be made shows up when a file is written
-    fs::create_directories(fs::path(result_folder(in.FILENAME_1)), ignored);
-  }
   SiteFiles files{in.FILENAME_1, in.PATH, in.FILENAME_4, 0.0, 0};
   files.LAT = parse_latitude(in.LATITUDE, st.decimal_separator);
 
@@ -84,8 +84,14 @@ std::optional<Site> prepare_inputs(const RunInputs& in, ProgramState& st, Parame
   st.JJ1 = site.NUM();
 
   st.result = prepare_run_set(set, st.sliders, st.K1);
-  check_root_depth(set.P, in.FILENAME_1);
+  check_root_depth(set.P, in.FILENAME_1, st.sliders.P13_TB.L);
   read_site_climate(site);
+  if (site.NUM() < 2) {
+    throw ArithmeticError(fmt::format(
+        "A comparison with the chronology needs at least two processed years; the years {} to {} "
+        "have only one with a climate file ({}) (DEVIATION)",
+        site.BEGYEAR, site.ENDYEAR, site.YEARS_ARRAY[1]));
+  }
   return site;
 }
 
@@ -116,11 +122,16 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   evaluate(*site, set, evaluation, Detail::daily);
   keep_series(*site, evaluation, st);
 
-  RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false};
-  write_daily_table(site->daily_file, evaluation.days);
-  result.daily_written = true;
+  // Complete the run. The tables are written beside their places and replace the previous
+  // run's only once everything has succeeded: a run that stops leaves them as they were.
+  std::error_code ignored;  // a folder that cannot be made shows up when a file is written
+  fs::create_directories(fs::path(result_folder(in.FILENAME_1)), ignored);
+  PendingFile daily(site->daily_file);
+  write_daily_table(daily, evaluation.days);
 
-  result.summary_written = complete_run(*site, set, evaluation, st, view);
+  RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false};
+  result.summary_written = complete_run(*site, set, evaluation, st, view, daily);
+  result.daily_written = true;
   return result;
 }
 

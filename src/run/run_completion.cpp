@@ -1,6 +1,10 @@
 #include "run/run_completion.h"
 
+#include <cmath>
 #include <optional>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "base/error.h"
 #include "charts/index_chart.h"
@@ -32,8 +36,105 @@ YearResults season_results(const Evaluation& evaluation) {
 
 }  // namespace
 
+namespace {
+
+// Whether some year's temperatures started a growth season.
+bool any_season(const Evaluation& evaluation) {
+  for (const Rara50Result& r : evaluation.years) {
+    if (r.BEG_GR1 != 0) return true;
+  }
+  return false;
+}
+
+std::string season_advice(const ParameterSet& set) {
+  return fmt::format("check T1 ({}) and Tbeg ({}) against the site's temperatures", set.P[kT1],
+                     set.P[kTbeg]);
+}
+
+bool same_in_every_year(const REAL100& series, std::int32_t N) {
+  for (std::int32_t k = 2; k <= N; ++k) {
+    if (series[k] != series[1]) return false;
+  }
+  return true;
+}
+
+// The model index from the yearly growth. A mean of 0 is refused with its cause: a stored
+// mean of 0, or no growth in any year.
+void form_model_index(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
+                      ProgramState& state) {
+  const std::int32_t N = state.JJ1;
+  if (state.MEAN_RATES == 1 && run_set.P[kMeanGrowth] == 0.0) {
+    throw ArithmeticError(fmt::format(
+        "The stored mean growth P[24] of the parameter file \"{}\" is 0, so with mean rates the "
+        "model index cannot be formed: give P[24] a value, or run without mean rates (MIDDLE)",
+        site.files.FILENAME_1));
+  }
+  if (state.MEAN_RATES == 0) {
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= N; ++i) sum += state.GR_MIDDLE[i];
+    if (sum / N == 0.0) {
+      throw ArithmeticError(
+          any_season(evaluation)
+              ? fmt::format("The model growth of all {} years is 0, so the model index has no "
+                            "mean: check the moisture response W1 to W4 and the solar "
+                            "coefficient P[31] ({}) (MIDDLE)",
+                            N, run_set.P[kSolar])
+              : fmt::format("No year has a growth season, so the model index has no mean: {} "
+                            "(MIDDLE)",
+                            season_advice(run_set)));
+    }
+  }
+  MIDDLE(N, state.GR_MIDDLE, run_set.P[kMeanGrowth], state.ANOTHER_GR_MIDDLE,
+         state.result.P_RES[kMeanGrowth], state.MEAN_RATES);
+}
+
+// The largest value the index chart draws must leave it a scale: refused with the value,
+// its series and its year, where the chart itself could only name its scale.
+void check_chart_scale(const ProgramState& state) {
+  const std::int32_t N = state.NUM;
+  if (N < 2 || N > kMaxYears) return;
+  double MAX_Y = state.ANOTHER_GR_MIDDLE[1];
+  std::int32_t at = 1;
+  bool chronology = false;
+  for (std::int32_t k = 1; k <= N; ++k) {
+    if (state.ANOTHER_GR_MIDDLE[k] > MAX_Y) {
+      MAX_Y = state.ANOTHER_GR_MIDDLE[k];
+      at = k;
+      chronology = false;
+    }
+  }
+  for (std::int32_t k = 1; k <= N; ++k) {
+    if (state.GR_INI[k] > MAX_Y) {
+      MAX_Y = state.GR_INI[k];
+      at = k;
+      chronology = true;
+    }
+  }
+  const double top = (std::trunc(MAX_Y) + 1.0) * 100.0;
+  const std::string what =
+      chronology ? fmt::format("the chronology value {} of {}", MAX_Y, state.YEARS_ARRAY[at])
+                 : fmt::format("the model index {} of {}", MAX_Y, state.YEARS_ARRAY[at]);
+  if (!(std::fabs(top) < 2e9)) {
+    throw ArithmeticError(fmt::format(
+        "Floating point overflow: {} is too large to compare with indices around 1 ({}) (the "
+        "index chart)",
+        what,
+        chronology ? "check the chronology's scale"
+                   : "with mean rates, check the stored mean growth P[24]"));
+  }
+  if (top == 0.0) {
+    throw ArithmeticError(fmt::format(
+        "Every value of the model index and the chronology lies below -1 (the largest is {}), "
+        "which leaves the index chart no scale (the index chart)",
+        what));
+  }
+}
+
+}  // namespace
+
 void draw_run_charts(ProgramState& state, RunView& view) {
   view.show_chart_window();
+  check_chart_scale(state);
   GRAF(view.index_canvas(), state.NUM, state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI,
        state.decimal_separator);
   view.show_chart_window();
@@ -42,7 +143,31 @@ void draw_run_charts(ProgramState& state, RunView& view) {
 
 void compare_and_publish(ProgramState& state, RunView& view) {
   const YearSet all = YearSet::all(state.NUM);
-  const Comparison now = compare(over(state.ANOTHER_GR_MIDDLE, all), over(state.GR_INI, all));
+  Comparison now;
+  try {
+    now = compare(over(state.ANOTHER_GR_MIDDLE, all), over(state.GR_INI, all));
+  } catch (const ArithmeticError&) {
+    if (same_in_every_year(state.ANOTHER_GR_MIDDLE, state.NUM)) {
+      if (!any_season(state.evaluation)) {
+        throw ArithmeticError(fmt::format(
+            "No year has a growth season, so the model index is the same in every year and "
+            "cannot be compared with the chronology: check T1 ({}) and Tbeg ({}) against the "
+            "site's temperatures (CORRELATION)",
+            state.result.P_RES[kT1], state.result.P_RES[kTbeg]));
+      }
+      throw ArithmeticError(fmt::format(
+          "The model index is {} in every year, so it cannot be compared with the chronology "
+          "(CORRELATION)",
+          state.ANOTHER_GR_MIDDLE[1]));
+    }
+    if (same_in_every_year(state.GR_INI, state.NUM)) {
+      throw ArithmeticError(fmt::format(
+          "The chronology is {} in every year of the run, so the model cannot be compared with "
+          "it (CORRELATION)",
+          state.GR_INI[1]));
+    }
+    throw;
+  }
   state.C_COEF = now.C_COEF;
   state.SYNCH = now.SYNCH;
   state.RMSE = now.RMSE;
@@ -54,36 +179,37 @@ void compare_and_publish(ProgramState& state, RunView& view) {
 }
 
 bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
-                  ProgramState& state, RunView& view) {
-  // The summary is created before the statistics: a run whose statistics fail (one year
-  // cannot be standardised) leaves it empty.
-  std::optional<OutputFile> summary;
-  try {
-    summary.emplace(site.summary_file, OutputFile::Mode::create);
-  } catch (const FileError&) {
-    summary.reset();
-  }
-
+                  ProgramState& state, RunView& view, PendingFile& daily) {
   const std::int32_t JJ1 = state.JJ1;
-  MIDDLE(JJ1, state.GR_MIDDLE, run_set.P[kMeanGrowth], state.ANOTHER_GR_MIDDLE,
-         state.result.P_RES[kMeanGrowth], state.MEAN_RATES);
+  form_model_index(site, run_set, evaluation, state);
   DEVIATION(state.ANOTHER_GR_MIDDLE, JJ1, state.GR_NORM);
   DEVIATION(state.GR_INI, JJ1, state.INI_NORM);
 
-  if (summary) {
+  // A summary that cannot be created is skipped; the run goes on.
+  std::optional<PendingFile> summary;
+  try {
+    summary.emplace(site.summary_file);
     summary->write(format_run_summary_header(site.BEGYEAR, site.ENDYEAR));
     summary->write(format_run_summary_rows(
         JJ1,
         {state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI, state.GR_NORM, state.INI_NORM},
         season_results(evaluation)));
-    summary->close();
+  } catch (const FileError&) {
+    summary.reset();
   }
 
   draw_run_charts(state, view);
   compare_and_publish(state, view);
-
   record_previous_values(run_set, state.sliders);
-  return summary.has_value();
+
+  daily.commit();
+  if (!summary) return false;
+  try {
+    summary->commit();
+  } catch (const FileError&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace lignara

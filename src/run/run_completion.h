@@ -2,6 +2,7 @@
 // The last stage of a run: model index and standardisation, the run summary file, both
 // charts, the comparison with the chronology and the previous slider values.
 
+#include "io/fixed_writer.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
 #include "run/program_state.h"
@@ -10,16 +11,18 @@
 
 namespace lignara {
 
-// Runs to its end or stops at the first failure; what was done before it stays done.
-// `run_set` is the set the run evaluated with; the yearly series are already in `state`
-// (NUM, YEARS_ARRAY, GR_MIDDLE, GR_INI, GRW, GRT). Returns whether the summary file was
-// written: one that cannot be created is skipped, and the charts and the comparison still
-// follow.
+// Runs to its end or stops at the first failure; what was done before it stays done, but
+// no result file is replaced: `daily` (the daily table, written) and the run summary are
+// committed together at the very end. `run_set` is the set the run evaluated with; the
+// yearly series are already in `state` (NUM, YEARS_ARRAY, GR_MIDDLE, GR_INI, GRW, GRT).
+// Returns whether the summary file was written: one that cannot be created is skipped, and
+// the charts and the comparison still follow.
 bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
-                  ProgramState& state, RunView& view);
+                  ProgramState& state, RunView& view, PendingFile& daily);
 
 // The index chart and the growth-rate chart of the state's last run, after showing the
-// chart window.
+// chart window. A model index or chronology value too large for the chart's scale is an
+// ArithmeticError naming the value and its year.
 void draw_run_charts(ProgramState& state, RunView& view);
 
 // Compares the state's model index with its chronology over all the run's years, stores

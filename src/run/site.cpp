@@ -40,7 +40,9 @@ ClimateNames climate_names(const std::string& PATH) {
 }  // namespace
 
 std::string result_folder(const std::string& FILENAME_1) {
-  return drop_last_characters(FILENAME_1, 4) + " result" +
+  // Named after the file without its extension, whatever its length: "demo.par" and
+  // "demo" both give "demo result".
+  return fs::path(FILENAME_1).replace_extension().string() + " result" +
          static_cast<char>(fs::path::preferred_separator);
 }
 

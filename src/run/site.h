@@ -67,7 +67,7 @@ struct Site {
 };
 
 // The folder beside the parameter file that a run's tables go to, with its trailing
-// separator: the parameter file name without its last four characters, then " result".
+// separator: the parameter file's name without its extension, then " result".
 std::string result_folder(const std::string& FILENAME_1);
 
 // Reads the range, the chronology and the climate texts of a site whose parameter file

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "io/climate_file.h"
@@ -228,11 +230,102 @@ TEST_F(GrowthTest, SummaryThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
 
 TEST_F(GrowthTest, OneYearCannotBeStandardised) {
   state_.sliders.P1_TB.PREV = 42.0;
-  EXPECT_THROW(GROWTH(inputs(1961), state_, view_), ArithmeticError);
-  // The summary was created before the statistics failed, and stays empty.
-  EXPECT_EQ(test::read_file(result_dir() / "demo 1961 - 1961.dat"), "");
+  test::expect_error<ArithmeticError>(
+      [&] { GROWTH(inputs(1961), state_, view_); },
+      "A comparison with the chronology needs at least two processed years; the years 1961 to "
+      "1961 have only one with a climate file (1961) (DEVIATION)");
+  // Refused before anything was written.
+  EXPECT_FALSE(fs::exists(result_dir()));
   EXPECT_EQ(state_.sliders.P1_TB.PREV, 42.0);
   EXPECT_EQ(view_.of_kind(Call::Kind::set_label).size(), 0u);
+}
+
+// The line of the demo parameter file that holds P[n] (line 4 + n), replaced by `value`.
+void set_parameter_line(const fs::path& par, int n, const std::string& value) {
+  std::vector<std::string> lines = test::split_lines(test::read_file(par));
+  std::string& line = lines.at(static_cast<std::size_t>(3 + n));
+  line = value + line.substr(line.find(' ', line.find_first_not_of(' ')));
+  test::write_file(par, test::join_lines(lines));
+}
+
+// A run that stops, at whatever point, names its cause and leaves the tables of the run
+// before it exactly as they were; no temporary file is left behind.
+TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere) {
+  ASSERT_EQ(GROWTH(inputs(1970), state_, view_).outcome, RunOutcome::completed);
+  const fs::path daily = result_dir() / "demo rate 1961 - 1970.dat";
+  const fs::path summary = result_dir() / "demo 1961 - 1970.dat";
+  const std::string daily_before = test::read_file(daily);
+  const std::string summary_before = test::read_file(summary);
+  const std::string par = test::read_file(dir_ / "demo.par");
+  const std::string crn = test::read_file(dir_ / "demo.crn");
+
+  struct Case {
+    const char* name;
+    std::function<void(ProgramState&, RunInputs&)> prepare;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"latitude out of range", [](ProgramState&, RunInputs& in) { in.LATITUDE = "91"; },
+       "The latitude \"91\" lies outside -90 to 90 (decimal degrees, north positive)"},
+      {"stored mean of 0 with mean rates",
+       [&](ProgramState& st, RunInputs&) {
+         st.MEAN_RATES = 1;
+         set_parameter_line(dir_ / "demo.par", 24, "  0.0000");
+       },
+       "The stored mean growth P[24] of the parameter file \"" + (dir_ / "demo.par").string() +
+           "\" is 0, so with mean rates the model index cannot be formed: give P[24] a value, or "
+           "run without mean rates (MIDDLE)"},
+      {"no growth season in any year",
+       [](ProgramState& st, RunInputs&) { st.sliders.P1_TB = {35.0, 0.0, true}; },
+       "No year has a growth season, so the model index has no mean: check T1 (35) and Tbeg "
+       "(90) against the site's temperatures (MIDDLE)"},
+      {"a chronology value far off the scale",
+       [&](ProgramState&, RunInputs&) {
+         std::string text = crn;
+         const std::size_t at = text.find("  1963 ");
+         text.replace(at, text.find('\r', at) - at, "  1963 3e10");
+         test::write_file(dir_ / "demo.crn", text);
+       },
+       "Floating point overflow: the chronology value 30000000000 of 1963 is too large to "
+       "compare with indices around 1 (check the chronology's scale) (the index chart)"},
+      {"root depth from a slider",
+       [](ProgramState& st, RunInputs&) { st.sliders.P13_TB = {0.0, 0.0, true}; },
+       "Root depth must be positive: P[13] is 0, set with the root depth slider (P13_TB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState state;
+    RunInputs in = inputs(1970);
+    c.prepare(state, in);
+    test::expect_error<Error>([&] { GROWTH(in, state, view_); }, c.message);
+    EXPECT_TRUE(test::read_file(daily) == daily_before);
+    EXPECT_TRUE(test::read_file(summary) == summary_before);
+    for (const auto& entry : fs::directory_iterator(result_dir())) {
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+    test::write_file(dir_ / "demo.par", par);
+    test::write_file(dir_ / "demo.crn", crn);
+  }
+}
+
+// The result folder is made only by a run that gets as far as writing, and is named after
+// the parameter file without its extension, whatever that is.
+TEST_F(GrowthTest, ResultFolderOnlyForARunThatWritesNamedWithoutTheExtension) {
+  RunInputs refused = inputs(1965);
+  refused.LATITUDE = "1e20";
+  EXPECT_THROW(GROWTH(refused, state_, view_), ConversionError);
+  EXPECT_FALSE(fs::exists(result_dir()));
+
+  for (const char* name : {"site", "site.param"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(dir_ / "demo.par", dir_ / name);
+    RunInputs in = inputs(1965);
+    in.FILENAME_1 = (dir_ / name).string();
+    const RunResult r = GROWTH(in, state_, view_);
+    EXPECT_EQ(r.daily_file, dir_ / "site result" / "demo rate 1961 - 1965.dat");
+    EXPECT_TRUE(fs::is_regular_file(r.summary_file));
+    fs::remove_all(dir_ / "site result");
+  }
 }
 
 TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {

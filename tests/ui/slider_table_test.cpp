@@ -133,7 +133,22 @@ class SliderTableTest : public QObject {
   void ranges_and_release_texts();
   void table_data();
   void table();
+  void slider_ends_are_the_ranges_a_run_accepts();
 };
+
+// What the command line and a calibration accept for a slider variable is what the slider
+// reaches at its two ends, to the bit.
+void SliderTableTest::slider_ends_are_the_ranges_a_run_accepts() {
+  for (const SliderSpec& s : kSliders) {
+    const lignara::SliderBinding* binding = nullptr;
+    for (const auto& b : lignara::kSliderBindings) {
+      if (b.member == s.variable) binding = &b;
+    }
+    QVERIFY2(binding != nullptr, s.name.data());
+    QVERIFY2(s.from_position(s.min) == binding->min, s.name.data());
+    QVERIFY2(s.from_position(s.max) == binding->max, s.name.data());
+  }
+}
 
 void SliderTableTest::value_from_position_data() {
   QTest::addColumn<QString>("slider");
