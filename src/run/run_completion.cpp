@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -130,6 +131,24 @@ void check_chart_scale(const ProgramState& state) {
   }
 }
 
+// Standardises a series of the run; an overflow names the series' largest value and its
+// year, the value that caused it.
+void standardise(const REAL100& series, std::int32_t N, REAL100& NORM, const ProgramState& state,
+                 const char* name) {
+  try {
+    DEVIATION(series, N, NORM);
+  } catch (const ArithmeticError& e) {
+    std::int32_t at = 1;
+    for (std::int32_t k = 2; k <= N && k <= kMaxYears; ++k) {
+      if (std::fabs(series[k]) > std::fabs(series[at])) at = k;
+    }
+    if (std::string_view(e.what()).find("overflow") == std::string_view::npos) throw;
+    throw ArithmeticError(fmt::format(
+        "Floating point overflow: {} {} of {} is too large to standardise (DEVIATION)", name,
+        series[at], state.YEARS_ARRAY[at]));
+  }
+}
+
 }  // namespace
 
 void draw_run_charts(ProgramState& state, RunView& view) {
@@ -182,8 +201,8 @@ bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluatio
                   ProgramState& state, RunView& view, PendingFile& daily) {
   const std::int32_t JJ1 = state.JJ1;
   form_model_index(site, run_set, evaluation, state);
-  DEVIATION(state.ANOTHER_GR_MIDDLE, JJ1, state.GR_NORM);
-  DEVIATION(state.GR_INI, JJ1, state.INI_NORM);
+  standardise(state.ANOTHER_GR_MIDDLE, JJ1, state.GR_NORM, state, "the model index");
+  standardise(state.GR_INI, JJ1, state.INI_NORM, state, "the chronology value");
 
   // A summary that cannot be created is skipped; the run goes on.
   std::optional<PendingFile> summary;

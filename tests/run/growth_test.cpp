@@ -288,6 +288,15 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
        },
        "Floating point overflow: the chronology value 30000000000 of 1963 is too large to "
        "compare with indices around 1 (check the chronology's scale) (the index chart)"},
+      {"a chronology value that overflows its standardisation",
+       [&](ProgramState&, RunInputs&) {
+         std::string text = crn;
+         const std::size_t at = text.find("  1963 ");
+         text.replace(at, text.find('\r', at) - at, "  1963 1e200");
+         test::write_file(dir_ / "demo.crn", text);
+       },
+       "Floating point overflow: the chronology value 1e+200 of 1963 is too large to "
+       "standardise (DEVIATION)"},
       {"root depth from a slider",
        [](ProgramState& st, RunInputs&) { st.sliders.P13_TB = {0.0, 0.0, true}; },
        "Root depth must be positive: P[13] is 0, set with the root depth slider (P13_TB)"},
