@@ -2,6 +2,7 @@
 // 100-year run reads 100 files before the model starts.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,8 +22,12 @@ class ClimateFolder {
     fs::create_directories(dir_);
     for (int year = 1901; year <= 2000; ++year) {
       std::ofstream out(file(year), std::ios::binary);
-      for (int d = 1; d <= 366; ++d) {
-        out << fmt::format("{:2d} {:2d} {} {:5d} {:6d}\r\n", d % 31 + 1, d / 31 + 1, year,
+      // Every line carries its own calendar date, as the reader checks.
+      std::chrono::sys_days day{std::chrono::year{year} / 1 / 1};
+      for (int d = 1; d <= 366; ++d, day += std::chrono::days{1}) {
+        const std::chrono::year_month_day date{day};
+        out << fmt::format("{:2d} {:2d} {} {:5d} {:6d}\r\n", static_cast<unsigned>(date.day()),
+                           static_cast<unsigned>(date.month()), static_cast<int>(date.year()),
                            (d * 37) % 113, (d * 53) % 400 - 150);
       }
     }

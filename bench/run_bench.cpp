@@ -48,8 +48,16 @@ fs::path make_site(int years) {
     int source = 1961 + (y - 1901) % 44;
     while (source == 1983 || is_leap(source) != is_leap(y))
       source = source == 2005 ? 1961 : source + 1;
-    fs::copy_file(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
-                  dir / "climate" / ("site" + std::to_string(y) + ".cli"));
+    // The demo year under this year's name, its date lines carrying this year.
+    std::ifstream in(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
+                     std::ios::binary);
+    std::ofstream out(dir / "climate" / ("site" + std::to_string(y) + ".cli"), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::size_t at = line.find(std::to_string(source));
+      if (at != std::string::npos) line.replace(at, 4, std::to_string(y));
+      out << line << '\n';
+    }
     crn << y << "  " << 0.8 + 0.4 * ((y * 37) % 11) / 10.0 << "\r\n";
   }
   return dir;

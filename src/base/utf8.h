@@ -12,6 +12,10 @@ inline bool is_utf8_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The UTF-8 byte-order mark that some editors (Notepad, Excel's "CSV UTF-8") put before
+// the first character of a text file. It is no part of the text: a reader skips it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Byte offset at which the last `count` characters of `text` begin, or npos when it holds
 // fewer characters.
 inline std::size_t start_of_last_chars(std::string_view text, std::size_t count) {

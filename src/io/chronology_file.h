@@ -1,8 +1,8 @@
 #pragma once
 // Tree-ring chronology files: one line per calendar year in increasing order, each
 // starting with the year (a whole number) and the chronology index of that year (a
-// real); further columns, such as a sample count, are ignored. Lines end with LF or
-// CR LF.
+// real); further columns, such as a sample count, are ignored. Line ends and a leading
+// byte-order mark are read as text_reader.h describes.
 
 #include <cstdint>
 #include <filesystem>

@@ -31,22 +31,90 @@ std::string utf8_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// One day of the file: day, month and year (not used), then precipitation and
-// temperature. A value that does not convert leaves itself and the rest of the day at 0
-// and the reader just after the bad token, so the rest of that line starts the next day.
-void read_day(TextReader& reader, double& prec, double& temp) {
-  prec = 0.0;
-  temp = 0.0;
-  for (int field = 0; field < 3; ++field) {
-    if (!reader.try_read_integer()) return;
+// A day after the last line of a file that stops before the end of its year, in tenths:
+// below the usable limit, so that such a day is exactly an unusable day of the file
+// (bridged at the end of the year when the gap is short, ending the year otherwise). It
+// is not a missing reading, whose stand-in would be made up from the days before.
+constexpr double kPastTheEnd = -10000.0;
+
+bool is_leap_year(std::int32_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+struct Date {
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+std::int32_t days_in_month(std::int32_t month, std::int32_t year) {
+  if (month == 2) return is_leap_year(year) ? 29 : 28;
+  return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+}
+
+// The day after `date` by the Gregorian calendar.
+Date next_day(Date date) {
+  if (++date.day <= days_in_month(date.month, date.year)) return date;
+  date.day = 1;
+  if (++date.month > 12) {
+    date.month = 1;
+    ++date.year;
   }
-  const auto prec_value = reader.try_read_real();
-  if (!prec_value) return;
-  prec = *prec_value;
-  const auto temp_value = reader.try_read_real();
-  if (!temp_value) return;
-  temp = *temp_value;
+  return date;
+}
+
+std::string date_text(const Date& date) {
+  return fmt::format("{}.{}.{}", date.day, date.month, date.year);
+}
+
+// One line of the file, the day `expected`: day, month, year, precipitation and
+// temperature in tenths; numbers after these five are not read. Returns false when
+// nothing but separators is left, that is when the file has ended before this day.
+// A line that cannot be that day is refused: a token that is not a number (a date field
+// must be a whole number), fewer than five numbers on the line (an empty line included),
+// or another date, which would shift every later day of the year.
+bool read_day(TextReader& reader, const Date& expected, double& prec, double& temp) {
+  static constexpr std::string_view kFields[] = {"the day", "the month", "the year",
+                                                 "the precipitation", "the temperature"};
+  const int line = reader.line();
+  Date found;
+  std::int32_t* const date_fields[] = {&found.day, &found.month, &found.year};
+  double* const value_fields[] = {&prec, &temp};
+  for (int field = 0; field < 5; ++field) {
+    const TextReader::Token token = reader.next_token();
+    if (!token.found && field == 0) return false;
+    if (!token.found || token.line != line) {
+      const std::string what = field == 0 ? fmt::format("an empty line {}", line)
+                                          : fmt::format("only {} number{} on line {}", field,
+                                                        field == 1 ? "" : "s", line);
+      throw FileError(
+          fmt::format("The climate file \"{}\" has {}; a day needs five numbers: day, month, year, "
+                      "precipitation and temperature",
+                      reader.source(), what));
+    }
+    if (field < 3) {
+      const auto value = parse_integer(token.text);
+      if (!value) {
+        reader.fail_conversion(token, fmt::format("a whole number for {}", kFields[field]));
+      }
+      *date_fields[field] = *value;
+    } else {
+      const auto value = parse_real(token.text);
+      if (!value) {
+        reader.fail_conversion(token, fmt::format("a number for {}", kFields[field]));
+      }
+      *value_fields[field - 3] = *value;
+    }
+  }
+  if (found != expected) {
+    throw FileError(
+        fmt::format("The climate file \"{}\" has the date {} on line {} where {} is expected "
+                    "(day.month.year; line 1 is 1 January, one line a day)",
+                    reader.source(), date_text(found), line, date_text(expected)));
+  }
   reader.skip_line();
+  return true;
 }
 
 // The value that stands in for a missing temperature of day I, in tenths. Later days
@@ -107,9 +175,7 @@ std::int32_t climate_file_year(std::string_view PATH) {
 }
 
 std::int32_t L_Y(std::string_view YEAR_STR) {
-  const std::int32_t year = climate_file_year(YEAR_STR);
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return leap ? 366 : 365;
+  return is_leap_year(climate_file_year(YEAR_STR)) ? 366 : 365;
 }
 
 std::optional<UsableDays> INTPOL(ARRAY366 X, std::int32_t LEAP_YEAR) {
@@ -137,9 +203,25 @@ std::optional<UsableDays> INTPOL(ARRAY366 X, std::int32_t LEAP_YEAR) {
 
 ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
   assert(LEAP_YEAR >= 1 && LEAP_YEAR <= kMaxDays);
+  const std::int32_t YEAR = climate_file_year(reader.source());
   ARRAY366 TEMP;
   ARRAY366 PREC;
-  for (std::int32_t I = 1; I <= LEAP_YEAR; ++I) read_day(reader, PREC[I], TEMP[I]);
+  std::int32_t days_read = 0;
+  Date expected{1, 1, YEAR};  // line I is day I of the year
+  while (days_read < LEAP_YEAR) {
+    const std::int32_t I = days_read + 1;
+    if (!read_day(reader, expected, PREC[I], TEMP[I])) break;
+    days_read = I;
+    expected = next_day(expected);
+  }
+  if (days_read == 0) {
+    throw FileError(
+        fmt::format("The climate file \"{}\" holds no day: it is empty", reader.source()));
+  }
+  for (std::int32_t I = days_read + 1; I <= LEAP_YEAR; ++I) {
+    TEMP[I] = kPastTheEnd;
+    PREC[I] = 0.0;
+  }
 
   const std::string what = fmt::format("the climate values of the file \"{}\"", reader.source());
   FpScope fp(what);

@@ -1,12 +1,18 @@
 #pragma once
 // Daily climate files: one text file per calendar year, named after the site followed by
-// the four-digit year and a four-character extension (site1960.cli). Each line is one day
-// from 1 January: day, month, year (whole numbers, not used), precipitation in tenths of
+// the four-digit year and a four-character extension (site1960.cli). Line n is day n of
+// that year, from 1 January: day, month, year (whole numbers), precipitation in tenths of
 // a millimetre and mean temperature in tenths of a degree Celsius. Further numbers on a
-// line are ignored.
+// line are ignored, and so are the lines after the year's last day.
 //
 // -9999 in either value field marks a missing reading. A temperature below -900 °C after
-// scaling marks a day that the model cannot use.
+// scaling marks a day that the model cannot use. A file that stops before the end of its
+// year (trailing empty lines are no days) leaves the days after its last line unusable.
+//
+// What cannot be a day is refused rather than read as one: a token that is not a number
+// (a date field holding a decimal number included), a line with fewer than five numbers
+// (an empty line before the end of the file included) and a date that is not the day the
+// line stands for. Any of these would otherwise shift or fill the days after it.
 
 #include <cstdint>
 #include <filesystem>
@@ -66,12 +72,14 @@ struct ClimateYear {
 
 // Reads the climate year of `CLIMFILE`, its length decided by the year in its name, and
 // applies the linear corrections of P[26]..P[29]. Throws FileError when the file cannot
-// be opened or has no usable day, ConversionError when its name holds no year, and
-// ArithmeticError when the corrections overflow.
+// be opened, is empty, has no usable day, a line with fewer than five numbers or a date
+// that is not the line's day; ConversionError when its name holds no year or a token
+// is not a number; ArithmeticError when the corrections overflow.
 ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P);
 
-// The same from an open reader, for a year of `LEAP_YEAR` days; the reader's source names
-// the file in messages.
+// The same from an open reader whose source is the file's path: the year in that name
+// gives the dates the lines must hold. `LEAP_YEAR` is that year's length (L_Y of the
+// same name).
 ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P);
 
 }  // namespace lignara

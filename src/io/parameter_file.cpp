@@ -1,6 +1,8 @@
 #include "io/parameter_file.h"
 
 #include <array>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -70,7 +72,8 @@ constexpr Array1<std::string_view, 20> kLabelsK{{{
 }}};
 
 ParameterFileError::ParameterFileError(const std::string& file_name, std::string detail)
-    : FileError("Error reading! File of Parametres" + file_name + " check file please"),
+    : FileError("Error reading! File of Parametres" + file_name + " check file please" +
+                (detail.empty() ? "" : "\n" + detail)),
       file_name_(file_name),
       detail_(std::move(detail)) {}
 
@@ -112,8 +115,7 @@ constexpr bool labels_fit() {
 
 // Walks lines 1 to 110: `line3` receives line 3 as soon as it is read, and
 // `value_line(layout, i)` reads value line i of each block, leaving the reader at the
-// start of the next line. A reader error is rethrown, as the same kind of error, with the
-// slot that was being read.
+// start of the next line.
 template <class ValueLine>
 void walk_layout(TextReader& reader, std::string& line3, ValueLine&& value_line) {
   reader.skip_line();
@@ -121,38 +123,87 @@ void walk_layout(TextReader& reader, std::string& line3, ValueLine&& value_line)
   line3 = reader.read_line();
   for (const SectionLayout& layout : kLayout) {
     reader.skip_line();
-    for (int i = 1; i <= layout.slots; ++i) {
-      try {
-        value_line(layout, i);
-      } catch (const ConversionError& e) {
-        throw ConversionError(fmt::format("Reading {}[{}]: {}", layout.name, i, e.what()));
-      } catch (const FileError& e) {
-        throw FileError(fmt::format("Reading {}[{}]: {}", layout.name, i, e.what()));
-      }
-    }
+    for (int i = 1; i <= layout.slots; ++i) value_line(layout, i);
   }
 }
 
-void read_value(TextReader& reader, Section section, int i, ParameterSet& set) {
-  switch (section) {
+// The line of slot i of a block in a complete file.
+int layout_line(const SectionLayout& of, int i) {
+  int line = 3;
+  for (const SectionLayout& layout : kLayout) {
+    ++line;  // the block's heading
+    if (layout.section == of.section) break;
+    line += layout.slots;
+  }
+  return line + i;
+}
+
+template <class T>
+bool store(const std::optional<T>& value, T& slot) {
+  if (value) slot = *value;
+  return value.has_value();
+}
+
+// Reads slot i of a block into `set`, or gives the reason why it cannot be read in the
+// words of the second line of the run's message.
+std::optional<std::string> read_value(TextReader& reader, const SectionLayout& layout, int i,
+                                      ParameterSet& set) {
+  TextReader::Token token;
+  bool read = false;
+  switch (layout.section) {
     case Section::P:
-      set.P[i] = reader.read_real();
-      return;
+      read = store(reader.try_read_real(&token), set.P[i]);
+      break;
     case Section::K:
-      set.K[i] = reader.read_integer();
-      return;
+      read = store(reader.try_read_integer(&token), set.K[i]);
+      break;
     case Section::KC:
-      set.KC[i] = reader.read_real();
-      return;
+      read = store(reader.try_read_real(&token), set.KC[i]);
+      break;
     case Section::PC:
-      set.PC[i] = reader.read_real();
-      return;
+      read = store(reader.try_read_real(&token), set.PC[i]);
+      break;
     case Section::PS:
-      set.PS[i] = reader.read_real();
-      return;
+      read = store(reader.try_read_real(&token), set.PS[i]);
+      break;
     case Section::KS:
-      set.KS[i] = reader.read_integer();
-      return;
+      read = store(reader.try_read_integer(&token), set.KS[i]);
+      break;
+  }
+  if (read) return std::nullopt;
+  if (token.found) {
+    return fmt::format("line {}: {}[{}] \"{}\" is not {}", token.line, layout.name, i, token.text,
+                       layout.whole ? "a whole number" : "a number");
+  }
+  const int last_line = reader.last_line();
+  if (last_line == 0) return std::string("the file is empty");
+  return fmt::format("the file ends at line {} without a value for {}[{}] (line {})", last_line,
+                     layout.name, i, layout_line(layout, i));
+}
+
+// The text of the parameter file, or a ParameterFileError that says why there is none.
+std::string parameter_file_text(const std::string& file_name) {
+  const auto refuse = [&](std::string cause) {
+    return ParameterFileError(file_name, std::move(cause));
+  };
+  if (file_name.empty()) throw refuse("no parameter file was named");
+  const std::filesystem::path path(file_name);
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    // A mistyped folder is the likelier slip when the folder is gone as well.
+    const std::filesystem::path folder = path.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ignored)) {
+      throw refuse(fmt::format("the folder \"{}\" does not exist", folder.string()));
+    }
+    throw refuse("the file does not exist");
+  }
+  // A folder would read as an empty file; say what it is instead.
+  if (std::filesystem::is_directory(status)) throw refuse("it is a folder, not a file");
+  try {
+    return read_file(path);
+  } catch (const FileError&) {
+    throw refuse("the file cannot be opened or read");
   }
 }
 
@@ -213,17 +264,14 @@ void write_value_line(FixedWriter& out, Section section, int i, const ResultSet&
 static_assert(labels_fit(), "a built-in label is longer than a label may be");
 
 void read_parameter_file(const std::string& file_name, ParameterSet& set, std::string& FILT) {
+  TextReader reader(parameter_file_text(file_name), file_name);
   ParameterSet read;
-  try {
-    if (file_name.empty()) throw FileError("No parameter file was named");
-    TextReader reader = TextReader::from_file(file_name);
-    walk_layout(reader, FILT, [&](const SectionLayout& layout, int i) {
-      read_value(reader, layout.section, i, read);
-      reader.skip_line();
-    });
-  } catch (const Error& e) {
-    throw ParameterFileError(file_name, e.what());
-  }
+  walk_layout(reader, FILT, [&](const SectionLayout& layout, int i) {
+    if (auto cause = read_value(reader, layout, i, read)) {
+      throw ParameterFileError(file_name, std::move(*cause));
+    }
+    reader.skip_line();
+  });
   set = read;
 }
 
@@ -233,11 +281,18 @@ CarriedLabels read_carried_labels(const std::string& file_name) {
   CarriedLabels labels;
   std::string line3;
   walk_layout(reader, line3, [&](const SectionLayout& layout, int i) {
-    // The numbers only have to be numbers here; a KS of "7.0" is accepted.
-    if (layout.section == Section::K) {
-      reader.read_integer();
-    } else {
-      reader.read_real();
+    // The numbers only have to be numbers here; a KS of "7.0" is accepted. A reader error
+    // is rethrown, as the same kind of error, with the slot that was being read.
+    try {
+      if (layout.section == Section::K) {
+        reader.read_integer();
+      } else {
+        reader.read_real();
+      }
+    } catch (const ConversionError& e) {
+      throw ConversionError(fmt::format("Reading {}[{}]: {}", layout.name, i, e.what()));
+    } catch (const FileError& e) {
+      throw FileError(fmt::format("Reading {}[{}]: {}", layout.name, i, e.what()));
     }
     std::string label = reader.read_rest_of_line(layout.label_length);
     if (std::string* kept = carried_label(labels, layout.section, i)) *kept = std::move(label);

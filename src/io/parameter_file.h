@@ -33,8 +33,11 @@
 
 namespace lignara {
 
-// A parameter file that a run cannot read. The text is what the user is shown, the file
-// name exactly as the run received it; detail() says which slot failed and why.
+// A parameter file that a run cannot read. The text is what the user is shown: the
+// program's own first line, with the file name exactly as the run received it, then, on
+// a second line, the cause (detail()) in the user's words:
+//   Error reading! File of Parametres/data/pine.par check file please
+//   line 12: P[8] "5,0" is not a number
 class ParameterFileError : public FileError {
  public:
   ParameterFileError(const std::string& file_name, std::string detail);
@@ -55,8 +58,16 @@ inline constexpr std::string_view kParameterFileErrorTitle = "Внимание";
 // So a file that stops after its PS lines reads KS as 0, while one that stops after its P
 // lines fails at KC[1].
 // Throws ParameterFileError when the file cannot be opened (an empty name included), a
-// token does not convert or a real is missing at the end. `FILT` is replaced as soon as
-// line 3 has been read, even if a later value fails; `set` is changed only on success.
+// token does not convert or a real is missing at the end. Its cause is one of
+//   no parameter file was named
+//   the file does not exist            the folder "/data/old" does not exist
+//   it is a folder, not a file         the file cannot be opened or read
+//   line 40: K[4] "1.0" is not a whole number
+//   line 12: P[8] "5,0" is not a number
+//   the file ends at line 35 without a value for KC[1] (line 58)
+//   the file is empty
+// `FILT` is replaced as soon as line 3 has been read, even if a later value fails; `set`
+// is changed only on success.
 void read_parameter_file(const std::string& file_name, ParameterSet& set, std::string& FILT);
 
 // Longest labels kept: P, K and PC labels are cut after 50 characters, KC, PS and KS

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "base/utf8.h"
 
 namespace lignara {
 
@@ -116,7 +117,32 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TextReader::TextReader(std::string text, std::string source)
-    : text_(std::move(text)), source_(std::move(source)) {}
+    : text_(std::move(text)), source_(std::move(source)) {
+  if (std::string_view(text_).starts_with(kUtf8ByteOrderMark)) pos_ = kUtf8ByteOrderMark.size();
+}
+
+std::size_t TextReader::line_end_at(std::size_t at) const {
+  if (text_[at] == '\n') return 1;
+  if (text_[at] != '\r') return 0;
+  const std::size_t next = at + 1;
+  return next < text_.size() && (text_[next] == '\r' || text_[next] == '\n') ? 0 : 1;
+}
+
+int TextReader::last_line() const {
+  const std::size_t begin =
+      std::string_view(text_).starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  int lines = 0;
+  bool open_line = false;  // characters after the last line end
+  for (std::size_t at = begin; at < text_.size(); ++at) {
+    if (line_end_at(at) != 0) {
+      ++lines;
+      open_line = false;
+    } else {
+      open_line = true;
+    }
+  }
+  return lines + (open_line ? 1 : 0);
+}
 
 TextReader TextReader::from_file(const std::filesystem::path& path) {
   return TextReader(read_file(path), path.string());
@@ -124,7 +150,7 @@ TextReader TextReader::from_file(const std::filesystem::path& path) {
 
 void TextReader::skip_line() {
   while (pos_ < text_.size()) {
-    if (text_[pos_++] == '\n') {
+    if (line_end_at(pos_++) != 0) {
       ++line_;
       return;
     }
@@ -148,7 +174,7 @@ std::string TextReader::read_rest_of_line(std::size_t max_chars) {
 TextReader::Token TextReader::next_token() {
   Token token;
   while (pos_ < text_.size() && is_separator(text_[pos_])) {
-    if (text_[pos_] == '\n') ++line_;
+    if (line_end_at(pos_) != 0) ++line_;
     ++pos_;
     token.passed_separator = true;
   }
@@ -186,8 +212,9 @@ std::int32_t TextReader::read_integer() {
   return *value;
 }
 
-std::optional<double> TextReader::try_read_real() {
+std::optional<double> TextReader::try_read_real(Token* seen) {
   const Token token = next_token();
+  if (seen != nullptr) *seen = token;
   if (!token.found) {
     if (token.passed_separator) return 0.0;
     return std::nullopt;
@@ -195,8 +222,9 @@ std::optional<double> TextReader::try_read_real() {
   return parse_real(token.text);
 }
 
-std::optional<std::int32_t> TextReader::try_read_integer() {
+std::optional<std::int32_t> TextReader::try_read_integer(Token* seen) {
   const Token token = next_token();
+  if (seen != nullptr) *seen = token;
   if (!token.found) return 0;
   return parse_integer(token.text);
 }

@@ -2,7 +2,16 @@
 // The one reader of Lignara's text formats. A file is a stream of tokens: every
 // character of code 32 or less (blank, tab, CR, LF and other control characters)
 // separates tokens. A record takes the tokens it needs and then skips the rest of the
-// line on which its last token ended. Lines end with LF or CR LF.
+// line on which its last token ended.
+//
+// Lines end with LF or CR LF; a CR that no LF follows ends a line as well, so that a file
+// saved by an old Mac program is not read as one long line whose numbers after the first
+// record would be silently skipped. CRs that come together are one line end with the LF
+// that may follow them: CR CR LF, as files converted twice have it, is one line end. A
+// last line without a line end is a line like any other.
+//
+// A UTF-8 byte-order mark at the start of the text is skipped: editors add it unasked,
+// and it is not part of the first token.
 //
 // End of file while looking for a number: a whole number reads as 0; a real reads as 0
 // only when at least one separator was passed over in that search, and is an error when
@@ -44,6 +53,9 @@ class TextReader {
   bool at_end() const { return pos_ >= text_.size(); }
   // 1-based number of the line the reader is on.
   int line() const { return line_; }
+  // The number of the text's last line, 0 for a text without a character (a lone
+  // byte-order mark included); a last line without a line end counts.
+  int last_line() const;
   const std::string& source() const { return source_; }
 
   // Consumes the rest of the current line, including its line end.
@@ -67,15 +79,19 @@ class TextReader {
   // The same reads for formats that deal with a bad value themselves: the token is
   // consumed either way, and an empty result stands for a token that does not convert
   // (or, for a real, for a value missing at the very end of the file). The end-of-file
-  // rules above are unchanged.
-  std::optional<double> try_read_real();
-  std::optional<std::int32_t> try_read_integer();
+  // rules above are unchanged. `seen`, when given, receives the token that was taken
+  // (not found at the end of the file), for a message in the format's own words.
+  std::optional<double> try_read_real(Token* seen = nullptr);
+  std::optional<std::int32_t> try_read_integer(Token* seen = nullptr);
 
   // Throws the ConversionError of a token that is not `expected` (for example "a valid
   // year"), naming the token, the source and the line.
   [[noreturn]] void fail_conversion(const Token& token, std::string_view expected) const;
 
  private:
+  // The length of the line end that starts at `at` (1 for LF or a lone CR, 0 for any
+  // other character or a CR that belongs to a later LF).
+  std::size_t line_end_at(std::size_t at) const;
 
   std::string text_;
   std::string source_;

@@ -62,6 +62,9 @@ TEST(ReadChronology, PlacesTheRunsYearsAtPositionsOneToN) {
       {"the last line of the first year starts the run",
        "1960 0.500\n1961 0.600\n1962 0.700\n" + crn_lines(1955, 1965), 1960, 1962},
       {"a file of far more than 100 lines", crn_lines(1500, 2010), 1901, 2000},
+      {"a byte-order mark before the first year", "\xEF\xBB\xBF" + crn_lines(1960, 1969), 1960,
+       1969},
+      {"CR line ends of old Mac files", crn_lines(1960, 1969, "\r"), 1960, 1969},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -31,20 +33,28 @@ double temp_of(int d) {
   return (100 + d) / 10.0;
 }
 
-// A day line "day month year precipitation temperature"; the day of the month is simply
-// the day of the year, which the reader does not use.
+// "day month year" of day d counted from 1 January of `year`, by the standard library's
+// calendar rather than the reader's own.
+std::string date_of(int d, int year = 1961) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{std::chrono::year{year} / January / 1} + days{d - 1}};
+  return fmt::format("{} {} {}", static_cast<unsigned>(date.day()),
+                     static_cast<unsigned>(date.month()), static_cast<int>(date.year()));
+}
+
+// A day line "day month year precipitation temperature" for day d of `year`.
 template <class Prec, class Temp>
-std::string day(int d, const Prec& prec, const Temp& temp) {
-  return fmt::format("{} 1 1961 {} {}", d, prec, temp);
+std::string day(int d, const Prec& prec, const Temp& temp, int year = 1961) {
+  return fmt::format("{} {} {}", date_of(d, year), prec, temp);
 }
 
 // A year of `days` lines; `overrides` replaces whole lines (without their line end).
 std::string year_text(int days, const std::map<int, std::string>& overrides = {},
-                      const std::string& eol = "\r\n") {
+                      const std::string& eol = "\r\n", int year = 1961) {
   std::string text;
   for (int d = 1; d <= days; ++d) {
     const auto found = overrides.find(d);
-    text += found != overrides.end() ? found->second : day(d, d, 100 + d);
+    text += found != overrides.end() ? found->second : day(d, d, 100 + d, year);
     text += eol;
   }
   return text;
@@ -136,12 +146,13 @@ TEST(L_Y, ANameWithoutAYearIsAConversionErrorNamingTheFile) {
 }
 
 TEST_F(ClimateFileTest, LeapYearsReadOneMoreLine) {
-  // Every file holds 366 lines; a common year stops after line 365.
+  // Every file holds 366 lines; a common year stops after line 365, and its line 366
+  // (1 January of the next year) is not read.
   const std::pair<int, std::int32_t> cases[] = {
       {1960, 366}, {1961, 365}, {1900, 365}, {2100, 365}, {2000, 366}};
   for (const auto& [year, days] : cases) {
     SCOPED_TRACE(year);
-    const fs::path file = write(fmt::format("site{}.cli", year), year_text(366));
+    const fs::path file = write(fmt::format("site{}.cli", year), year_text(366, {}, "\r\n", year));
     const ClimateYear y = INPCLI(file, identity_correction());
     EXPECT_EQ(y.M, days);
     EXPECT_EQ(y.NU, 0);
@@ -153,7 +164,7 @@ TEST_F(ClimateFileTest, LeapYearsReadOneMoreLine) {
 
 TEST_F(ClimateFileTest, PathsWithBlanksAndNonAsciiLetters) {
   const fs::path folder = fs::path(u8"Мои данные") / u8"сосна 1960";
-  const fs::path file = write(folder / u8"сосна 1960.cli", year_text(366, {}, "\n"));
+  const fs::path file = write(folder / u8"сосна 1960.cli", year_text(366, {}, "\n", 1960));
   const ClimatePathParts parts = NOOF(file.string());
   EXPECT_EQ(parts.FILECLI, "сосна 1960");
   // The driver builds the names of the years from these pieces.
@@ -185,14 +196,26 @@ TEST(ReadClimateYear, LineEndsSeparatorsAndExtraNumbersDoNotMatter) {
   std::map<int, std::string> extra;
   for (int d = 1; d <= 365; ++d) extra[d] = day(d, d, 100 + d) + " 7 8.5 x";
   std::map<int, std::string> tabs_and_points;
+  std::map<int, std::string> padded_dates;
   for (int d = 1; d <= 365; ++d) {
-    tabs_and_points[d] = fmt::format("{}\t1\t1961\t{}.0\t{}.", d, d, 100 + d);
+    std::string date = date_of(d);
+    for (char& c : date) c = c == ' ' ? '\t' : c;
+    tabs_and_points[d] = fmt::format("{}\t{}.0\t{}.", date, d, 100 + d);
+    padded_dates[d] = "  0" + day(d, d, 100 + d);  // "  01 1 1961 ...", "  031 1 1961 ..."
   }
+  const std::string complete = year_text(365);
   const std::pair<const char*, std::string> variants[] = {
       {"LF", year_text(365, {}, "\n")},
       {"extra numbers after the temperature", year_text(365, extra)},
       {"tabs and decimal points", year_text(365, tabs_and_points, "\n")},
-      {"lines after the last day", year_text(365) + "1 1 1962 5 -5\r\n2 1 1962 5 -5\r\n"},
+      {"leading blanks and zeros in the date", year_text(365, padded_dates)},
+      {"lines after the last day are not read",
+       complete + "1 1 1962 5 -5\r\n\r\nnot a day\r\n7 7 1907 x\r\n"},
+      {"the last line without a line end", complete.substr(0, complete.size() - 2)},
+      {"empty lines at the end of the file", complete + "\r\n  \r\n\r\n"},
+      {"a byte-order mark before the first line", "\xEF\xBB\xBF" + complete},
+      {"CR line ends of old Mac files", year_text(365, {}, "\r")},
+      {"CR CR LF line ends", year_text(365, {}, "\r\r\n")},
   };
   for (const auto& [name, text] : variants) {
     SCOPED_TRACE(name);
@@ -263,63 +286,161 @@ TEST(ReadClimateYear, CorrectionOfTemperatureAndPrecipitation) {
   }
 }
 
-TEST(ReadClimateYear, AShortFileGivesZeroDaysBeforeTheCorrection) {
+TEST(ReadClimateYear, DaysAfterTheLastLineOfAShortFileAreUnusable) {
   ARRAY30 P = identity_correction();
-  P[27] = 2.0;
+  P[27] = 2.0;  // shows which positions are corrected
   P[29] = 1.0;
-  const std::string with_line_end = year_text(100);
-  const std::string without_line_end = with_line_end.substr(0, with_line_end.size() - 2);
-  for (const std::string& text : {with_line_end, without_line_end}) {
-    const ClimateYear y = read_text(text, 365, P);
-    EXPECT_EQ(y.M, 365);
-    EXPECT_EQ(y.TEMP[100], temp_of(100) + 2.0);
-    EXPECT_EQ(y.PREC[100], prec_of(100) + 1.0);
-    for (int d = 101; d <= 365; ++d) {
-      ASSERT_EQ(y.TEMP[d], 2.0) << "day " << d;
-      ASSERT_EQ(y.PREC[d], 1.0) << "day " << d;
-    }
-  }
-  const ClimateYear empty = read_text("", 365, P);
-  EXPECT_EQ(empty.M, 365);
-  EXPECT_EQ(empty.TEMP[1], 2.0);
-}
-
-TEST(ReadClimateYear, AnUnreadableTokenZeroesTheRestOfTheDayAndShiftsTheLine) {
-  // The next day starts just after the bad token: the rest of the bad line gives its
-  // first numbers, the following line the rest, and the day after reads its own line.
+  const std::string hundred = year_text(100);
   struct Case {
     const char* name;
-    std::string bad_line;  // on day 5
-    double prec5, temp5;   // mm, °C
-    double prec6, temp6;
+    std::string text;
+    int lines;       // day lines in the file
+    std::int32_t M;  // 10 days or fewer at the end repeat the last day, more end the year
   };
   const Case cases[] = {
-      {"letters for the precipitation", "5 1 1961 abc 105", 0.0, 0.0,
-       // day 6: 105 6 1 | 1961 6 from the line of day 6
-       196.1, 0.6},
-      {"bad temperature keeps the precipitation read before", "5 1 1961 5 1o5 99", 0.5, 0.0, 196.1,
-       0.6},
-      {"decimal number in a whole-number field", "5 1.0 1961 5 105", 0.0, 0.0,
-       // day 6: 1961 5 105 | 6 1 from the line of day 6
-       0.6, 0.1},
+      {"100 lines", hundred, 100, 100},
+      {"100 lines, the last without a line end", hundred.substr(0, hundred.size() - 2), 100, 100},
+      {"100 lines and empty lines after them", hundred + "\r\n \t\r\n", 100, 100},
+      {"one line", year_text(1), 1, 1},
+      {"11 days short", year_text(354), 354, 354},
+      {"10 days short", year_text(355), 355, 365},
+      {"1 day short of a leap year", year_text(365, {}, "\r\n", 1960), 365, 366},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ClimateYear y = read_text(year_text(365, {{5, c.bad_line}}));
-    EXPECT_EQ(y.PREC[4], prec_of(4));
-    EXPECT_EQ(y.TEMP[4], temp_of(4));
-    EXPECT_EQ(y.PREC[5], c.prec5);
-    EXPECT_EQ(y.TEMP[5], c.temp5);
-    EXPECT_EQ(y.PREC[6], c.prec6);
-    EXPECT_EQ(y.TEMP[6], c.temp6);
-    EXPECT_EQ(y.PREC[7], prec_of(7));
-    EXPECT_EQ(y.TEMP[7], temp_of(7));
-    EXPECT_EQ(y.M, 365);
+    const std::int32_t LEAP_YEAR = c.M == 366 ? 366 : 365;
+    TextReader reader(c.text, LEAP_YEAR == 366 ? "site1960.cli" : "site1961.cli");
+    const ClimateYear y = read_climate_year(reader, LEAP_YEAR, P);
+    EXPECT_EQ(y.M, c.M);
+    EXPECT_EQ(y.NU, 0);
+    for (int d = 1; d <= c.M; ++d) {
+      const int from = std::min(d, c.lines);  // a bridged day repeats the last line's
+      ASSERT_EQ(y.TEMP[d], temp_of(from) + 2.0) << "day " << d;
+      ASSERT_EQ(y.PREC[d], (d <= c.lines ? prec_of(d) : 0.0) + 1.0) << "day " << d;
+    }
   }
-  // A bad temperature on the last line leaves it at zero.
-  const ClimateYear last = read_text(year_text(364) + "365 1 1961 3 x");
-  EXPECT_EQ(last.PREC[365], 0.3);
-  EXPECT_EQ(last.TEMP[365], 0.0);
+
+  // Not a missing reading, which would take the mean of the two days before: exactly the
+  // year whose last lines hold unusable temperatures and no precipitation.
+  std::map<int, std::string> unusable;
+  for (int d = 358; d <= 365; ++d) unusable[d] = day(d, 0, -9500);
+  const ClimateYear short_file = read_text(year_text(357), 365, P);
+  const ClimateYear unusable_days = read_text(year_text(365, unusable), 365, P);
+  EXPECT_EQ(short_file.TEMP, unusable_days.TEMP);
+  EXPECT_EQ(short_file.PREC, unusable_days.PREC);
+  EXPECT_EQ(short_file.M, 365);
+}
+
+// Every line that cannot be the day it stands for is refused, naming the file and the
+// line: read as a day it would shift or fill every day after it.
+TEST(ReadClimateYear, LinesThatCannotBeTheirDayAreRefused) {
+  enum class Kind { conversion, file };
+  const auto with_line = [](int d, const std::string& line) { return year_text(365, {{d, line}}); };
+  const auto without_day = [](int days, int left_out, int year) {
+    std::string text;
+    for (int d = 1; d <= days; ++d) {
+      if (d != left_out) text += day(d, d, 100 + d, year) + "\r\n";
+    }
+    return text;
+  };
+  std::string reversed;
+  for (int d = 365; d >= 1; --d) reversed += day(d, d, 100 + d) + "\r\n";
+  std::string common_1900 = year_text(365, {}, "\r\n", 1900);
+  common_1900.insert(common_1900.find("1 3 1900"), "29 2 1900 0 -10\r\n");
+  const std::string short_line =
+      "; a day needs five numbers: day, month, year, precipitation and temperature";
+  const std::string date_hint =
+      " is expected (day.month.year; line 1 is 1 January, one line a day)";
+
+  struct Case {
+    const char* name;
+    std::string text;
+    Kind kind;
+    std::string message;
+    std::string source = "site1961.cli";
+  };
+  const Case cases[] = {
+      {"letters for the precipitation", with_line(5, "5 1 1961 abc 105"), Kind::conversion,
+       "\"abc\" is not a number for the precipitation (file \"site1961.cli\", line 5)"},
+      {"a letter in the temperature", with_line(5, "5 1 1961 5 1o5 99"), Kind::conversion,
+       "\"1o5\" is not a number for the temperature (file \"site1961.cli\", line 5)"},
+      {"nan", with_line(7, "7 1 1961 5 nan"), Kind::conversion,
+       "\"nan\" is not a number for the temperature (file \"site1961.cli\", line 7)"},
+      {"inf", with_line(7, "7 1 1961 inf 5"), Kind::conversion,
+       "\"inf\" is not a number for the precipitation (file \"site1961.cli\", line 7)"},
+      {"a decimal comma", with_line(40, "9 2 1961 0 -55,5"), Kind::conversion,
+       "\"-55,5\" is not a number for the temperature (file \"site1961.cli\", line 40)"},
+      {"a letter in the year", with_line(5, "5 1 19x61 5 105"), Kind::conversion,
+       "\"19x61\" is not a whole number for the year (file \"site1961.cli\", line 5)"},
+      {"a decimal day", with_line(5, "5.0 1 1961 5 105"), Kind::conversion,
+       "\"5.0\" is not a whole number for the day (file \"site1961.cli\", line 5)"},
+      {"a decimal month", with_line(5, "5 1.0 1961 5 105"), Kind::conversion,
+       "\"1.0\" is not a whole number for the month (file \"site1961.cli\", line 5)"},
+      {"a bad token on the last line, without a line end", year_text(364) + "31 12 1961 3 x",
+       Kind::conversion,
+       "\"x\" is not a number for the temperature (file \"site1961.cli\", line 365)"},
+
+      {"four numbers", with_line(5, "5 1 1961 12"), Kind::file,
+       "The climate file \"site1961.cli\" has only 4 numbers on line 5" + short_line},
+      {"one number", with_line(5, "5"), Kind::file,
+       "The climate file \"site1961.cli\" has only 1 number on line 5" + short_line},
+      {"an empty line", with_line(5, ""), Kind::file,
+       "The climate file \"site1961.cli\" has an empty line 5" + short_line},
+      {"a line of blanks and tabs", with_line(5, " \t "), Kind::file,
+       "The climate file \"site1961.cli\" has an empty line 5" + short_line},
+      {"an empty first line", "\r\n" + year_text(365), Kind::file,
+       "The climate file \"site1961.cli\" has an empty line 1" + short_line},
+      {"a CR inside a line ends it", with_line(5, "5 1 1961\r50 105"), Kind::file,
+       "The climate file \"site1961.cli\" has only 3 numbers on line 5" + short_line},
+      {"a short last line without a line end", year_text(364) + "31 12 1961 3", Kind::file,
+       "The climate file \"site1961.cli\" has only 4 numbers on line 365" + short_line},
+
+      {"the next day's date", with_line(5, "6 1 1961 5 105"), Kind::file,
+       "The climate file \"site1961.cli\" has the date 6.1.1961 on line 5 where 5.1.1961" +
+           date_hint},
+      {"a day left out", without_day(365, 32, 1961), Kind::file,
+       "The climate file \"site1961.cli\" has the date 2.2.1961 on line 32 where 1.2.1961" +
+           date_hint},
+      {"days in reverse order", reversed, Kind::file,
+       "The climate file \"site1961.cli\" has the date 31.12.1961 on line 1 where 1.1.1961" +
+           date_hint},
+      {"month 13", with_line(5, "5 13 1961 5 105"), Kind::file,
+       "The climate file \"site1961.cli\" has the date 5.13.1961 on line 5 where 5.1.1961" +
+           date_hint},
+      {"another year", year_text(365, {}, "\r\n", 1962), Kind::file,
+       "The climate file \"site1961.cli\" has the date 1.1.1962 on line 1 where 1.1.1961" +
+           date_hint},
+      {"29 February in a common year", with_line(60, "29 2 1961 0 -10"), Kind::file,
+       "The climate file \"site1961.cli\" has the date 29.2.1961 on line 60 where 1.3.1961" +
+           date_hint},
+      {"1900 is a common year", common_1900, Kind::file,
+       "The climate file \"site1900.cli\" has the date 29.2.1900 on line 60 where 1.3.1900" +
+           date_hint,
+       "site1900.cli"},
+      {"a leap year without 29 February", without_day(366, 60, 1960), Kind::file,
+       "The climate file \"site1960.cli\" has the date 1.3.1960 on line 60 where 29.2.1960" +
+           date_hint,
+       "site1960.cli"},
+
+      {"an empty file", "", Kind::file,
+       "The climate file \"site1961.cli\" holds no day: it is empty"},
+      {"only empty lines", "\r\n \r\n\t\r\n", Kind::file,
+       "The climate file \"site1961.cli\" holds no day: it is empty"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", Kind::file,
+       "The climate file \"site1961.cli\" holds no day: it is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = [&] {
+      TextReader reader(c.text, c.source);
+      read_climate_year(reader, L_Y(c.source), identity_correction());
+    };
+    if (c.kind == Kind::conversion) {
+      test::expect_error<ConversionError>(read, c.message);
+    } else {
+      test::expect_error<FileError>(read, c.message);
+    }
+  }
 }
 
 TEST(INTPOL, FindsTheUsableSpanAndFillsGaps) {

@@ -100,14 +100,12 @@ class ParameterFileTest : public ::testing::Test {
     return set;
   }
 
-  // The slot at which reading `text` fails ("" when it does not fail).
+  // Why reading `text` fails, the second line of the message ("" when it does not fail).
   std::string failure_detail(const std::string& text) {
     try {
       read_text(text);
     } catch (const ParameterFileError& e) {
-      const std::string& detail = e.detail();
-      const auto begin = detail.find(' ') + 1;
-      return detail.substr(begin, detail.find(':') - begin);
+      return e.detail();
     }
     return "";
   }
@@ -182,9 +180,10 @@ TEST_F(ParameterFileTest, RealsAtTheEndNeedASeparatorBeforeTheEnd) {
   // The last PC line without its line end: PS[1] meets the end with nothing passed over.
   std::string text = sample_head(88);
   text.resize(text.size() - 2);
-  EXPECT_EQ(failure_detail(text), "PS[1]");
+  EXPECT_EQ(failure_detail(text), "the file ends at line 88 without a value for PS[1] (line 90)");
   // Blanks after the PS heading: PS[1] passes them and reads as 0, PS[2] fails.
-  EXPECT_EQ(failure_detail(sample_head(89) + "  "), "PS[2]");
+  EXPECT_EQ(failure_detail(sample_head(89) + "  "),
+            "the file ends at line 90 without a value for PS[2] (line 91)");
   // Whole numbers never fail at the end: the file stops right after PS[10]'s number.
   text = sample_head(99);
   text.resize(text.size() - std::string(" - ps10 Not used\r\n").size());
@@ -213,7 +212,8 @@ TEST_F(ParameterFileTest, WholeNumberSectionsRefuseReals) {
 }
 
 TEST_F(ParameterFileTest, ErrorTextIsTheUsersMessageWithTheNameAsReceived) {
-  // The GUI shows every FileError in its box; this one carries the user's own text.
+  // The GUI shows every FileError in its box; this one carries the user's own text on its
+  // first line, and the cause on a second.
   static_assert(std::is_base_of_v<FileError, ParameterFileError>);
   const std::vector<std::string> names = {
       (dir_ / "no such file ü.par").string(),  // cannot be opened
@@ -226,8 +226,65 @@ TEST_F(ParameterFileTest, ErrorTextIsTheUsersMessageWithTheNameAsReceived) {
     std::string FILT;
     test::expect_error<ParameterFileError>(
         [&] { read_parameter_file(name, set, FILT); },
-        "Error reading! File of Parametres" + name + " check file please");
+        ::testing::StartsWith("Error reading! File of Parametres" + name + " check file please\n"));
   }
+}
+
+// The second line of the message says what is wrong in the user's words: where the file
+// or its folder is not, or the line and slot that cannot be read and what stands there.
+TEST_F(ParameterFileTest, TheCauseIsTheSecondLineOfTheMessage) {
+  const std::string no_folder = (dir_ / "no such" / "pine.par").string();
+  const std::string folder = (dir_ / "a folder.par").string();
+  fs::create_directory(folder);
+  auto blank_line = split_lines(sample_);
+  blank_line.insert(blank_line.begin() + 40, "");  // K[4] onward one line down
+  blank_line.resize(56);
+  struct Case {
+    const char* name;
+    std::string file_name;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"no name", "", "no parameter file was named"},
+      {"no such file", (dir_ / "pine.par").string(), "the file does not exist"},
+      {"no such folder", no_folder,
+       "the folder \"" + (dir_ / "no such").string() + "\" does not exist"},
+      {"a folder", folder, "it is a folder, not a file"},
+      {"a decimal comma", put("comma.par", sample_with_line(12, "  5,0000   8 sm1")),
+       "line 12: P[8] \"5,0000\" is not a number"},
+      {"a real among whole numbers", put("k.par", sample_with_line(40, "  1.0   4 snow")),
+       "line 40: K[4] \"1.0\" is not a whole number"},
+      {"a letter in a KS", put("ks.par", sample_with_line(110, "1O - ks10")),
+       "line 110: KS[10] \"1O\" is not a whole number"},
+      {"nan", put("nan.par", sample_with_line(70, "nan  PC2")),
+       "line 70: PC[2] \"nan\" is not a number"},
+      {"ends after the P lines", put("short.par", sample_head(35)),
+       "the file ends at line 35 without a value for KC[1] (line 58)"},
+      {"ends in the middle of line 3", put("three.par", sample_.substr(0, 25)),
+       "the file ends at line 3 without a value for P[1] (line 5)"},
+      {"ends early after an empty line", put("blank.par", join_lines(blank_line)),
+       "the file ends at line 56 without a value for KC[1] (line 58)"},
+      {"empty", put("empty.par", ""), "the file is empty"},
+      {"only a byte-order mark", put("mark.par", "\xEF\xBB\xBF"), "the file is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParameterSet set;
+    std::string FILT;
+    test::expect_error<ParameterFileError>(
+        [&] { read_parameter_file(c.file_name, set, FILT); },
+        "Error reading! File of Parametres" + c.file_name + " check file please\n" + c.cause);
+  }
+}
+
+TEST_F(ParameterFileTest, AByteOrderMarkIsNotPartOfTheFile) {
+  const std::string name = put("marked.par", "\xEF\xBB\xBF" + sample_);
+  ParameterSet set;
+  std::string FILT;
+  read_parameter_file(name, set, FILT);
+  EXPECT_EQ(set, sample_set());
+  EXPECT_EQ(FILT, kSampleLine3);
+  EXPECT_EQ(read_carried_labels(name), read_carried_labels(kSampleFile));
 }
 
 TEST_F(ParameterFileTest, AFailedReadTouchesOnlyFilt) {

@@ -145,6 +145,71 @@ TEST(TextReader, TryReadsReportBadTokensWithoutThrowing) {
   EXPECT_EQ(r.try_read_integer(), 0);
 }
 
+TEST(TextReader, TryReadsHandOverTheTokenTaken) {
+  TextReader r("1.5 x\n", "t");
+  TextReader::Token seen;
+  EXPECT_EQ(r.try_read_real(&seen), 1.5);
+  EXPECT_EQ(seen.text, "1.5");
+  EXPECT_EQ(r.try_read_integer(&seen), std::nullopt);
+  EXPECT_TRUE(seen.found);
+  EXPECT_EQ(seen.text, "x");
+  EXPECT_EQ(seen.line, 1);
+  EXPECT_EQ(r.try_read_integer(&seen), 0);  // the end-of-file rule still gives 0
+  EXPECT_FALSE(seen.found);
+  EXPECT_EQ(seen.line, 2);
+}
+
+// Every line end counts once, whatever program wrote the file: the line numbers of the
+// tokens, the lines skipped and the number of the last line agree.
+TEST(TextReader, LineEndsOfEveryKind) {
+  struct Case {
+    const char* name;
+    std::string text;  // the tokens a, b, c on lines 1, 2 and 4
+    int last_line;
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\n\nc\n", 4},
+      {"CR LF", "a\r\nb x\r\n\r\nc", 4},
+      {"a lone CR, as old Mac files end lines", "a\rb\r\n\rc\r", 4},
+      {"CR CR LF is one line end", "a\r\r\nb\r\r\n\r\r\nc\r\r\n", 4},
+      {"CRs together are one line end", "a\rb\r\n\r\r\rc\r\r", 4},
+      {"a byte-order mark is no part of line 1", "\xEF\xBB\xBF" "a\nb\n \t\nc  \n\n", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader r(c.text, "t");
+    const TextReader::Token a = r.next_token();
+    EXPECT_EQ(a.text, "a");
+    EXPECT_EQ(a.line, 1);
+    r.skip_line();
+    EXPECT_EQ(r.line(), 2);
+    EXPECT_EQ(r.read_rest_of_line(1), "b");
+    EXPECT_EQ(r.line(), 3);
+    const TextReader::Token token = r.next_token();
+    EXPECT_EQ(token.text, "c");
+    EXPECT_EQ(token.line, 4);
+    EXPECT_EQ(r.last_line(), c.last_line);
+  }
+}
+
+TEST(TextReader, OnlyALeadingByteOrderMarkIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  TextReader r(mark + "12 label\n" + mark + "7\n", "pine.crn");
+  EXPECT_EQ(r.read_integer(), 12);
+  EXPECT_EQ(r.read_rest_of_line(10), " label");
+  test::expect_error<ConversionError>(
+      [&] { r.read_integer(); },
+      "\"" + mark + "7\" is not a valid whole number (file \"pine.crn\", line 2)");
+
+  // A line read from the start keeps no trace of it.
+  TextReader lines(mark + "File of parameters\r\n", "t");
+  EXPECT_EQ(lines.read_line(), "File of parameters");
+  EXPECT_EQ(TextReader(mark, "t").last_line(), 0);
+  EXPECT_TRUE(TextReader(mark, "t").at_end());
+  EXPECT_EQ(TextReader("", "t").last_line(), 0);
+  EXPECT_EQ(TextReader("x", "t").last_line(), 1);
+}
+
 TEST(TextReader, LinesAndLabels) {
   TextReader r("File of parameters\r\n\r\nsite  pine\r\n 1.50 label text\r\n", "t");
   r.skip_line();

@@ -197,8 +197,9 @@ TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   EXPECT_EQ(r.outcome, RunOutcome::parameter_file_unreadable);
   const auto boxes = view_.of_kind(Call::Kind::message_box);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "Error reading! File of Parametres" + in.FILENAME_1 + " check file please");
+  // The program's own first line, then the cause.
+  EXPECT_EQ(boxes[0].text, "Error reading! File of Parametres" + in.FILENAME_1 +
+                               " check file please\nthe file does not exist");
   EXPECT_EQ(boxes[0].title, "Внимание");
   EXPECT_EQ(state_.EDIT1TEXT, in.FILENAME_1);  // remembered for a slider rerun
   EXPECT_EQ(state_.result.P_RES[1], 7.0);

@@ -490,7 +490,7 @@ void MainformTest::unreadable_parameter_file_shows_its_box_and_moves_no_slider()
   click("Button7");
   QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
   QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Error reading! File of Parametres") + missing +
-                                        QStringLiteral(" check file please"));
+                                        QStringLiteral(" check file please\nthe file does not exist"));
   QCOMPARE(dialogs_->boxes[0].title, QString::fromUtf8("Внимание"));
   QCOMPARE(dialogs_->boxes[0].kind, lignara::test::ShownBox::Kind::message);
   // No run has given the sliders any value: none of them moves or is marked as changed.
