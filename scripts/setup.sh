@@ -8,7 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libnlopt-cxx-dev nlohmann-json3-dev
   xvfb xauth locales fonts-liberation
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -12,9 +12,6 @@ const SliderBinding* find_slider_binding(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-// The slot a slider stands for, as a real (K[9] is a whole number).
 double slot_value(const ParameterSet& set, const SliderBinding& binding) {
   switch (binding.array) {
     case SlotArray::P:
@@ -27,7 +24,7 @@ double slot_value(const ParameterSet& set, const SliderBinding& binding) {
   return 0.0;
 }
 
-void set_slot(ParameterSet& set, const SliderBinding& binding, double value) {
+void set_slot_value(ParameterSet& set, const SliderBinding& binding, double value) {
   switch (binding.array) {
     case SlotArray::P:
       set.P[binding.index] = value;
@@ -41,7 +38,6 @@ void set_slot(ParameterSet& set, const SliderBinding& binding, double value) {
   }
 }
 
-}  // namespace
 
 std::int32_t round_half_even(double value) {
   if (std::isnan(value)) return 0;
@@ -61,7 +57,7 @@ void take_PC16_from_KC8(ParameterSet& set) {
 void apply_slider_values(ParameterSet& set, const SliderValues& sliders, std::int32_t K1) {
   for (const SliderBinding& binding : kSliderBindings) {
     const SliderValue& slider = sliders.*binding.member;
-    if (slider.L) set_slot(set, binding, slider.TB);
+    if (slider.L) set_slot_value(set, binding, slider.TB);
   }
   set.K[1] = K1;
 }

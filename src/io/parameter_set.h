@@ -100,6 +100,11 @@ inline constexpr std::array<SliderBinding, 22> kSliderBindings{{
 // The binding of a slider variable name such as "P1_TB"; nullptr for any other name.
 const SliderBinding* find_slider_binding(std::string_view name);
 
+// The slot a slider stands for, as a real (K[9] is a whole number).
+double slot_value(const ParameterSet& set, const SliderBinding& binding);
+// Sets the slot a slider stands for; K[9] takes the value rounded half to even.
+void set_slot_value(ParameterSet& set, const SliderBinding& binding, double value);
+
 // The steps that turn the set read from a parameter file into the set a run uses. A run
 // calls them in this order: take_PC16_from_KC8 right after reading the file, then (after
 // the chronology has been read) apply_slider_values, write_back_slider_values,

@@ -59,12 +59,10 @@ std::int32_t parse_end_year(const std::string& ENDYEAR_STR) {
   return *end_year;
 }
 
-// Prepare the inputs: the latitude, the parameter file, the range, the chronology and
-// the climate, and the set the run uses (slider values over the file values, K[1] from the
-// check box, temperatures in order). Empty when the parameter file cannot be read: its
-// message box has been shown. Nothing is written.
-std::optional<Site> prepare_inputs(const RunInputs& in, ProgramState& st, ParameterSet& set,
-                                   RunView& view) {
+}  // namespace
+
+std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, ParameterSet& set,
+                                RunView& view) {
   SiteFiles files{in.FILENAME_1, in.PATH, in.FILENAME_4, 0.0, 0};
   files.LAT = parse_latitude(in.LATITUDE, st.decimal_separator);
 
@@ -95,6 +93,8 @@ std::optional<Site> prepare_inputs(const RunInputs& in, ProgramState& st, Parame
   return site;
 }
 
+namespace {
+
 // The run's yearly series in the program's state: positions 1..NUM for the years, and
 // the chronology as the site paired it.
 void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& st) {
@@ -114,7 +114,7 @@ void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& s
 RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   remember_inputs(in, st);
   ParameterSet set;
-  const std::optional<Site> site = prepare_inputs(in, st, set, view);
+  const std::optional<Site> site = prepare_run(in, st, set, view);
   if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};
 
   // Run the years, keeping every day for the daily table.

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "run/program_state.h"
+#include "run/site.h"
 #include "view/run_view.h"
 
 namespace lignara {
@@ -42,6 +44,15 @@ struct RunResult {
   bool daily_written = false;
   bool summary_written = false;
 };
+
+// Prepares a run: the latitude, the parameter file, the range, the chronology and the
+// climate (the site), and in `set` the set the run uses (slider values over the file
+// values, K[1] from the check box, temperatures in order), refusing bad inputs in a fixed
+// order and writing nothing. `state` receives what a run remembers of them (FILT, the
+// years, the result set, the slider variables written back). Empty when the parameter file
+// cannot be read: its message box has been shown.
+std::optional<Site> prepare_run(const RunInputs& inputs, ProgramState& state, ParameterSet& set,
+                                RunView& view);
 
 // Runs the whole calculation. Results go to `state` (yearly series, daily means,
 // statistics, result set, slider variables and previous values) and to `view` (charts,

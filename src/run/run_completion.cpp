@@ -37,6 +37,15 @@ YearResults season_results(const Evaluation& evaluation) {
 
 }  // namespace
 
+void check_stored_mean(const Site& site, const ParameterSet& run_set, std::int32_t MEAN_RATES) {
+  if (MEAN_RATES == 1 && run_set.P[kMeanGrowth] == 0.0) {
+    throw ArithmeticError(fmt::format(
+        "The stored mean growth P[24] of the parameter file \"{}\" is 0, so with mean rates the "
+        "model index cannot be formed: give P[24] a value, or run without mean rates (MIDDLE)",
+        site.files.FILENAME_1));
+  }
+}
+
 namespace {
 
 // Whether some year's temperatures started a growth season.
@@ -64,12 +73,7 @@ bool same_in_every_year(const REAL100& series, std::int32_t N) {
 void form_model_index(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
                       ProgramState& state) {
   const std::int32_t N = state.JJ1;
-  if (state.MEAN_RATES == 1 && run_set.P[kMeanGrowth] == 0.0) {
-    throw ArithmeticError(fmt::format(
-        "The stored mean growth P[24] of the parameter file \"{}\" is 0, so with mean rates the "
-        "model index cannot be formed: give P[24] a value, or run without mean rates (MIDDLE)",
-        site.files.FILENAME_1));
-  }
+  check_stored_mean(site, run_set, state.MEAN_RATES);
   if (state.MEAN_RATES == 0) {
     double sum = 0.0;
     for (std::int32_t i = 1; i <= N; ++i) sum += state.GR_MIDDLE[i];

@@ -20,6 +20,10 @@ namespace lignara {
 bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
                   ProgramState& state, RunView& view, PendingFile& daily);
 
+// With mean rates (MEAN_RATES = 1) the model index divides by the stored mean P[24]: a
+// stored mean of 0 is an ArithmeticError naming the parameter file.
+void check_stored_mean(const Site& site, const ParameterSet& run_set, std::int32_t MEAN_RATES);
+
 // The index chart and the growth-rate chart of the state's last run, after showing the
 // chart window. A model index or chronology value too large for the chart's scale is an
 // ArithmeticError naming the value and its year.

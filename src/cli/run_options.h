@@ -1,0 +1,42 @@
+#pragma once
+// The options lignara-run and lignara-fit share: the five inputs of a run, the two check
+// boxes and --set. Both tools name and check them the same way, so a command line that
+// works for one works for the other.
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+#include "io/parameter_set.h"
+#include "run/growth.h"
+
+namespace lignara::cli {
+
+// Exit status of a call the parser refuses (an unknown option, a missing or repeated one).
+inline constexpr int kUsageError = 2;
+
+struct RunOptions {
+  RunInputs in;
+  bool soil_melting = false;
+  bool mean_rates = false;
+  std::vector<std::string> settings;  // --set NAME=VALUE, in the order given
+};
+
+// "P1_TB, P2_TB, ...": the slider names, for help texts and messages.
+std::string slider_names();
+
+// Adds --par, --climate, --chronology, --latitude, --end-year, --soil-melting,
+// --mean-rates and --set to `app`.
+void add_run_options(CLI::App& app, RunOptions& options);
+
+// Every option but the repeatable ones (--set, and those named in `repeatable`) may be
+// given once: a second value would silently replace the first.
+void refuse_repeated_options(CLI::App& app, const std::vector<std::string>& repeatable = {});
+
+// "P1_TB=5": the slider variable takes the value and its flag is set, as if the slider had
+// been moved there. Throws ConversionError for a malformed setting, an unknown name, a text
+// that is not a number or a value outside the slider's range.
+void apply_setting(const std::string& setting, SliderValues& sliders);
+
+}  // namespace lignara::cli

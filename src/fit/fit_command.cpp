@@ -1,0 +1,249 @@
+#include "fit/fit_command.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <system_error>
+
+#include "base/error.h"
+#include "fit/periods.h"
+#include "fit/verification.h"
+#include "io/climate_file.h"
+#include "io/general_format.h"
+#include "io/parameter_file.h"
+#include "model/parameters.h"
+#include "model/rara50.h"
+#include "run/program_state.h"
+#include "run/growth.h"
+#include "run/rerun.h"
+#include "run/run_completion.h"
+
+namespace lignara {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The site and the set the fit starts from (the file's values, --set over them, K[1] from
+// --soil-melting, temperatures in order), refused as a run refuses them, with the same
+// words, in the same order. Empty when the parameter file cannot be read: its message has
+// been shown.
+std::optional<Site> load_fit_site(const FitInputs& f, ParameterSet& run_set, RunView& view) {
+  ProgramState state;
+  state.K1 = f.soil_melting ? 1 : 0;
+  state.MEAN_RATES = f.mean_rates ? 1 : 0;
+  state.sliders = f.fixed;
+  std::optional<Site> site = prepare_run(f.in, state, run_set, view);
+  // A run refuses a stored mean of 0 only once it has computed; a fit of thousands of
+  // evaluations says so before it starts.
+  if (site) check_stored_mean(*site, run_set, state.MEAN_RATES);
+  return site;
+}
+
+void refuse_overwriting_input(const FitInputs& f) {
+  std::error_code ec;
+  const bool same = fs::exists(f.out, ec) && fs::exists(f.in.FILENAME_1, ec) &&
+                    fs::equivalent(f.out, f.in.FILENAME_1, ec);
+  if (same || f.out.lexically_normal() == fs::path(f.in.FILENAME_1).lexically_normal()) {
+    throw ConversionError(fmt::format(
+        "--out \"{}\" names the input parameter file; write the fitted set to another file",
+        f.out.string()));
+  }
+}
+
+std::string value_text(const SliderBinding& b, double v) {
+  if (b.array == SlotArray::K) return fmt::format("{:.0f}", v);
+  if (b.array == SlotArray::PC) return fmt::format("{:.2f}", v);
+  return fmt::format("{:.4f}", v);
+}
+
+std::string period_row(std::string_view name, const PeriodStatistics& s) {
+  std::string row = fmt::format("{:<14}{:>4}-{:<4} {:>9.4f} {:>10.2f} {:>9.4f}", name,
+                                s.first_year, s.last_year, s.comparison.C_COEF,
+                                s.comparison.SYNCH, s.comparison.RMSE);
+  if (s.RE) row += fmt::format(" {:>9.4f} {:>9.4f}", *s.RE, *s.CE);
+  return row + "\n";
+}
+
+nlohmann::json period_json(const PeriodStatistics& s) {
+  nlohmann::json j{{"first", s.first_year},
+                   {"last", s.last_year},
+                   {"r", s.comparison.C_COEF},
+                   {"synchronicity", s.comparison.SYNCH},
+                   {"rmse", s.comparison.RMSE}};
+  if (s.RE) {
+    j["re"] = *s.RE;
+    j["ce"] = *s.CE;
+  }
+  return j;
+}
+
+}  // namespace
+
+PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronology,
+                                   const INTEGER100& years_array, YearSet years,
+                                   std::optional<YearSet> calibration) {
+  PeriodStatistics s;
+  s.first_year = years_array[years.first];
+  s.last_year = years_array[years.last];
+  s.comparison = compare(over(model, years), over(chronology, years));
+  if (calibration) {
+    // The chronology as the model index estimates it, through the line fitted over the
+    // calibration years: the model index is on its own scale, and verification judges the
+    // calibrated estimate, as for any reconstruction.
+    const REAL100 estimate = calibrated_estimate(model, chronology, *calibration, years);
+    s.RE = reduction_of_error(over(chronology, *calibration), over(chronology, years),
+                              over(estimate, years));
+    s.CE = coefficient_of_efficiency(over(chronology, years), over(estimate, years));
+  }
+  return s;
+}
+
+std::string overfitting_warning(const PeriodStatistics& calibration,
+                                const std::optional<PeriodStatistics>& verification) {
+  if (!verification) return {};
+  std::string causes;
+  const double rc = calibration.comparison.C_COEF;
+  const double rv = verification->comparison.C_COEF;
+  if (rv < rc - 0.2) {
+    causes = fmt::format("verification r {:.3f} lies more than 0.2 below calibration r {:.3f}",
+                         rv, rc);
+  }
+  if (verification->RE && *verification->RE <= 0.0) {
+    if (!causes.empty()) causes += "; ";
+    causes += fmt::format(
+        "RE {:.3f} <= 0, the model forecasts the verification years no better than the "
+        "calibration mean",
+        *verification->RE);
+  }
+  if (causes.empty()) return {};
+  return "The fit may be overfitted: " + causes;
+}
+
+FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
+  const auto started = std::chrono::steady_clock::now();
+  FitReport report;
+  report.seed = f.seed;
+  report.threads = f.threads;
+  report.objective = f.objective;
+  report.out = f.out;
+
+  refuse_overwriting_input(f);
+  std::vector<FreeParameter> free = f.free.empty()
+                                        ? default_free_parameters(f.soil_melting, f.fixed)
+                                        : parse_free_parameters(f.free, f.fixed);
+  ParameterSet start;
+  const std::optional<Site> site = load_fit_site(f, start, view);
+  if (!site) {
+    report.outcome = RunOutcome::parameter_file_unreadable;
+    return report;
+  }
+  const Periods periods = calibration_periods(*site, f.calibrate);
+  const ParameterSpace space(start, std::move(free));
+
+  OptimiserOptions options;
+  options.objective = f.objective;
+  options.calibration = periods.calibration;
+  options.evaluations = f.evaluations;
+  options.seed = f.seed;
+  options.threads = f.threads;
+  options.evaluator = f.evaluator;
+  const OptimiserResult best = optimise(*site, space, options, progress);
+  report.evaluations = best.evaluations;
+
+  // The fitted file: the best set with the labels and line 3 of the input file. Snow and
+  // soil moisture are the starting values the fit used, not what a run leaves at its end,
+  // so that the file runs as it was fitted.
+  // The folder of the fitted file is made as a run makes its result folder; one that
+  // cannot be made shows up when the file is written.
+  if (f.out.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(f.out.parent_path(), ignored);
+  }
+  write_parameter_file(f.out, make_result_set(best.set), site->FILT,
+                       read_carried_labels(f.in.FILENAME_1));
+
+  ProgramState state;
+  state.K1 = f.soil_melting ? 1 : 0;
+  state.MEAN_RATES = f.mean_rates ? 1 : 0;
+  const RunInputs fitted{f.out.string(), f.in.PATH, f.in.FILENAME_4, f.in.LATITUDE,
+                         f.in.ENDYEAR_STR};
+  report.run = CALCULATION(fitted, state, view);
+  report.outcome = report.run.outcome;
+  if (report.outcome != RunOutcome::completed) return report;
+
+  // The run read the file back, so its set holds the values as stored.
+  for (const FreeParameter& p : space.parameters()) {
+    ParameterSet stored;
+    stored.P = state.result.P_RES;
+    stored.PC = state.result.PC_RES;
+    stored.K = state.result.K_RES;
+    report.parameters.push_back(
+        {p.binding, slot_value(space.base(), *p.binding), slot_value(stored, *p.binding)});
+  }
+  report.calibration = period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI,
+                                         state.YEARS_ARRAY, periods.calibration);
+  if (periods.verification) {
+    report.verification =
+        period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI, state.YEARS_ARRAY,
+                          *periods.verification, periods.calibration);
+  }
+  report.all = period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI, state.YEARS_ARRAY,
+                                 YearSet::all(state.NUM));
+  report.warning = overfitting_warning(report.calibration, report.verification);
+  report.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return report;
+}
+
+std::string format_fit_table(const FitReport& r) {
+  std::string text = fmt::format(
+      "Fitted {} parameters ({}) with {} evaluations in {:.2f} s (seed {}, {} thread{})\n\n",
+      r.parameters.size(),
+      r.objective == Objective::r ? "maximum correlation" : "minimum standardised RMSE",
+      r.evaluations, r.seconds, r.seed, r.threads, r.threads == 1 ? "" : "s");
+  text += fmt::format("{:<14}{:<9} {:>9} {:>10} {:>9}", "Period", "Years", "r", "Synchr. %",
+                      "RMSE");
+  text += r.verification ? fmt::format(" {:>9} {:>9}\n", "RE", "CE") : "\n";
+  text += period_row("calibration", r.calibration);
+  if (r.verification) text += period_row("verification", *r.verification);
+  text += period_row("all", r.all);
+  if (!r.warning.empty()) text += "\nWarning: " + r.warning + "\n";
+  text += fmt::format("\n{:<10} {:>10} {:>10}\n", "Parameter", "start", "fitted");
+  for (const FittedParameter& p : r.parameters) {
+    text += fmt::format("{:<10} {:>10} {:>10}\n", p.binding->name,
+                        value_text(*p.binding, p.start), value_text(*p.binding, p.fitted));
+  }
+  text += fmt::format("\nParameter file: {}\n", r.out.string());
+  if (r.run.daily_written) text += fmt::format("Daily table:    {}\n", r.run.daily_file.string());
+  if (r.run.summary_written) {
+    text += fmt::format("Run summary:    {}\n", r.run.summary_file.string());
+  }
+  return text;
+}
+
+std::string format_fit_json(const FitReport& r) {
+  nlohmann::json parameters = nlohmann::json::object();
+  for (const FittedParameter& p : r.parameters) {
+    if (p.binding->array == SlotArray::K) {
+      parameters[std::string(p.binding->name)] = static_cast<std::int64_t>(p.fitted);
+    } else {
+      parameters[std::string(p.binding->name)] = p.fitted;
+    }
+  }
+  nlohmann::json j{{"evaluations", r.evaluations},
+                   {"seconds", r.seconds},
+                   {"seed", r.seed},
+                   {"threads", r.threads},
+                   {"objective", r.objective == Objective::r ? "r" : "rmse"},
+                   {"parameter_file", r.out.string()},
+                   {"parameters", parameters},
+                   {"calibration", period_json(r.calibration)},
+                   {"all", period_json(r.all)}};
+  if (r.verification) j["verification"] = period_json(*r.verification);
+  if (!r.warning.empty()) j["warning"] = r.warning;
+  return j.dump() + "\n";
+}
+
+}  // namespace lignara

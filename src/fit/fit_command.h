@@ -1,0 +1,94 @@
+#pragma once
+// lignara-fit as a library call: load a site once, search the free parameters, write the
+// fitted parameter file and run it once as "CALCULATION" would, then compare the run on
+// the calibration years, the verification years and all years.
+//
+// Every statistic reported belongs to the written file: they are taken from the normal
+// run of that file (read back from disk, so rounded as the file stores it), not from the
+// optimiser's unrounded point. A lignara-run of the fitted file therefore reports exactly
+// the "all" row.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/optimiser.h"
+#include "run/growth.h"
+#include "run/statistics.h"
+#include "view/run_view.h"
+
+namespace lignara {
+
+struct FitInputs {
+  RunInputs in;
+  bool soil_melting = false;
+  bool mean_rates = false;
+  SliderValues fixed;              // values given with --set, their flags set
+  std::vector<std::string> free;   // --free texts; empty: every slider the run uses
+  std::string calibrate;           // --calibrate FIRST-LAST; empty: the first half
+  Objective objective = Objective::r;
+  std::int64_t evaluations = 10000;
+  std::uint64_t seed = 1;
+  int threads = 2;
+  std::filesystem::path out;       // the fitted parameter file
+  SetEvaluator evaluator;          // empty: the engine's evaluate
+};
+
+struct PeriodStatistics {
+  std::int32_t first_year = 0;
+  std::int32_t last_year = 0;
+  Comparison comparison;
+  std::optional<double> RE;  // verification only
+  std::optional<double> CE;
+};
+
+struct FittedParameter {
+  const SliderBinding* binding = nullptr;
+  double start = 0.0;   // in the set the fit started from
+  double fitted = 0.0;  // as the fitted file stores it
+};
+
+struct FitReport {
+  RunOutcome outcome = RunOutcome::completed;
+  std::int64_t evaluations = 0;
+  double seconds = 0.0;  // wall time from loading the site to the end of the final run
+  std::uint64_t seed = 0;
+  int threads = 0;
+  Objective objective = Objective::r;
+  std::vector<FittedParameter> parameters;
+  PeriodStatistics calibration;
+  std::optional<PeriodStatistics> verification;
+  PeriodStatistics all;
+  std::string warning;  // empty unless the fit looks overfitted
+  std::filesystem::path out;
+  RunResult run;  // the normal run of the fitted file
+};
+
+// Runs the whole fit. Inputs are refused with the messages of a run (lignara::Error and
+// its kinds); a parameter file that cannot be read is shown on `view` as a run shows it and
+// gives RunOutcome::parameter_file_unreadable. Also refused, with ConversionError: --out
+// naming the input parameter file, and what parse_free_parameters and calibration_periods
+// refuse; with Error: bounds that leave a response no order.
+FitReport run_fit(const FitInputs& inputs, RunView& view, FitProgress* progress = nullptr);
+
+// The comparison of `series` (the model index) with `chronology` over `years`, with RE and
+// CE when `calibration` is given (the years are then the verification years).
+PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronology,
+                                   const INTEGER100& years_array, YearSet years,
+                                   std::optional<YearSet> calibration = std::nullopt);
+
+// The warning a fit carries when its verification falls well short of its calibration:
+// a verification r more than 0.2 below the calibration r, or RE <= 0. Empty otherwise.
+std::string overfitting_warning(const PeriodStatistics& calibration,
+                                const std::optional<PeriodStatistics>& verification);
+
+// What lignara-fit prints: the table of the three periods, the warning, the parameters
+// and the files written.
+std::string format_fit_table(const FitReport& report);
+
+// What lignara-fit --json prints: one JSON object.
+std::string format_fit_json(const FitReport& report);
+
+}  // namespace lignara

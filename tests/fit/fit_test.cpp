@@ -1,0 +1,301 @@
+// The fit on the demo site: a twin experiment (a chronology made by the model itself is
+// found again), reproducibility of the result and of the written file, the order of the
+// responses in every evaluation, and the refusals of lignara-fit's own options.
+
+#include "fit/fit_command.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/error.h"
+#include "fit/free_parameters.h"
+#include "io/parameter_file.h"
+#include "model/parameters.h"
+#include "run/evaluation.h"
+#include "run/program_state.h"
+#include "run/recording_view.h"
+#include "run/rerun.h"
+#include "run/site.h"
+#include "temp_folder.h"
+#include "test_paths.h"
+#include "test_util.h"
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
+const std::string kClimate = (kDemo / "climate" / "demo1961.cli").string();
+
+// The demo's inputs with its parameter file copied into `folder`, so that every file a fit
+// writes lands there.
+FitInputs demo_inputs(const test::TempFolder& folder) {
+  fs::copy_file(kDemo / "demo.par", folder / "demo.par", fs::copy_options::overwrite_existing);
+  FitInputs f;
+  f.in = {(folder / "demo.par").string(), kClimate, (kDemo / "demo.crn").string(), "56.0", "2005"};
+  f.out = folder / "fitted.par";
+  return f;
+}
+
+TEST(Fit, TwinChronologyIsFoundAgain) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+
+  // The truth: the demo with three sliders moved.
+  const Site site = load_site({f.in.FILENAME_1, kClimate, f.in.FILENAME_4, 56.0, 2005});
+  ParameterSet truth = site.file_set;
+  SliderValues moved;
+  moved.P1_TB = {7.0, 0.0, true};
+  moved.P18_TB = {0.3, 0.0, true};
+  moved.P22_TB = {120.0, 0.0, true};
+  prepare_run_set(truth, moved, 0);
+  Evaluation evaluation;
+  evaluate(site, truth, evaluation);
+  const REAL100 growth = evaluation.GR_MIDDLE();
+  const std::int32_t N = site.NUM();
+  double mean = 0.0;
+  for (std::int32_t k = 1; k <= N; ++k) mean += growth[k] / N;
+  double variance = 0.0;
+  for (std::int32_t k = 1; k <= N; ++k) variance += std::pow(growth[k] / mean - 1.0, 2) / (N - 1);
+
+  // Deterministic noise (a fixed sine sequence with no period among the years) scaled so
+  // that the chronology correlates with the true index at about 0.95.
+  REAL100 index;
+  REAL100 noise;
+  double noise_variance = 0.0;
+  for (std::int32_t k = 1; k <= N; ++k) {
+    index[k] = growth[k] / mean;
+    noise[k] = std::sin(12.9898 * k + 78.233 * std::sin(0.5 * k));
+    noise_variance += noise[k] * noise[k] / N;
+  }
+  const double scale = std::sqrt(variance * (1.0 / (0.95 * 0.95) - 1.0) / noise_variance);
+  std::string chronology;
+  for (std::int32_t year = 1961, k = 1; year <= 2005; ++year) {
+    // A year without climate needs a line, but is not compared.
+    const bool processed = k <= N && site.YEARS_ARRAY[k] == year;
+    chronology += fmt::format("{} {:.6f}\n", year,
+                              processed ? index[k] + scale * noise[k] : 1.0);
+    if (processed) ++k;
+  }
+  test::write_file(folder / "twin.crn", chronology);
+  REAL100 observed;
+  for (std::int32_t k = 1; k <= N; ++k) observed[k] = index[k] + scale * noise[k];
+  const double truth_r = CORRELATION(over(index, YearSet::all(N)), over(observed, YearSet::all(N)));
+  ASSERT_NEAR(truth_r, 0.95, 0.02);
+
+  // Fit every slider the run uses, from the demo file, on the first half. 4000 evaluations
+  // take about a second on two threads and leave a clear margin on both limits.
+  f.in.FILENAME_4 = (folder / "twin.crn").string();
+  f.evaluations = 4000;
+  test::RecordingView view;
+  const FitReport report = run_fit(f, view);
+  ASSERT_EQ(report.outcome, RunOutcome::completed);
+  ASSERT_TRUE(report.verification.has_value());
+  EXPECT_EQ(report.calibration.first_year, 1961);
+  EXPECT_EQ(report.calibration.last_year, 1982);
+  EXPECT_EQ(report.verification->first_year, 1984);
+  RecordProperty("verification_r", std::to_string(report.verification->comparison.C_COEF));
+  RecordProperty("all_r", std::to_string(report.all.comparison.C_COEF));
+  EXPECT_GE(report.verification->comparison.C_COEF, 0.85);
+  EXPECT_GE(report.all.comparison.C_COEF, 0.9);
+  EXPECT_LE(report.evaluations, 4000);
+}
+
+TEST(Fit, WrittenFileRunsToExactlyTheReportedStatistics) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+  f.evaluations = 300;
+  test::RecordingView view;
+  const FitReport report = run_fit(f, view);
+  ASSERT_EQ(report.outcome, RunOutcome::completed);
+  EXPECT_TRUE(report.run.daily_written);
+  EXPECT_TRUE(report.run.summary_written);
+  EXPECT_EQ(report.run.summary_file.parent_path(), folder / "fitted result");
+
+  // A fresh run of the written file, as lignara-run would make it.
+  ProgramState state;
+  test::RecordingView again;
+  const RunResult run = CALCULATION(
+      {f.out.string(), kClimate, f.in.FILENAME_4, "56.0", "2005"}, state, again);
+  ASSERT_EQ(run.outcome, RunOutcome::completed);
+  EXPECT_EQ(state.C_COEF, report.all.comparison.C_COEF);
+  EXPECT_EQ(state.SYNCH, report.all.comparison.SYNCH);
+  EXPECT_EQ(state.RMSE, report.all.comparison.RMSE);
+
+  // The file holds what the report names, at the file's precision, with the input's
+  // carried labels and line 3.
+  ParameterSet stored;
+  std::string FILT;
+  read_parameter_file(f.out.string(), stored, FILT);
+  ParameterSet input;
+  std::string input_FILT;
+  read_parameter_file(f.in.FILENAME_1, input, input_FILT);
+  EXPECT_EQ(FILT, input_FILT);
+  // Written again from what it holds, with the input's labels, the file comes out the
+  // same: its labels are the input's and its values are already at the file's precision.
+  EXPECT_EQ(test::read_file(f.out),
+            format_parameter_file(make_result_set(stored), input_FILT,
+                                  read_carried_labels(f.in.FILENAME_1)));
+  for (const FittedParameter& p : report.parameters) {
+    const double v = slot_value(stored, *p.binding);
+    EXPECT_EQ(v, p.fitted) << p.binding->name;
+    const double decimals = p.binding->array == SlotArray::P ? 1e4 : 1e2;
+    EXPECT_NEAR(v * decimals, std::round(v * decimals), 1e-6) << p.binding->name;
+  }
+  // Not moved by the fit: the starting snow and stored mean stay the input's.
+  EXPECT_EQ(stored.P[kSnow0], input.P[kSnow0]);
+  EXPECT_EQ(stored.P[kMeanGrowth], input.P[kMeanGrowth]);
+}
+
+TEST(Fit, SameSeedSameResult) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+  f.evaluations = 600;
+  f.seed = 7;
+  test::RecordingView view;
+  const FitReport first = run_fit(f, view);
+  const std::string first_file = test::read_file(f.out);
+  const FitReport second = run_fit(f, view);
+  EXPECT_EQ(test::read_file(f.out), first_file);
+  EXPECT_EQ(second.all.comparison, first.all.comparison);
+  EXPECT_EQ(second.evaluations, first.evaluations);
+
+  f.seed = 8;
+  run_fit(f, view);
+  EXPECT_NE(test::read_file(f.out), first_file);
+}
+
+TEST(Fit, NoEvaluationSeesResponsesOutOfOrder) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+  f.evaluations = 1500;
+  std::atomic<int> evaluations{0};
+  std::atomic<int> out_of_order{0};
+  f.evaluator = [&](const Site& site, const ParameterSet& set, Evaluation& out) {
+    ++evaluations;
+    if (!responses_ordered(set)) ++out_of_order;
+    evaluate(site, set, out, Detail::yearly);
+  };
+  test::RecordingView view;
+  const FitReport report = run_fit(f, view);
+  EXPECT_EQ(out_of_order.load(), 0);
+  EXPECT_EQ(evaluations.load(), report.evaluations);
+  EXPECT_GT(report.evaluations, 1000);
+  EXPECT_LE(report.evaluations, 1500);
+}
+
+TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
+  test::TempFolder folder;
+  struct Case {
+    const char* name;
+    std::function<void(FitInputs&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"output is the input", [](FitInputs& f) { f.out = f.in.FILENAME_1; },
+       "names the input parameter file; write the fitted set to another file"},
+      {"unknown name", [](FitInputs& f) { f.free = {"P1_TB,P6_TB"}; },
+       "--free \"P6_TB\": unknown name \"P6_TB\"; the names are"},
+      {"bound outside the slider", [](FitInputs& f) { f.free = {"P22_TB=30:90"}; },
+       "--free \"P22_TB=30:90\": 30 lies outside the range of the slider, 40 to 200"},
+      {"bounds reversed", [](FitInputs& f) { f.free = {"P22_TB=90:60"}; },
+       "--free \"P22_TB=90:60\": the lower bound 90 lies above the upper bound 60"},
+      {"span outside", [](FitInputs& f) { f.calibrate = "1955-1980"; },
+       "--calibrate \"1955-1980\": the years lie outside the processed years 1961 to 2005"},
+      {"span too short", [](FitInputs& f) { f.calibrate = "1990-1993"; },
+       "--calibrate \"1990-1993\": 4 processed years; a calibration needs at least 5"},
+      {"one verification year", [](FitInputs& f) { f.calibrate = "1961-2004"; },
+       "--calibrate \"1961-2004\": leaves one verification year, 2005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FitInputs f = demo_inputs(folder);
+    f.evaluations = 10;
+    c.change(f);
+    test::RecordingView view;
+    test::expect_error<ConversionError>([&] { run_fit(f, view); },
+                                        testing::HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(folder / "fitted.par"));
+  }
+  // The input stays as it was when --out names it through another path.
+  FitInputs f = demo_inputs(folder);
+  f.out = folder / "." / "demo.par";
+  const std::string before = test::read_file(f.in.FILENAME_1);
+  test::RecordingView view;
+  test::expect_error<ConversionError>(
+      [&] { run_fit(f, view); },
+      fmt::format("--out \"{}\" names the input parameter file; write the fitted set to another "
+                  "file",
+                  f.out.string()));
+  EXPECT_EQ(test::read_file(f.in.FILENAME_1), before);
+}
+
+TEST(Fit, RefusesInputsAsARunDoes) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+  f.in.LATITUDE = "56,0x";
+  test::RecordingView view;
+  test::expect_error<ConversionError>(
+      [&] { run_fit(f, view); },
+      "The latitude \"56,0x\" is not a number (decimal degrees, north positive)");
+  f = demo_inputs(folder);
+  f.in.FILENAME_1 = (folder / "missing.par").string();
+  EXPECT_EQ(run_fit(f, view).outcome, RunOutcome::parameter_file_unreadable);
+}
+
+TEST(Fit, JsonCarriesEveryPeriodAndOmitsAMissingVerification) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+  f.evaluations = 50;
+  f.free = {"P1_TB,K9_TB"};
+  f.calibrate = "1961-2005";
+  test::RecordingView view;
+  const FitReport report = run_fit(f, view);
+  const auto j = nlohmann::json::parse(format_fit_json(report));
+  EXPECT_EQ(j["evaluations"], report.evaluations);
+  EXPECT_EQ(j["seed"], 1);
+  EXPECT_EQ(j["parameters"].size(), 2u);
+  EXPECT_TRUE(j["parameters"]["K9_TB"].is_number_integer());
+  EXPECT_EQ(j["all"]["r"].get<double>(), report.all.comparison.C_COEF);
+  EXPECT_EQ(j["all"]["first"], 1961);
+  EXPECT_EQ(j["all"]["last"], 2005);
+  EXPECT_FALSE(j.contains("verification"));
+  EXPECT_FALSE(j.contains("warning"));
+  const std::string table = format_fit_table(report);
+  EXPECT_THAT(table, testing::HasSubstr("all           1961-2005"));
+  EXPECT_THAT(table, testing::Not(testing::HasSubstr("verification")));
+}
+
+TEST(OverfittingWarning, NamesEachCause) {
+  const auto period = [](double r, std::optional<double> RE) {
+    PeriodStatistics s;
+    s.comparison.C_COEF = r;
+    s.RE = RE;
+    s.CE = RE;
+    return s;
+  };
+  EXPECT_EQ(overfitting_warning(period(0.8, {}), std::nullopt), "");
+  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.61, 0.3)), "");
+  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.55, 0.3)),
+            "The fit may be overfitted: verification r 0.550 lies more than 0.2 below "
+            "calibration r 0.800");
+  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.7, 0.0)),
+            "The fit may be overfitted: RE 0.000 <= 0, the model forecasts the verification "
+            "years no better than the calibration mean");
+  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.3, -1.5)),
+            "The fit may be overfitted: verification r 0.300 lies more than 0.2 below "
+            "calibration r 0.800; RE -1.500 <= 0, the model forecasts the verification years no "
+            "better than the calibration mean");
+}
+
+}  // namespace
+}  // namespace lignara
