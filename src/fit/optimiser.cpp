@@ -40,7 +40,7 @@ class Worker {
     const std::size_t n = space_.dimension();
     best_x_ = space_.start();
     if (n == 0) {
-      value(best_x_);
+      if (!stopped()) value(best_x_);
       return;
     }
     global_stage();
@@ -55,6 +55,8 @@ class Worker {
  private:
   // The objective the optimiser minimises, at the feasible point of x.
   double value(const std::vector<double>& x) {
+    // NLopt turns this exception into a forced stop of the stage in progress.
+    if (stopped()) throw nlopt::forced_stop();
     if (count_ >= limit_) return kRefused;  // the budget is a promise; never exceed it
     ++count_;
     const std::vector<double> feasible = space_.feasible(x);
@@ -73,7 +75,7 @@ class Worker {
         best_f_ = f;
         best_x_ = feasible;
         found_ = true;
-        report_best(score);
+        report_best(score, feasible);
       }
     } catch (const Error&) {
       // A refused point scores kRefused.
@@ -82,16 +84,21 @@ class Worker {
     return f;
   }
 
-  void report_best(double score) {
+  bool stopped() const {
+    return progress_ != nullptr && progress_->stop.load(std::memory_order_relaxed);
+  }
+
+  void report_best(double score, const std::vector<double>& x) {
     if (progress_ == nullptr) return;
     const bool higher = options_.objective == Objective::r;
-    double seen = progress_->best_score.load();
-    while (!progress_->any.load() || (higher ? score > seen : score < seen)) {
-      if (progress_->best_score.compare_exchange_weak(seen, score)) {
-        progress_->any.store(true);
-        break;
-      }
-    }
+    // Under the lock the score and its point change together, whichever thread wins.
+    const std::lock_guard lock(progress_->best_mutex);
+    const double seen = progress_->best_score.load();
+    if (progress_->any.load() && !(higher ? score > seen : score < seen)) return;
+    progress_->best_score.store(score);
+    progress_->best_x = x;
+    progress_->any.store(true);
+    progress_->best_version.fetch_add(1);
   }
 
   void global_stage() {
@@ -127,7 +134,7 @@ class Worker {
       if (!params[i].whole() && params[i].hi > params[i].lo) active.push_back(i);
     }
     const std::int64_t remaining = limit_ - count_;
-    if (active.empty() || remaining < 2) return;
+    if (active.empty() || remaining < 2 || stopped()) return;
     const auto m = static_cast<unsigned>(active.size());
     const bool bobyqa = m >= 2 && remaining > 2 * static_cast<std::int64_t>(m) + 2;
     nlopt::opt opt(bobyqa ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX, m);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "fit/free_parameters.h"
@@ -38,6 +39,14 @@ struct FitProgress {
   std::atomic<std::int64_t> budget{0};
   std::atomic<bool> any{false};       // set once a score has been found
   std::atomic<double> best_score{0};  // r or RMSE, in the objective's own sense
+  // Set by whoever watches to end the search early: every thread stops before its next
+  // evaluation, and the result is the best point found until then.
+  std::atomic<bool> stop{false};
+  // The feasible point of best_score, for a watcher that shows the best set while the
+  // search runs. best_version counts its changes; read best_x under best_mutex.
+  std::mutex best_mutex;
+  std::vector<double> best_x;
+  std::atomic<std::int64_t> best_version{0};
 };
 
 using SetEvaluator = std::function<void(const Site&, const ParameterSet&, Evaluation&)>;

@@ -8,20 +8,26 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "fit/free_parameters.h"
 #include "run/growth.h"
 #include "run/program_state.h"
 #include "ui/slider_table.h"
 #include "ui/window_run_view.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
+class QTimer;
 
 namespace lignara {
 
@@ -53,6 +59,14 @@ class TMainform final : public QWidget {
   // drawn anew with the previous curve beside the new one.
   void MUP();
 
+  // The fit panel of the page "Model Parametrization": FIT searches the free sliders for
+  // the best correlation over the calibration years, on a worker thread, with the inputs
+  // of the last completed run; Cancel ends the search early and keeps its best set. At the
+  // end the sliders take the fitted values and the run is done again as "CALCULATION".
+  void FitClick();
+  void FitCancelClick();
+  bool fit_running() const { return fit_job_ != nullptr; }
+
   ui::TrackBar* track_bar(std::string_view name) const;
 
  protected:
@@ -62,6 +76,13 @@ class TMainform final : public QWidget {
   void build_open_data_page(QWidget* page);
   void build_parametrization_page(QWidget* page);
   void set_tab_order();
+  void build_fit_panel(QWidget* page);
+  void set_fit_ready(bool ready);
+  void default_free_sliders(bool soil_melting);
+  std::vector<FreeParameter> free_sliders() const;
+  void show_fit_progress();
+  void draw_fit_preview();
+  void finish_fit();
 
   // Slider handlers; `i` indexes ui::kSliders.
   void TrackBarChange(std::size_t i);
@@ -103,6 +124,23 @@ class TMainform final : public QWidget {
   std::array<ui::TrackBar*, ui::kSliderCount> track_bars_{};
   std::array<QLabel*, ui::kSliderCount> captions_{};
   std::vector<QWidget*> tab_chain_;
+
+  struct FitJob;
+  bool fit_ready_ = false;  // a run has completed, so its inputs can be fitted
+  QGroupBox* fit_panel_ = nullptr;
+  QLineEdit* fit_first_year_ = nullptr;
+  QLineEdit* fit_last_year_ = nullptr;
+  QSpinBox* fit_evaluations_ = nullptr;
+  std::array<QCheckBox*, ui::kSliderCount> fit_free_{};
+  int fit_free_defaults_ = -1;  // the K1 the free sliders were last defaulted for
+  QPushButton* fit_button_ = nullptr;
+  QPushButton* fit_cancel_ = nullptr;
+  QProgressBar* fit_progress_ = nullptr;
+  QLabel* fit_status_ = nullptr;
+  QLabel* fit_statistics_ = nullptr;
+  QTimer* fit_timer_ = nullptr;
+  // Last member: a running search is stopped and joined before anything it reports to.
+  std::unique_ptr<FitJob> fit_job_;
 };
 
 }  // namespace lignara
