@@ -1,5 +1,6 @@
-// A whole calibration of the 44-year demo site as lignara-fit runs it by default: every
-// slider the run uses free, 10,000 evaluations, on one and on two threads. Only the search
+// A whole calibration as lignara-fit runs it by default: every slider the run uses free,
+// 10,000 evaluations, on one and on two threads; the 44-year demo site, and a 50-year site
+// made of the demo's years. Only the search
 // is timed (loading the site and writing the fitted file take milliseconds).
 //
 //   build/bench/fit_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "fit/free_parameters.h"
 #include "fit/optimiser.h"
@@ -22,11 +25,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_FitDemo(benchmark::State& state) {
+bool is_leap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// A site of 50 years from 1901 on: each year the demo year of the same length, its date
+// lines carrying the new year, and a chronology covering them.
+fs::path fifty_year_site() {
   const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
-  const Site site = load_site({(demo / "demo.par").string(),
-                               (demo / "climate" / "demo1961.cli").string(),
-                               (demo / "demo.crn").string(), 56.0, 2005});
+  const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_50";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "climate");
+  fs::copy_file(demo / "demo.par", dir / "site.par");
+  std::ofstream crn(dir / "site.crn", std::ios::binary);
+  for (int y = 1901; y <= 1950; ++y) {
+    int source = 1961 + (y - 1901) % 44;
+    while (source == 1983 || is_leap(source) != is_leap(y))
+      source = source == 2005 ? 1961 : source + 1;
+    std::ifstream in(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
+                     std::ios::binary);
+    std::ofstream out(dir / "climate" / ("site" + std::to_string(y) + ".cli"), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::size_t at = line.find(std::to_string(source));
+      if (at != std::string::npos) line.replace(at, 4, std::to_string(y));
+      out << line << '\n';
+    }
+    crn << y << "  " << 0.8 + 0.4 * ((y * 37) % 11) / 10.0 << "\r\n";
+  }
+  return dir;
+}
+
+void fit(benchmark::State& state, const Site& site) {
   ParameterSet start = site.file_set;
   SliderValues sliders;
   prepare_run_set(start, sliders, 0);
@@ -46,9 +76,28 @@ void BM_FitDemo(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
   state.counters["calibration_r"] = r;
 }
+
+void BM_FitDemo(benchmark::State& state) {
+  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
+  fit(state, load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
+                        (demo / "demo.crn").string(), 56.0, 2005}));
+}
 BENCHMARK(BM_FitDemo)
     ->ArgName("threads")
     ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+void BM_FitFiftyYears(benchmark::State& state) {
+  const fs::path dir = fifty_year_site();
+  fit(state, load_site({(dir / "site.par").string(), (dir / "climate" / "site1901.cli").string(),
+                        (dir / "site.crn").string(), 56.0, 1950}));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FitFiftyYears)
+    ->ArgName("threads")
     ->Arg(2)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
