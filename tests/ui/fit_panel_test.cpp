@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "demo_window.h"
 #include "fake_dialogs.h"
 #include "fit/fit_command.h"
 #include "io/parameter_file.h"
@@ -36,10 +37,6 @@ using lignara::TMainform;
 using lignara::test::FakeDialogs;
 
 namespace {
-
-QString q(const fs::path& p) {
-  return QString::fromStdString(p.string());
-}
 
 // The set a run used, as its result keeps it.
 lignara::ParameterSet result_set(const lignara::ProgramState& state) {
@@ -78,7 +75,7 @@ int par_files_under(const fs::path& folder) {
 
 }  // namespace
 
-class FitPanelTest : public QObject {
+class FitPanelTest : public QObject, lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
@@ -95,15 +92,6 @@ class FitPanelTest : public QObject {
   void calibration_years_that_split_the_verification_are_refused();
 
  private:
-  template <class T>
-  T* child(const char* name) const {
-    T* w = main_->findChild<T*>(QString::fromLatin1(name));
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-  }
-  void click(const char* button) const {
-    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
-  }
   QString shown_boxes() const {
     QString all;
     for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
@@ -116,47 +104,26 @@ class FitPanelTest : public QObject {
   // Every slider stands where "CALCULATION" puts it for the set of the last run.
   void sliders_stand_on_the_run_set() const;
 
-  fs::path root_;
-  fs::path site_;
-  std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<TGraphform> graph_;
-  std::unique_ptr<TMainform> main_;
-  int test_number_ = 0;
 };
 
 void FitPanelTest::initTestCase() {
-  root_ = fs::temp_directory_path() /
-          ("lignara_fit_panel_test_" + std::to_string(QCoreApplication::applicationPid()));
-  fs::remove_all(root_);
-  fs::create_directories(root_);
+  make_root("fit_panel_test");
 }
 
 void FitPanelTest::init() {
-  site_ = root_ / ("site" + std::to_string(++test_number_));
-  fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", site_, fs::copy_options::recursive);
-  dialogs_ = std::make_unique<FakeDialogs>();
-  graph_ = std::make_unique<TGraphform>();
-  main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
-  main_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  open_windows();
 }
 
 void FitPanelTest::cleanup() {
-  main_.reset();
-  graph_.reset();
-  dialogs_.reset();
+  close_windows();
 }
 
 void FitPanelTest::cleanupTestCase() {
-  fs::remove_all(root_);
+  remove_root();
 }
 
 void FitPanelTest::calculate_demo() const {
-  child<QLineEdit>("Edit1")->setText(q(site_ / "demo.par"));
-  child<QLineEdit>("Edit2")->setText(q(site_ / "climate" / "demo1961.cli"));
-  child<QLineEdit>("Edit5")->setText(q(site_ / "demo.crn"));
-  child<QLineEdit>("Edit7")->setText(QStringLiteral("56.0"));
-  child<QLineEdit>("Edit8")->setText(QStringLiteral("2005"));
+  fill_demo_fields();
   click("Button7");
 }
 

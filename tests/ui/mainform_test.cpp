@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ui/graphunit.h"
+#include "demo_window.h"
 #include "fake_dialogs.h"
 #include "io/parameter_file.h"
 #include "test_paths.h"
@@ -38,10 +39,6 @@ using lignara::test::split_lines;
 using lignara::test::write_file;
 
 namespace {
-
-QString q(const fs::path& p) {
-  return QString::fromStdString(p.string());
-}
 
 // Replaces line `number` (1-based, CR LF ends) of a text file.
 void replace_line(const fs::path& p, int number, const std::string& line) {
@@ -66,7 +63,7 @@ int count_not_white(const QImage& image) {
 
 }  // namespace
 
-class MainformTest : public QObject {
+class MainformTest : public QObject, lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
@@ -93,19 +90,9 @@ class MainformTest : public QObject {
   void close_ends_the_program_whatever_the_chart_window_does();
 
  private:
-  template <class T>
-  T* child(const char* name) const {
-    T* w = main_->findChild<T*>(QString::fromLatin1(name));
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-  }
   QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
-  void click(const char* button) const {
-    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
-  }
   lignara::ui::TrackBar* bar(const char* name) const { return main_->track_bar(name); }
   QString caption(const char* label) const { return child<QLabel>(label)->text(); }
-  void fill_demo_fields() const;
   // Every box shown so far, for failure messages.
   QString shown_boxes() const {
     QString all;
@@ -114,50 +101,24 @@ class MainformTest : public QObject {
   }
   void calculate_demo() const;
 
-  fs::path root_;  // all test folders
-  fs::path site_;  // this test's copy of the demo site
-  std::unique_ptr<FakeDialogs> dialogs_;
-  std::unique_ptr<TGraphform> graph_;
-  std::unique_ptr<TMainform> main_;
-  int test_number_ = 0;
 };
 
 void MainformTest::initTestCase() {
-  // One folder per process, so that two runs at the same time (a sanitizer build beside
-  // the normal one) do not clear each other's files.
-  root_ = fs::temp_directory_path() /
-          ("lignara_mainform_test_" + std::to_string(QCoreApplication::applicationPid()));
-  fs::remove_all(root_);
-  fs::create_directories(root_);
+  make_root("mainform_test");
 }
 
 void MainformTest::init() {
-  site_ = root_ / ("site" + std::to_string(++test_number_));
-  fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", site_, fs::copy_options::recursive);
-  dialogs_ = std::make_unique<FakeDialogs>();
-  graph_ = std::make_unique<TGraphform>();
-  main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
-  main_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  open_windows();
 }
 
 void MainformTest::cleanup() {
-  main_.reset();
-  graph_.reset();
-  dialogs_.reset();
+  close_windows();
 }
 
 void MainformTest::cleanupTestCase() {
-  fs::remove_all(root_);
+  remove_root();
 }
 
-void MainformTest::fill_demo_fields() const {
-  edit("Edit1")->setText(q(site_ / "demo.par"));
-  edit("Edit2")->setText(q(site_ / "climate" / "demo1961.cli"));
-  edit("Edit5")->setText(q(site_ / "demo.crn"));
-  edit("Edit7")->setText(QStringLiteral("56.0"));
-  edit("Edit8")->setText(QStringLiteral("2005"));
-}
 
 void MainformTest::calculate_demo() const {
   fill_demo_fields();

@@ -1,0 +1,81 @@
+#pragma once
+// The two windows of the program over a fresh copy of the demo site, for the window tests.
+// Each test process works in a folder of its own (so that a sanitizer run beside the
+// normal one never clears the other's files), and each test in its own copy of the demo.
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fake_dialogs.h"
+#include "test_paths.h"
+#include "ui/graphunit.h"
+#include "ui/mainunit.h"
+
+namespace lignara::test {
+
+class DemoWindow {
+ protected:
+  static QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+  // initTestCase: the process's folder, named after `test` and the process.
+  void make_root(const std::string& test) {
+    root_ = std::filesystem::temp_directory_path() /
+            ("lignara_" + test + "_" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  // cleanupTestCase.
+  void remove_root() const { std::filesystem::remove_all(root_); }
+
+  // init: a new copy of the demo site and both windows, the main window shown.
+  void open_windows() {
+    site_ = root_ / ("site" + std::to_string(++test_number_));
+    std::filesystem::copy(std::filesystem::path(LIGNARA_EXAMPLES_DIR) / "demo", site_,
+                          std::filesystem::copy_options::recursive);
+    dialogs_ = std::make_unique<FakeDialogs>();
+    graph_ = std::make_unique<TGraphform>();
+    main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  }
+  // cleanup.
+  void close_windows() {
+    main_.reset();
+    graph_.reset();
+    dialogs_.reset();
+  }
+
+  template <class T>
+  T* child(const char* name) const {
+    T* w = main_->findChild<T*>(QString::fromLatin1(name));
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+  }
+  void click(const char* button) const {
+    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+  }
+  // The demo's inputs in the fields of "Open Data".
+  void fill_demo_fields() const {
+    child<QLineEdit>("Edit1")->setText(q(site_ / "demo.par"));
+    child<QLineEdit>("Edit2")->setText(q(site_ / "climate" / "demo1961.cli"));
+    child<QLineEdit>("Edit5")->setText(q(site_ / "demo.crn"));
+    child<QLineEdit>("Edit7")->setText(QStringLiteral("56.0"));
+    child<QLineEdit>("Edit8")->setText(QStringLiteral("2005"));
+  }
+
+  std::filesystem::path root_;  // all test folders of the process
+  std::filesystem::path site_;  // this test's copy of the demo site
+  std::unique_ptr<FakeDialogs> dialogs_;
+  std::unique_ptr<TGraphform> graph_;
+  std::unique_ptr<TMainform> main_;
+  int test_number_ = 0;
+};
+
+}  // namespace lignara::test
