@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "demo_years_site.h"
 #include "fit/free_parameters.h"
 #include "fit/optimiser.h"
 #include "fit/periods.h"
@@ -25,34 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// A site of 50 years from 1901 on: each year the demo year of the same length, its date
-// lines carrying the new year, and a chronology covering them.
+// A site of 50 years from 1901 on, made of the demo's years.
 fs::path fifty_year_site() {
-  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
   const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_50";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "climate");
-  fs::copy_file(demo / "demo.par", dir / "site.par");
-  std::ofstream crn(dir / "site.crn", std::ios::binary);
-  for (int y = 1901; y <= 1950; ++y) {
-    int source = 1961 + (y - 1901) % 44;
-    while (source == 1983 || is_leap(source) != is_leap(y))
-      source = source == 2005 ? 1961 : source + 1;
-    std::ifstream in(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
-                     std::ios::binary);
-    std::ofstream out(dir / "climate" / ("site" + std::to_string(y) + ".cli"), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      const std::size_t at = line.find(std::to_string(source));
-      if (at != std::string::npos) line.replace(at, 4, std::to_string(y));
-      out << line << '\n';
-    }
-    crn << y << "  " << 0.8 + 0.4 * ((y * 37) % 11) / 10.0 << "\r\n";
-  }
+  bench::make_demo_years_site(dir, 50);
   return dir;
 }
 

@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "demo_years_site.h"
 #include "run/growth.h"
 #include "run/recording_view.h"
 #include "test_paths.h"
@@ -19,10 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
 
 // The folder the runs write into: memory-backed where the system has one. A run writes
 // a 4.5 MB daily table; repeated back to back, as here, that is hundreds of megabytes a
@@ -35,31 +31,10 @@ fs::path bench_folder() {
   return fs::temp_directory_path();
 }
 
-// A site of `years` years from 1901 on, built from the demo's climate files (a year takes
-// a demo year of the same length) and a chronology covering them.
+// A site of `years` years from 1901 on, made of the demo's years.
 fs::path make_site(int years) {
-  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
   const fs::path dir = bench_folder() / ("lignara_run_bench_" + std::to_string(years));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "climate");
-  fs::copy_file(demo / "demo.par", dir / "site.par");
-  std::ofstream crn(dir / "site.crn", std::ios::binary);
-  for (int y = 1901; y < 1901 + years; ++y) {
-    int source = 1961 + (y - 1901) % 44;
-    while (source == 1983 || is_leap(source) != is_leap(y))
-      source = source == 2005 ? 1961 : source + 1;
-    // The demo year under this year's name, its date lines carrying this year.
-    std::ifstream in(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
-                     std::ios::binary);
-    std::ofstream out(dir / "climate" / ("site" + std::to_string(y) + ".cli"), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      const std::size_t at = line.find(std::to_string(source));
-      if (at != std::string::npos) line.replace(at, 4, std::to_string(y));
-      out << line << '\n';
-    }
-    crn << y << "  " << 0.8 + 0.4 * ((y * 37) % 11) / 10.0 << "\r\n";
-  }
+  lignara::bench::make_demo_years_site(dir, years);
   return dir;
 }
 

@@ -116,11 +116,11 @@ std::vector<FreeParameter> default_free_parameters(bool soil_melting, const Slid
   return free;
 }
 
-std::vector<FreeParameter> parse_free_parameters(const std::vector<std::string>& specs,
+std::vector<FreeParameter> parse_free_parameters(const std::vector<std::string>& values,
                                                  const SliderValues& fixed) {
   std::vector<FreeParameter> free;
-  for (const std::string& spec : specs) {
-    std::string_view rest = spec;
+  for (const std::string& value : values) {
+    std::string_view rest = value;
     while (true) {
       const auto comma = rest.find(',');
       const std::string_view item = rest.substr(0, comma);

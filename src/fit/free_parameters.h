@@ -38,7 +38,7 @@ std::vector<FreeParameter> default_free_parameters(bool soil_melting, const Slid
 // Parses --free values: each a comma-separated list of NAME or NAME=LO:HI. Throws
 // ConversionError naming the item for an unknown name, a name given twice or also fixed
 // with --set, a bound that is not a number, a bound outside the slider's range, or LO > HI.
-std::vector<FreeParameter> parse_free_parameters(const std::vector<std::string>& specs,
+std::vector<FreeParameter> parse_free_parameters(const std::vector<std::string>& values,
                                                  const SliderValues& fixed);
 
 class ParameterSpace {

@@ -61,7 +61,7 @@ TEST(FreeParameters, ParsesNamesAndNarrowedBounds) {
 
 TEST(FreeParameters, RefusesBadItemsWithTheirMessage) {
   struct Case {
-    std::vector<std::string> specs;
+    std::vector<std::string> values;
     const char* set;  // a name fixed with --set, or nullptr
     std::string message;
   };
@@ -91,7 +91,7 @@ TEST(FreeParameters, RefusesBadItemsWithTheirMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const SliderValues set = c.set != nullptr ? fixed({c.set}) : SliderValues{};
-    test::expect_error<ConversionError>([&] { parse_free_parameters(c.specs, set); }, c.message);
+    test::expect_error<ConversionError>([&] { parse_free_parameters(c.values, set); }, c.message);
   }
 }
 

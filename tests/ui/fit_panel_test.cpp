@@ -103,7 +103,6 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   std::array<int, lignara::ui::kSliderCount> positions() const;
   // Every slider stands where "CALCULATION" puts it for the set of the last run.
   void sliders_stand_on_the_run_set() const;
-
 };
 
 void FitPanelTest::initTestCase() {
