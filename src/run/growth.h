@@ -26,6 +26,12 @@ struct RunInputs {
   std::string FILENAME_4;   // chronology
   std::string LATITUDE;     // decimal degrees, north positive
   std::string ENDYEAR_STR;  // last year to compute
+  // The first year of a climate file holding many years (GHCN-Daily, CSV); empty: the
+  // first calendar year the file covers. Per-year files take it from the file name.
+  std::string FIRSTYEAR_STR;
+  // The chronology of a file holding several (a Tucson file with standard, residual and
+  // arstan series), by its site ID; empty: the first one.
+  std::string SERIES;
 };
 
 enum class RunOutcome {
