@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // A site of 50 years from 1901 on, made of the demo's years.
 fs::path fifty_year_site() {
   const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_50";
-  bench::make_demo_years_site(dir, 50);
+  test::make_demo_years_site(dir, 50);
   return dir;
 }
 

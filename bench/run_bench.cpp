@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "demo_years_site.h"
+#include "run/evaluation.h"
 #include "run/growth.h"
+#include "run/site.h"
 #include "run/recording_view.h"
 #include "test_paths.h"
 
@@ -34,25 +37,62 @@ fs::path bench_folder() {
 // A site of `years` years from 1901 on, made of the demo's years.
 fs::path make_site(int years) {
   const fs::path dir = bench_folder() / ("lignara_run_bench_" + std::to_string(years));
-  lignara::bench::make_demo_years_site(dir, years);
+  lignara::test::make_demo_years_site(dir, years);
   return dir;
 }
 
 void BM_CompleteRun(benchmark::State& bench, int years) {
   const fs::path dir = make_site(years);
-  const lignara::RunInputs in{(dir / "site.par").string(),
-                              (dir / "climate" / "site1901.cli").string(),
-                              (dir / "site.crn").string(), "56.0", std::to_string(1900 + years)};
+  lignara::RunInputs in;
+  in.FILENAME_1 = (dir / "site.par").string();
+  in.PATH = (dir / "climate" / "site1901.cli").string();
+  in.FILENAME_4 = (dir / "site.crn").string();
+  in.LATITUDE = "56.0";
+  in.ENDYEAR_STR = std::to_string(1900 + years);
   lignara::ProgramState state;
   for (auto _ : bench) {
     lignara::test::RecordingView view;
     lignara::GROWTH(in, state, view);
     benchmark::DoNotOptimize(state.C_COEF);
   }
+  bench.counters["resident_MB"] = resident_MB();
   fs::remove_all(dir);
+}
+
+// The evaluation of a loaded site in memory, as a slider rerun's model part or a fit's
+// evaluation: time and memory should grow linearly with the years.
+void BM_EvaluateInMemory(benchmark::State& bench, int years) {
+  const fs::path dir = make_site(years);
+  const lignara::Site site = lignara::load_site({(dir / "site.par").string(),
+                                                 (dir / "climate" / "site1901.cli").string(),
+                                                 (dir / "site.crn").string(), 56.0, 1900 + years});
+  lignara::ParameterSet run_set = site.file_set;
+  lignara::Evaluation evaluation;
+  for (auto _ : bench) {
+    lignara::evaluate(site, run_set, evaluation);
+    benchmark::DoNotOptimize(evaluation.years.back().GR_MIDDLE);
+  }
+  bench.counters["years_per_s"] =
+      benchmark::Counter(static_cast<double>(years), benchmark::Counter::kIsIterationInvariantRate);
+  bench.counters["site_MB"] =
+      static_cast<double>(site.years.capacity() * sizeof(lignara::SiteYear)) / 1e6;
+  fs::remove_all(dir);
+}
+
+// Resident memory after the runs, in MB (Linux), for the complete runs' growth with years.
+double resident_MB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * 4096.0 / 1e6;
 }
 
 BENCHMARK_CAPTURE(BM_CompleteRun, years_40, 40)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CompleteRun, years_100, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompleteRun, years_500, 500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompleteRun, years_1000, 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateInMemory, years_100, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateInMemory, years_500, 500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateInMemory, years_1000, 1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   INTEGER100 YEAR;
   REAL100 GR_RESULT;
-  for (int k = 1; k <= kMaxYears; ++k) {
+  // Marked places beyond the run must stay as they are. A run can be no longer than the
+  // file has lines, so twice the text's length in places covers every run that reads.
+  const int marked = static_cast<int>(std::min<std::size_t>(text.size() * 2 + 2, 1 << 20));
+  for (int k = 1; k <= marked; ++k) {
     YEAR[k] = -99 - k;
     GR_RESULT[k] = -99.5 - k;
   }
@@ -93,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::int64_t n = std::int64_t{run.ENDYEAR} - run.BEGYEAR + 1;
-  require(n >= 1 && n <= kMaxYears, "a run outside 1..100 years was read without an error");
-  for (int k = 1; k <= kMaxYears; ++k) {
+  require(n >= 1 && n <= marked, "a run longer than the file's lines was read without an error");
+  for (int k = 1; k <= marked; ++k) {
     if (k <= n) {
       require(YEAR[k] == run.BEGYEAR + (k - 1), "a chronology position holds the wrong year");
       require_finite(GR_RESULT[k], "GR_RESULT");

@@ -56,14 +56,22 @@ copy_seed() {  # file corpus [header as printf escapes, name prefix]
   fi
 }
 
-prepare_corpus() {  # reader extension
-  local reader=$1 extension=$2
+prepare_corpus() {  # reader extensions (several separated by blanks)
+  local reader=$1 extensions=$2
   local corpus=$build/corpus/$reader
   rm -rf "$corpus"
   mkdir -p "$corpus"
-  local file
+  local file extension
   while IFS= read -r file; do
-    if [ "$reader" = chronology_file ]; then
+    if [ "$reader" = chronology_formats ]; then
+      # Four bytes before the file: the run as for chronology_file, then the series (0 the
+      # first, 2 the second ID, 9 an ID the file does not hold).
+      copy_seed "$file" "$corpus" '\000\011\000\000' y10
+      copy_seed "$file" "$corpus" '\000\043\000\000' y36
+      copy_seed "$file" "$corpus" '\002\003\000\002' second
+      copy_seed "$file" "$corpus" '\000\003\000\011' unknown
+      copy_seed "$file" "$corpus" '\005\005\002\000' top
+    elif [ "$reader" = chronology_file ]; then
       # The chronology target takes the run's years from three bytes before the file:
       # runs of 1, 10, 44 and 100 years from the file's first year, one from its third
       # year, one over the limit, and one at the end of the 32-bit years.
@@ -77,7 +85,7 @@ prepare_corpus() {  # reader extension
     else
       copy_seed "$file" "$corpus"
     fi
-  done < <(seed_files "$extension")
+  done < <(for extension in $extensions; do seed_files "$extension"; done)
   # Reproducers of earlier finds are kept as the target reads them (header included).
   if [ -d "tests/data/fuzz/$reader" ]; then
     find "tests/data/fuzz/$reader" -type f ! -name '*.md' -exec cp {} "$corpus/" \;
@@ -87,12 +95,12 @@ prepare_corpus() {  # reader extension
 failed=()
 summary=()
 
-run_target() {  # reader extension max_len
-  local reader=$1 extension=$2 max_len=$3
+run_target() {  # reader extensions max_len
+  local reader=$1 extensions=$2 max_len=$3
   local corpus=$build/corpus/$reader
   local artifacts=$build/artifacts/$reader
   local log=$build/logs/$reader.log
-  prepare_corpus "$reader" "$extension"
+  prepare_corpus "$reader" "$extensions"
   rm -rf "$artifacts"
   mkdir -p "$artifacts" "$(dirname "$log")"
 
@@ -124,6 +132,8 @@ run_target() {  # reader extension max_len
 run_target parameter_file par 8192
 run_target climate_file cli 16384
 run_target chronology_file crn 4096
+run_target chronology_formats "crn csv" 4096
+run_target climate_series "dly csv" 16384
 
 echo "== Fuzzing summary ($seconds s per target) =="
 printf '%s\n' "${summary[@]}"

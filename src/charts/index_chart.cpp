@@ -113,7 +113,7 @@ void draw_previous(Canvas& canvas, const Scale& s, std::int32_t N, const REAL100
 
 void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
           const REAL100& KURS2, char decimal_separator) {
-  if (!chart_has_points(N, kMaxYears, kChart)) return;
+  if (N <= 0) return;
   double MAX_Y = KURS1[1];
   take_max(MAX_Y, N, KURS1);
   take_max(MAX_Y, N, KURS2);
@@ -128,7 +128,7 @@ void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100&
 void GRAF2(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
            const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
            char decimal_separator) {
-  if (!chart_has_points(N, kMaxYears, kChart)) return;
+  if (N <= 0) return;
   double MAX_Y = KURS1[1];
   take_max(MAX_Y, N, KURS1);
   take_max(MAX_Y, N, KURS2);

@@ -3,9 +3,13 @@
 // the statistics of the comparison with the chronology.
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,28 @@
 #include "io/parameter_set.h"
 #include "run/growth.h"
 #include "run/rerun.h"
+#include "run/run_completion.h"
+#include "run/sensitivity.h"
 #include "run/program_state.h"
+
+namespace {
+
+// The sensitivity of the run just completed, over all its years, on every core.
+void write_sensitivity(const lignara::RunInputs& in, const lignara::ProgramState& state,
+                       const std::string& file) {
+  lignara::ProgramState scratch = state;
+  lignara::ParameterSet run_set;
+  lignara::QuietView quiet(std::cerr);
+  const std::optional<lignara::Site> site = lignara::prepare_run(in, scratch, run_set, quiet);
+  if (!site) throw lignara::Error("The parameter file could not be read again");
+  lignara::SensitivityOptions options;
+  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const lignara::SensitivityTable table = lignara::compute_sensitivity(
+      *site, run_set, state.MEAN_RATES, lignara::YearSet::all(site->NUM()), options);
+  lignara::write_sensitivity_csv(file, table);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -28,6 +53,15 @@ int main(int argc, char** argv) {
   lignara::cli::RunOptions options;
   const lignara::RunInputs& in = options.in;
   lignara::cli::add_run_options(app, options);
+  std::string sensitivity;
+  app.add_option("--sensitivity", sensitivity,
+                 "Also write the sensitivity table to this CSV file: r, synchronicity and RMSE "
+                 "over all years as each slider parameter the run uses sweeps its slider's "
+                 "range, all others held (columns parameter,value,r,sync,rmse)");
+  bool csv = false;
+  app.add_flag("--csv", csv,
+               "Also write both tables as CSV beside the .dat files (header row, comma "
+               "separated, shortest exact numbers), for R and pandas");
   app.footer(
       "Example (the demo site):\n"
       "  lignara-run --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
@@ -52,6 +86,12 @@ int main(int argc, char** argv) {
     for (const auto& s : options.settings) lignara::cli::apply_setting(s, state.sliders);
     const lignara::RunResult result = lignara::CALCULATION(in, state, view);
     if (result.outcome != lignara::RunOutcome::completed) return 1;
+    const lignara::ChronologyChoice& chronology = result.chronology;
+    if (!chronology.other_series.empty()) {
+      std::cout << fmt::format(
+          "Chronology:     {} (the file also holds {}; choose one with --series)\n",
+          chronology.series, fmt::join(chronology.other_series, ", "));
+    }
     using lignara::StatLabel;
     std::cout << fmt::format("Years:          {}\n", state.NUM)
               << fmt::format("Correlation:    {}  (label {})\n",
@@ -75,6 +115,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cout << fmt::format("Run summary:    {}\n", result.summary_file.string());
+    if (!sensitivity.empty()) {
+      write_sensitivity(in, state, sensitivity);
+      std::cout << fmt::format("Sensitivity:    {}\n", sensitivity);
+    }
+    if (csv) {
+      const lignara::CsvTables tables = lignara::write_csv_tables(state, result);
+      std::cout << fmt::format("Daily CSV:      {}\n", tables.daily_file.string())
+                << fmt::format("Summary CSV:    {}\n", tables.summary_file.string());
+    }
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';

@@ -21,9 +21,19 @@ std::string slider_names() {
 void add_run_options(CLI::App& app, RunOptions& options) {
   RunInputs& in = options.in;
   app.add_option("--par", in.FILENAME_1, "Parameter file (.par)")->required();
-  app.add_option("--climate", in.PATH, "Climate file of the first year, e.g. site1960.cli")
+  app.add_option("--climate", in.PATH,
+                 "Climate file of the first year (e.g. site1960.cli), or one file holding every "
+                 "year: GHCN-Daily (.dly) or CSV")
       ->required();
-  app.add_option("--chronology", in.FILENAME_4, "Chronology file (year, index value)")->required();
+  app.add_option("--first-year", in.FIRSTYEAR_STR,
+                 "First year of the run in a climate file holding many years (default: the "
+                 "first year the file covers)");
+  app.add_option("--chronology", in.FILENAME_4,
+                 "Chronology file: year and index columns, Tucson decadal (.crn) or CSV")
+      ->required();
+  app.add_option("--series", in.SERIES,
+                 "Chronology to use from a Tucson file holding several, by its site ID "
+                 "(default: the first)");
   app.add_option("--latitude", in.LATITUDE, "Site latitude in decimal degrees, north positive")
       ->required();
   app.add_option("--end-year", in.ENDYEAR_STR, "Last year to compute")->required();

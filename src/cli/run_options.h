@@ -26,8 +26,8 @@ struct RunOptions {
 // "P1_TB, P2_TB, ...": the slider names, for help texts and messages.
 std::string slider_names();
 
-// Adds --par, --climate, --chronology, --latitude, --end-year, --soil-melting,
-// --mean-rates and --set to `app`.
+// Adds --par, --climate, --first-year, --chronology, --series, --latitude, --end-year,
+// --soil-melting, --mean-rates and --set to `app`.
 void add_run_options(CLI::App& app, RunOptions& options);
 
 // Every option but the repeatable ones (--set, and those named in `repeatable`) may be

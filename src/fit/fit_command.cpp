@@ -167,8 +167,9 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   ProgramState state;
   state.K1 = f.soil_melting ? 1 : 0;
   state.MEAN_RATES = f.mean_rates ? 1 : 0;
-  const RunInputs fitted{f.out.string(), f.in.PATH, f.in.FILENAME_4, f.in.LATITUDE,
-                         f.in.ENDYEAR_STR};
+  // The fitted file in place of the parameter file, every other input as given.
+  RunInputs fitted = f.in;
+  fitted.FILENAME_1 = f.out.string();
   report.run = CALCULATION(fitted, state, view);
   report.outcome = report.run.outcome;
   if (report.outcome != RunOutcome::completed) return report;

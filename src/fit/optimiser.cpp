@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
-#include <thread>
 
 #include "base/error.h"
 
@@ -63,11 +62,7 @@ class Worker {
     space_.to_set(feasible, set_);
     double f = kRefused;
     try {
-      if (options_.evaluator) {
-        options_.evaluator(site_, set_, evaluation_);
-      } else {
-        evaluate(site_, set_, evaluation_, Detail::yearly);
-      }
+      evaluate_set(options_.evaluator, site_, set_, evaluation_);
       const double score =
           calibration_score(site_, evaluation_, options_.calibration, options_.objective);
       f = options_.objective == Objective::r ? -score : score;
@@ -221,27 +216,7 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
     const std::int64_t share = budget / threads + (t < budget % threads ? 1 : 0);
     workers.emplace_back(site, space, options, progress, share);
   }
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
-  {
-    std::vector<std::jthread> running;
-    for (int t = 1; t < threads; ++t) {
-      running.emplace_back([&, t] {
-        try {
-          workers[static_cast<std::size_t>(t)].run(t);
-        } catch (...) {
-          failures[static_cast<std::size_t>(t)] = std::current_exception();
-        }
-      });
-    }
-    try {
-      workers[0].run(0);
-    } catch (...) {
-      failures[0] = std::current_exception();
-    }
-  }
-  for (const auto& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  run_on_threads(threads, [&](int t) { workers[static_cast<std::size_t>(t)].run(t); });
 
   // The best thread wins; a tie goes to the lower thread, so the result does not depend on
   // which thread finished first.

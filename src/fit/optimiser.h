@@ -9,13 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "fit/free_parameters.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
+#include "run/parallel_evaluation.h"
 #include "run/site.h"
 #include "run/statistics.h"
 
@@ -48,8 +48,6 @@ struct FitProgress {
   std::vector<double> best_x;
   std::atomic<std::int64_t> best_version{0};
 };
-
-using SetEvaluator = std::function<void(const Site&, const ParameterSet&, Evaluation&)>;
 
 struct OptimiserOptions {
   Objective objective = Objective::r;

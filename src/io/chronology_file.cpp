@@ -1,8 +1,11 @@
 #include "io/chronology_file.h"
 
+#include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/error.h"
 
@@ -38,9 +41,9 @@ int run_length(std::int32_t BEGYEAR, std::int32_t ENDYEAR) {
     throw Error(fmt::format("The last year of the run ({}) comes before its first year ({})",
                             ENDYEAR, BEGYEAR));
   }
-  if (n > kMaxYears) {
-    throw Error(fmt::format("The run from {} to {} spans {} years; a run holds at most {} years",
-                            BEGYEAR, ENDYEAR, n, kMaxYears));
+  if (n > std::numeric_limits<int>::max()) {
+    throw Error(fmt::format("The run from {} to {} spans {} years, more than can be counted",
+                            BEGYEAR, ENDYEAR, n));
   }
   return static_cast<int>(n);
 }
@@ -112,8 +115,57 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
 
 void READING(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
              INTEGER100& YEAR, REAL100& GR_RESULT) {
+  read_chronology_file(NAMEFILE, BEGYEAR, ENDYEAR, std::string(), YEAR, GR_RESULT);
+}
+
+ChronologyChoice read_chronology_any_format(TextReader& reader, std::int32_t BEGYEAR,
+                                            std::int32_t ENDYEAR, const std::string& series,
+                                            INTEGER100& YEAR, REAL100& GR_RESULT) {
+  // A run that cannot be is refused before the file is read, whatever its format, as the
+  // two-column reader refuses it.
+  run_length(BEGYEAR, ENDYEAR);
+  ChronologyText text = take_chronology_text(reader);
+  ChronologyChoice choice;
+  choice.format = text.format;
+  if (text.format != ChronologyFormat::tucson && !series.empty()) {
+    throw FileError(fmt::format(
+        "The chronology file \"{}\" holds one chronology without an ID, not the chronology {}",
+        reader.source(), series));
+  }
+  if (text.format == ChronologyFormat::two_column) {
+    TextReader again(std::move(text.text), reader.source());
+    read_chronology(again, BEGYEAR, ENDYEAR, YEAR, GR_RESULT);
+    return choice;
+  }
+
+  const std::vector<ChronologySeries> all = read_chronology_series(text, reader.source());
+  if (all.empty()) {
+    throw FileError(fmt::format("The chronology file \"{}\" holds no chronology", reader.source()));
+  }
+  const auto chosen = series.empty()
+                          ? all.begin()
+                          : std::find_if(all.begin(), all.end(),
+                                         [&](const ChronologySeries& s) { return s.id == series; });
+  if (chosen == all.end()) {
+    std::vector<std::string> ids;
+    for (const ChronologySeries& s : all) ids.push_back(s.id);
+    throw FileError(fmt::format(
+        "The chronology file \"{}\" holds no chronology with the ID {}; its chronologies are {}",
+        reader.source(), series, fmt::join(ids, ", ")));
+  }
+  take_run_years(*chosen, reader.source(), BEGYEAR, ENDYEAR, YEAR, GR_RESULT);
+  choice.series = chosen->id;
+  for (const ChronologySeries& s : all) {
+    if (&s != &*chosen) choice.other_series.push_back(s.id);
+  }
+  return choice;
+}
+
+ChronologyChoice read_chronology_file(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR,
+                                      std::int32_t ENDYEAR, const std::string& series,
+                                      INTEGER100& YEAR, REAL100& GR_RESULT) {
   TextReader reader = TextReader::from_file(NAMEFILE);
-  read_chronology(reader, BEGYEAR, ENDYEAR, YEAR, GR_RESULT);
+  return read_chronology_any_format(reader, BEGYEAR, ENDYEAR, series, YEAR, GR_RESULT);
 }
 
 }  // namespace lignara

@@ -14,7 +14,7 @@ namespace lignara {
 namespace {
 
 // A missing reading, in the file's own units (tenths), before any scaling.
-constexpr double kMissing = -9999.0;
+constexpr double kMissing = kMissingReading;
 // Temperatures below this (°C, after scaling) are days the model cannot use.
 constexpr double kUnusableBelow = -900.0;
 // An unusable stretch at the end of the year shorter than this is bridged with the last
@@ -30,12 +30,6 @@ std::string utf8_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
-
-// A day after the last line of a file that stops before the end of its year, in tenths:
-// below the usable limit, so that such a day is exactly an unusable day of the file
-// (bridged at the end of the year when the gap is short, ending the year otherwise). It
-// is not a missing reading, whose stand-in would be made up from the days before.
-constexpr double kPastTheEnd = -10000.0;
 
 bool is_leap_year(std::int32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -174,8 +168,12 @@ std::int32_t climate_file_year(std::string_view PATH) {
   return *year;
 }
 
+std::int32_t days_in_year(std::int32_t year) {
+  return is_leap_year(year) ? 366 : 365;
+}
+
 std::int32_t L_Y(std::string_view YEAR_STR) {
-  return is_leap_year(climate_file_year(YEAR_STR)) ? 366 : 365;
+  return days_in_year(climate_file_year(YEAR_STR));
 }
 
 std::optional<UsableDays> INTPOL(ARRAY366 X, std::int32_t LEAP_YEAR) {
@@ -201,29 +199,13 @@ std::optional<UsableDays> INTPOL(ARRAY366 X, std::int32_t LEAP_YEAR) {
   return UsableDays{M1, M2, X};
 }
 
-ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
+ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP_YEAR,
+                                       const ARRAY30& P, std::string_view source) {
   assert(LEAP_YEAR >= 1 && LEAP_YEAR <= kMaxDays);
-  const std::int32_t YEAR = climate_file_year(reader.source());
-  ARRAY366 TEMP;
-  ARRAY366 PREC;
-  std::int32_t days_read = 0;
-  Date expected{1, 1, YEAR};  // line I is day I of the year
-  while (days_read < LEAP_YEAR) {
-    const std::int32_t I = days_read + 1;
-    if (!read_day(reader, expected, PREC[I], TEMP[I])) break;
-    days_read = I;
-    expected = next_day(expected);
-  }
-  if (days_read == 0) {
-    throw FileError(
-        fmt::format("The climate file \"{}\" holds no day: it is empty", reader.source()));
-  }
-  for (std::int32_t I = days_read + 1; I <= LEAP_YEAR; ++I) {
-    TEMP[I] = kPastTheEnd;
-    PREC[I] = 0.0;
-  }
+  ARRAY366& TEMP = readings.TEMP;
+  ARRAY366& PREC = readings.PREC;
 
-  const std::string what = fmt::format("the climate values of the file \"{}\"", reader.source());
+  const std::string what = fmt::format("the climate values of the file \"{}\"", source);
   FpScope fp(what);
 
   replace_missing(TEMP, PREC, LEAP_YEAR);
@@ -237,7 +219,7 @@ ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const 
     throw FileError(fmt::format(
         "The climate file \"{}\" has no usable day: every temperature is missing or below "
         "-900 °C",
-        reader.source()));
+        source));
   }
 
   // The model reads positions 1..M as the days NU+1..NU+M, so the year is moved to start
@@ -259,6 +241,30 @@ ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const 
   }
   fp.check();
   return year;
+}
+
+ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
+  assert(LEAP_YEAR >= 1 && LEAP_YEAR <= kMaxDays);
+  const std::int32_t YEAR = climate_file_year(reader.source());
+  DailyReadings readings;
+  std::int32_t days_read = 0;
+  Date expected{1, 1, YEAR};  // line I is day I of the year
+  while (days_read < LEAP_YEAR) {
+    const std::int32_t I = days_read + 1;
+    if (!read_day(reader, expected, readings.PREC[I], readings.TEMP[I])) break;
+    days_read = I;
+    expected = next_day(expected);
+  }
+  if (days_read == 0) {
+    throw FileError(
+        fmt::format("The climate file \"{}\" holds no day: it is empty", reader.source()));
+  }
+  // A file that stops before the end of its year does not hold the days after its last line.
+  for (std::int32_t I = days_read + 1; I <= LEAP_YEAR; ++I) {
+    readings.TEMP[I] = kAbsentDay;
+    readings.PREC[I] = 0.0;
+  }
+  return climate_year_from_readings(readings, LEAP_YEAR, P, reader.source());
 }
 
 ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P) {

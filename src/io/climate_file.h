@@ -42,6 +42,9 @@ ClimatePathParts NOOF(std::string_view PATH);
 // naming the file when those 4 characters are not a whole number.
 std::int32_t L_Y(std::string_view YEAR_STR);
 
+// The length of a calendar year by the Gregorian rule: 366 or 365 days.
+std::int32_t days_in_year(std::int32_t year);
+
 // The year written by the 4 characters before the 4-character extension of a climate file
 // path (site1960.cli gives 1960). Throws ConversionError naming the file otherwise.
 std::int32_t climate_file_year(std::string_view PATH);
@@ -68,7 +71,37 @@ struct ClimateYear {
   ARRAY366 PREC;        // mm, same positions, never negative in 1..M
   std::int32_t M = 0;   // number of usable days
   std::int32_t NU = 0;  // days before the first usable day
+  friend bool operator==(const ClimateYear&, const ClimateYear&) = default;
 };
+
+// One calendar year of daily readings in the per-year file's own units (tenths), before
+// any gap filling: positions 1..366 are the days of the year from 1 January; a common
+// year's position 366 is not read. Every climate format is brought to this, so that the
+// same readings become the same model year whatever file they came from.
+struct DailyReadings {
+  ARRAY366 PREC;  // tenths of a millimetre; kMissingReading = missing reading
+  ARRAY366 TEMP;  // tenths of a degree Celsius; kMissingReading = missing reading;
+                  // kAbsentDay = a day the source does not hold
+};
+
+// A missing reading, as the files write it. Its temperature is made up from the days
+// before; its precipitation is none.
+inline constexpr double kMissingReading = -9999.0;
+
+// The temperature of a day the source does not hold (after the last line of a per-year
+// file that stops early, a day without a row in a multi-year file): below the usable
+// limit, so that it is exactly an unusable day (bridged at the end of the year when the
+// gap is short, ending the year otherwise). It is not a missing reading, whose stand-in
+// would be made up from the days before. Such a day has precipitation 0.
+inline constexpr double kAbsentDay = -10000.0;
+
+// The climate year of one calendar year's readings, `LEAP_YEAR` (365 or 366) days long:
+// missing readings filled, tenths scaled to °C and mm, unusable days bridged or cut off
+// as INTPOL does, the year moved to start at its first usable day, and the corrections
+// P[26]..P[29] applied. `source` names the file in messages. Throws FileError when no
+// day is usable, ArithmeticError when the corrections overflow.
+ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP_YEAR,
+                                       const ARRAY30& P, std::string_view source);
 
 // Reads the climate year of `CLIMFILE`, its length decided by the year in its name, and
 // applies the linear corrections of P[26]..P[29]. Throws FileError when the file cannot

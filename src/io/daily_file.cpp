@@ -26,27 +26,29 @@ void append_daily_line(FixedWriter& out, const DailyLine& line) {
       .end_line();
 }
 
+DailyLine daily_line(const Rara50Days& days, std::int32_t I) {
+  DailyLine line;
+  line.YEAR = days.YEAR;
+  line.DAY = days.NU + I;
+  line.TEM = days.TEM[I];
+  line.PRE = days.PRE[I];
+  line.MOISTURE = days.MOISTURE[I];
+  line.K6 = days.K6[I];
+  line.TR = days.TR[I];
+  line.DEP = days.DEP[I];
+  line.GR_DOUBLE = days.GR_DOUBLE[I];
+  line.SM_DOUBLE = days.SM_DOUBLE[I];
+  line.GRTEMP = days.GRTEMP[I];
+  line.DL = days.DL[I];
+  line.CUMULITIVE_RATE = days.CUMULITIVE_RATE[I];
+  line.TOTAL_TEMP = days.TOTAL_TEMP[I];
+  line.TBEG = days.TBEG;
+  line.LIMIT_FACTOR = limit_factor_text(days.LIMIT_FACTOR[I]);
+  return line;
+}
+
 void append_daily_lines(FixedWriter& out, const Rara50Days& days) {
-  for (std::int32_t I = 1; I <= days.M; ++I) {
-    DailyLine line;
-    line.YEAR = days.YEAR;
-    line.DAY = days.NU + I;
-    line.TEM = days.TEM[I];
-    line.PRE = days.PRE[I];
-    line.MOISTURE = days.MOISTURE[I];
-    line.K6 = days.K6[I];
-    line.TR = days.TR[I];
-    line.DEP = days.DEP[I];
-    line.GR_DOUBLE = days.GR_DOUBLE[I];
-    line.SM_DOUBLE = days.SM_DOUBLE[I];
-    line.GRTEMP = days.GRTEMP[I];
-    line.DL = days.DL[I];
-    line.CUMULITIVE_RATE = days.CUMULITIVE_RATE[I];
-    line.TOTAL_TEMP = days.TOTAL_TEMP[I];
-    line.TBEG = days.TBEG;
-    line.LIMIT_FACTOR = limit_factor_text(days.LIMIT_FACTOR[I]);
-    append_daily_line(out, line);
-  }
+  for (std::int32_t I = 1; I <= days.M; ++I) append_daily_line(out, daily_line(days, I));
 }
 
 void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,

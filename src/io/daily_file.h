@@ -49,6 +49,9 @@ struct DailyLine {
   std::string_view LIMIT_FACTOR;  // "prec", "temp" or "both"
 };
 
+// The values of day I (1..M) of a model year.
+DailyLine daily_line(const Rara50Days& days, std::int32_t I);
+
 // Appends one data line with its CR LF.
 void append_daily_line(FixedWriter& out, const DailyLine& line);
 

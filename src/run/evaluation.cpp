@@ -9,8 +9,8 @@
 namespace lignara {
 
 REAL100 Evaluation::GR_MIDDLE() const {
-  REAL100 out;
-  for (std::int32_t k = 1; k <= NUM() && k <= kMaxYears; ++k) {
+  REAL100 out(NUM());
+  for (std::int32_t k = 1; k <= NUM(); ++k) {
     out[k] = years[static_cast<std::size_t>(k - 1)].GR_MIDDLE;
   }
   return out;
@@ -111,10 +111,17 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
   }
 
   if (daily && n > 0) {
+    // Each day is the mean over the years that have it: day 366 over the leap years only.
+    std::int32_t leap_years = 0;
+    for (const Rara50Days& days : out.days) {
+      if (days.M >= kMaxDays) ++leap_years;
+    }
     const auto processed = static_cast<std::int32_t>(n);
     for (int d = 1; d <= kMaxDays; ++d) {
-      out.GRW[d] = out.GRW[d] / processed;
-      out.GRT[d] = out.GRT[d] / processed;
+      const std::int32_t having = d < kMaxDays ? processed : leap_years;
+      if (having == 0) continue;
+      out.GRW[d] = out.GRW[d] / having;
+      out.GRT[d] = out.GRT[d] / having;
     }
   }
 }

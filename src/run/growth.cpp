@@ -32,6 +32,8 @@ void remember_inputs(const RunInputs& in, ProgramState& st) {
   st.EDIT5TEXT = in.FILENAME_4;
   st.EDIT7TEXT = in.LATITUDE;
   st.EDIT8TEXT = in.ENDYEAR_STR;
+  st.FIRSTYEAR_TEXT = in.FIRSTYEAR_STR;
+  st.SERIES_TEXT = in.SERIES;
 }
 
 // A latitude typed with a point makes the point the decimal separator of every number
@@ -59,7 +61,30 @@ std::int32_t parse_end_year(const std::string& ENDYEAR_STR) {
   return *end_year;
 }
 
+// Empty: the first year comes from the climate file.
+std::optional<std::int32_t> parse_first_year(const std::string& FIRSTYEAR_STR) {
+  if (FIRSTYEAR_STR.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+  const std::optional<std::int32_t> first_year = parse_general_integer(FIRSTYEAR_STR);
+  if (!first_year) {
+    throw ConversionError(
+        fmt::format("The first year \"{}\" is not a whole number", FIRSTYEAR_STR));
+  }
+  return first_year;
+}
+
 }  // namespace
+
+RunInputs last_inputs(const ProgramState& state) {
+  RunInputs in;
+  in.FILENAME_1 = state.EDIT1TEXT;
+  in.PATH = state.EDIT2TEXT;
+  in.FILENAME_4 = state.EDIT5TEXT;
+  in.LATITUDE = state.EDIT7TEXT;
+  in.ENDYEAR_STR = state.EDIT8TEXT;
+  in.FIRSTYEAR_STR = state.FIRSTYEAR_TEXT;
+  in.SERIES = state.SERIES_TEXT;
+  return in;
+}
 
 std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, ParameterSet& set,
                                 RunView& view) {
@@ -74,11 +99,13 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   }
   take_PC16_from_KC8(set);
 
-  st.BEGYEAR = climate_file_year(in.PATH);
   files.ENDYEAR = parse_end_year(in.ENDYEAR_STR);
+  files.FIRSTYEAR = parse_first_year(in.FIRSTYEAR_STR);
+  files.SERIES = in.SERIES;
   st.ENDYEAR = files.ENDYEAR;
   st.NUM = 0;
   Site site = open_site(files, set, st.FILT);
+  st.BEGYEAR = site.BEGYEAR;
   st.JJ1 = site.NUM();
 
   st.result = prepare_run_set(set, st.sliders, st.K1);
@@ -129,7 +156,8 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   PendingFile daily(site->daily_file);
   write_daily_table(daily, evaluation.days);
 
-  RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false};
+  RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false,
+                   site->chronology};
   result.summary_written = complete_run(*site, set, evaluation, st, view, daily);
   result.daily_written = true;
   return result;

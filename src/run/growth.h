@@ -16,9 +16,6 @@
 
 namespace lignara {
 
-// A run holds at most this many years.
-inline constexpr int kMaxRunYears = kMaxYears;
-
 // The five texts a run starts from, as the user typed them.
 struct RunInputs {
   std::string FILENAME_1;   // parameter file
@@ -28,10 +25,10 @@ struct RunInputs {
   std::string ENDYEAR_STR;  // last year to compute
   // The first year of a climate file holding many years (GHCN-Daily, CSV); empty: the
   // first calendar year the file covers. Per-year files take it from the file name.
-  std::string FIRSTYEAR_STR;
+  std::string FIRSTYEAR_STR = {};
   // The chronology of a file holding several (a Tucson file with standard, residual and
   // arstan series), by its site ID; empty: the first one.
-  std::string SERIES;
+  std::string SERIES = {};
 };
 
 enum class RunOutcome {
@@ -49,6 +46,9 @@ struct RunResult {
   // run: the charts and the comparison still follow.
   bool daily_written = false;
   bool summary_written = false;
+  // The chronology the run compared with, and the file's others (a Tucson file holding
+  // standard, residual and arstan chronologies), for a note to the user.
+  ChronologyChoice chronology = {};
 };
 
 // Prepares a run: the latitude, the parameter file, the range, the chronology and the
@@ -59,6 +59,9 @@ struct RunResult {
 // cannot be read: its message box has been shown.
 std::optional<Site> prepare_run(const RunInputs& inputs, ProgramState& state, ParameterSet& set,
                                 RunView& view);
+
+// The inputs of the last run, as `state` remembers them, for a rerun.
+RunInputs last_inputs(const ProgramState& state);
 
 // Runs the whole calculation. Results go to `state` (yearly series, daily means,
 // statistics, result set, slider variables and previous values) and to `view` (charts,

@@ -15,6 +15,8 @@ namespace lignara {
 struct ProgramState {
   // The five input texts of the last run, for slider reruns.
   std::string EDIT1TEXT, EDIT2TEXT, EDIT5TEXT, EDIT7TEXT, EDIT8TEXT;
+  std::string FIRSTYEAR_TEXT;  // first year of a multi-year climate file; may be empty
+  std::string SERIES_TEXT;     // chronology series chosen; may be empty
 
   // The two check boxes as they stood at the last "CALCULATION".
   std::int32_t K1 = 0;          // soil melting switch, always replaces K[1]

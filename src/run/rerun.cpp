@@ -13,7 +13,7 @@ RunResult CALCULATION(const RunInputs& inputs, ProgramState& state, RunView& vie
 }
 
 void DELGRAF(std::int32_t N, const REAL100& KURS1, ProgramState& state, RunView& view) {
-  const bool any = N >= 1 && N <= kMaxYears;
+  const bool any = N >= 1;
   for (int i = 1; any && i <= N; ++i) state.KURS_OLDER[i] = state.KURS_OLD[i];
   view.show_chart_window();
   for (int i = 1; any && i <= N; ++i) state.KURS_OLD[i] = KURS1[i];
@@ -28,7 +28,7 @@ void draw_rerun_charts(ProgramState& state, RunView& view) {
   view.show_chart_window();
   const REAL100 scale = state.KURS_OLD;
   bool repeats = false;
-  for (int i = 1; i <= N && i <= kMaxYears; ++i) {
+  for (int i = 1; i <= N; ++i) {
     if (state.ANOTHER_GR_MIDDLE[i] == state.KURS_OLD[i]) repeats = true;
   }
   const REAL100& shown = repeats ? state.KURS_OLDER : state.KURS_OLD;
@@ -47,9 +47,7 @@ RunResult MUP(ProgramState& state, RunView& view) {
   DELGRAF_RATE(view);
   // The check boxes are not read: a rerun keeps K1 and MEAN_RATES of the last
   // "CALCULATION".
-  const RunInputs remembered{state.EDIT1TEXT, state.EDIT2TEXT, state.EDIT5TEXT, state.EDIT7TEXT,
-                             state.EDIT8TEXT};
-  const RunResult result = GROWTH(remembered, state, view);
+  const RunResult result = GROWTH(last_inputs(state), state, view);
   draw_rerun_charts(state, view);
   return result;
 }

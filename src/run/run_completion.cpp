@@ -13,16 +13,19 @@
 #include "io/fixed_writer.h"
 #include "io/run_summary.h"
 #include "model/parameters.h"
+#include "io/result_csv.h"
 #include "run/statistics.h"
 
 namespace lignara {
 
 namespace {
 
-// The season results of the years, at the positions the summary prints them.
+
+}  // namespace
+
 YearResults season_results(const Evaluation& evaluation) {
   YearResults years;
-  for (std::int32_t k = 1; k <= evaluation.NUM() && k <= kMaxYears; ++k) {
+  for (std::int32_t k = 1; k <= evaluation.NUM(); ++k) {
     const Rara50Result& r = evaluation.years[static_cast<std::size_t>(k - 1)];
     years.DAYTMIN[k] = r.DAYTMIN;
     years.TEMTMIN[k] = r.TEMTMIN;
@@ -34,8 +37,6 @@ YearResults season_results(const Evaluation& evaluation) {
   }
   return years;
 }
-
-}  // namespace
 
 void check_stored_mean(const Site& site, const ParameterSet& run_set, std::int32_t MEAN_RATES) {
   if (MEAN_RATES == 1 && run_set.P[kMeanGrowth] == 0.0) {
@@ -97,7 +98,7 @@ void form_model_index(const Site& site, const ParameterSet& run_set, const Evalu
 // its series and its year, where the chart itself could only name its scale.
 void check_chart_scale(const ProgramState& state) {
   const std::int32_t N = state.NUM;
-  if (N < 2 || N > kMaxYears) return;
+  if (N < 2) return;
   double MAX_Y = state.ANOTHER_GR_MIDDLE[1];
   std::int32_t at = 1;
   bool chronology = false;
@@ -143,7 +144,7 @@ void standardise(const REAL100& series, std::int32_t N, REAL100& NORM, const Pro
     DEVIATION(series, N, NORM);
   } catch (const ArithmeticError& e) {
     std::int32_t at = 1;
-    for (std::int32_t k = 2; k <= N && k <= kMaxYears; ++k) {
+    for (std::int32_t k = 2; k <= N; ++k) {
       if (std::fabs(series[k]) > std::fabs(series[at])) at = k;
     }
     if (std::string_view(e.what()).find("overflow") == std::string_view::npos) throw;
@@ -233,6 +234,18 @@ bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluatio
     return false;
   }
   return true;
+}
+
+CsvTables write_csv_tables(const ProgramState& state, const RunResult& run) {
+  CsvTables tables;
+  tables.daily_file = std::filesystem::path(run.daily_file).replace_extension(".csv");
+  tables.summary_file = std::filesystem::path(run.summary_file).replace_extension(".csv");
+  write_daily_csv(tables.daily_file, state.evaluation.days);
+  write_summary_csv(tables.summary_file, state.JJ1,
+                    {state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI, state.GR_NORM,
+                     state.INI_NORM},
+                    season_results(state.evaluation));
+  return tables;
 }
 
 }  // namespace lignara

@@ -2,9 +2,13 @@
 // The last stage of a run: model index and standardisation, the run summary file, both
 // charts, the comparison with the chronology and the previous slider values.
 
+#include <filesystem>
+
 #include "io/fixed_writer.h"
+#include "io/run_summary.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
+#include "run/growth.h"
 #include "run/program_state.h"
 #include "run/site.h"
 #include "view/run_view.h"
@@ -28,6 +32,17 @@ void check_stored_mean(const Site& site, const ParameterSet& run_set, std::int32
 // chart window. A model index or chronology value too large for the chart's scale is an
 // ArithmeticError naming the value and its year.
 void draw_run_charts(ProgramState& state, RunView& view);
+
+// The season results of the evaluated years, at the positions the run summary prints them.
+YearResults season_results(const Evaluation& evaluation);
+
+// The two tables of the state's last completed run (`run`) as CSV beside the .dat files,
+// same names with ".csv". Throws FileError naming a file that cannot be written.
+struct CsvTables {
+  std::filesystem::path daily_file;
+  std::filesystem::path summary_file;
+};
+CsvTables write_csv_tables(const ProgramState& state, const RunResult& run);
 
 // Compares the state's model index with its chronology over all the run's years, stores
 // the result and colours the labels against the comparison before.

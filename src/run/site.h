@@ -8,6 +8,10 @@
 // Loading goes in two steps so that a run refuses its inputs in a fixed order: open_site
 // reads the range, the chronology and the climate texts; read_site_climate then turns
 // the texts into model years and computes the solar factor. load_site does both.
+//
+// The climate comes either as one file per calendar year (site1960.cli, site1961.cli, ...)
+// or as one file holding every year (GHCN-Daily or CSV, io/climate_series.h). Both give
+// the same model years from the same readings.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +20,8 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "io/chronology_file.h"
+#include "io/climate_file.h"
 #include "io/parameter_set.h"
 #include "model/rara50.h"
 
@@ -24,10 +30,16 @@ namespace lignara {
 // The files and numbers that make a site, as a run names them.
 struct SiteFiles {
   std::string FILENAME_1;  // parameter file, as typed (messages name it so)
-  std::string PATH;        // climate file of the first year, e.g. site1960.cli
+  std::string PATH;        // climate file of the first year (site1960.cli), or of all years
   std::string FILENAME_4;  // chronology
   double LAT = 0.0;        // decimal degrees, north positive
   std::int32_t ENDYEAR = 0;
+  // The run's first year when given: the per-year file of that year, or that year of a
+  // multi-year file. Otherwise the year in the per-year file's name, or the first year a
+  // multi-year file holds.
+  std::optional<std::int32_t> FIRSTYEAR = std::nullopt;
+  // The chronology of a file holding several (Tucson), by ID; empty: the first.
+  std::string SERIES = {};
 };
 
 // One year that has climate: the model's climate of the year (solar factor included)
@@ -55,6 +67,11 @@ struct Site {
   // depends only on the latitude and the length).
   std::vector<std::pair<std::int32_t, ARRAY366>> solar_factors;
 
+  // What the chronology file held: its format, the chronology used and the others.
+  ChronologyChoice chronology;
+  // Whether the climate came from one file holding every year.
+  bool climate_in_one_file = false;
+
   // Where a run of this site writes its tables.
   std::filesystem::path daily_file;    // <folder>/<site> rate BEGYEAR - ENDYEAR.dat
   std::filesystem::path summary_file;  // <folder>/<site> BEGYEAR - ENDYEAR.dat
@@ -62,6 +79,8 @@ struct Site {
   // The text of each climate file of the range, read by open_site; empty for a year
   // without a file. Released by read_site_climate.
   std::vector<std::optional<std::string>> climate_texts;
+  // The same for a multi-year file: each year's readings, empty for a year it lacks.
+  std::vector<std::optional<DailyReadings>> climate_readings;
 
   std::int32_t NUM() const { return static_cast<std::int32_t>(years.size()); }
 };
@@ -71,10 +90,10 @@ struct Site {
 std::string result_folder(const std::string& FILENAME_1);
 
 // Reads the range, the chronology and the climate texts of a site whose parameter file
-// has already been read into `file_set`. Throws ConversionError for a climate file name
-// without a year or a last year before the first, Error for a range longer than a run
-// holds, FileError (or ConversionError) from the chronology, and FileError when no
-// climate file of the range exists.
+// has already been read into `file_set`. Throws ConversionError for a per-year climate
+// file name without a year or a last year before the first, FileError (or
+// ConversionError) from a multi-year climate file or the chronology, and FileError when
+// no climate of the range exists.
 Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT);
 
 // Turns the climate texts into model years, in year order, with the station corrections

@@ -13,14 +13,10 @@ namespace lignara {
 
 namespace {
 
-// A statistic over no years divides by zero; more than a run can hold is a caller's fault
-// that must not reach the arrays.
+// A statistic over no years divides by zero.
 void require_years(std::int32_t N, const char* what) {
   if (N <= 0) {
     throw ArithmeticError(fmt::format("Division by zero in {}: there are no years to use", what));
-  }
-  if (N > kMaxYears) {
-    throw Error(fmt::format("{}: a run holds at most {} years, not {}", what, kMaxYears, N));
   }
 }
 
@@ -98,12 +94,12 @@ void DEVIATION(REAL100 A, std::int32_t N, REAL100& NORM) {
 
 std::span<const double> over(const REAL100& series, YearSet years) {
   if (years.count() == 0) return {};
-  if (years.first < 1 || years.last > kMaxYears) {
-    throw Error(fmt::format("The years {} to {} lie outside the {} places of a run", years.first,
-                            years.last, kMaxYears));
+  if (years.first < 1 || years.last > series.size()) {
+    throw Error(fmt::format("The years {} to {} lie outside the {} years of the series",
+                            years.first, years.last, series.size()));
   }
-  return std::span<const double>(series.data).subspan(static_cast<std::size_t>(years.first - 1),
-                                                      static_cast<std::size_t>(years.count()));
+  return std::span<const double>(series.data() + (years.first - 1),
+                                 static_cast<std::size_t>(years.count()));
 }
 
 namespace {

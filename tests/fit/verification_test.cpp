@@ -78,7 +78,7 @@ TEST(VerificationSkill, CalibratedEstimateIsTheCalibrationLine) {
   EXPECT_EQ(fitted[4], 3.0);
   EXPECT_EQ(fitted[5], 6.0);
 
-  REAL100 flat;
+  REAL100 flat(5);
   flat.fill(1.0);
   test::expect_error<ArithmeticError>(
       [&] { calibrated_estimate(flat, observed, YearSet{1, 3}, YearSet{4, 5}); },

@@ -33,12 +33,18 @@ std::string crn_lines(int first, int last, const std::string& eol = "\r\n") {
 }
 
 // Arrays pre-filled with marks, to show which positions the reader wrote.
+// Places a reading must leave alone are marked beforehand: the first 120, more than the
+// longest run of these tests.
+constexpr int kMarked = 120;
+
 struct Result {
   INTEGER100 YEAR;
   REAL100 GR_RESULT;
   Result() {
-    YEAR.fill(-1);
-    GR_RESULT.fill(-1.0);
+    for (int k = 1; k <= kMarked; ++k) {
+      YEAR[k] = -1;
+      GR_RESULT[k] = -1.0;
+    }
   }
 };
 
@@ -61,7 +67,7 @@ TEST(ReadChronology, PlacesTheRunsYearsAtPositionsOneToN) {
       {"one year on the last line, no line end", "1968 0.968\n1969 0.969", 1969, 1969},
       {"the last line of the first year starts the run",
        "1960 0.500\n1961 0.600\n1962 0.700\n" + crn_lines(1955, 1965), 1960, 1962},
-      {"a file of far more than 100 lines", crn_lines(1500, 2010), 1901, 2000},
+      {"a run of 200 years from a file of 511", crn_lines(1500, 2010), 1801, 2000},
       {"a byte-order mark before the first year", "\xEF\xBB\xBF" + crn_lines(1960, 1969), 1960,
        1969},
       {"CR line ends of old Mac files", crn_lines(1960, 1969, "\r"), 1960, 1969},
@@ -76,7 +82,7 @@ TEST(ReadChronology, PlacesTheRunsYearsAtPositionsOneToN) {
       EXPECT_EQ(r.YEAR[k], c.BEGYEAR + k - 1) << "position " << k;
       EXPECT_EQ(r.GR_RESULT[k], index_of(c.BEGYEAR + k - 1)) << "position " << k;
     }
-    if (n < kMaxYears) {
+    if (n < kMarked) {
       EXPECT_EQ(r.YEAR[n + 1], -1) << "only the run's positions are written";
       EXPECT_EQ(r.GR_RESULT[n + 1], -1.0);
     }
@@ -123,8 +129,6 @@ TEST(ReadChronology, RefusesFilesThatCannotGiveTheRun) {
        1960, 1961, Kind::kConversion, "\"n/a\" is not a valid number (file \"pine.crn\", line 4)"},
       {"an index cut off by the end of the file", "1960 0.960\n1961", 1960, 1960, Kind::kFile,
        "Unexpected end of file \"pine.crn\" at line 2: a number is missing"},
-      {"a run longer than 100 years", crn_lines(1890, 2005), 1900, 2000, Kind::kRange,
-       "The run from 1900 to 2000 spans 101 years; a run holds at most 100 years"},
       {"a run that ends before it starts", crn_lines(1960, 1969), 1965, 1964, Kind::kRange,
        "The last year of the run (1964) comes before its first year (1965)"},
   };
@@ -160,7 +164,7 @@ TEST(READING, ReadsAFullRunFromALongFileWithCrLfAndColumns) {
       std::filesystem::path(LIGNARA_TEST_DATA_DIR) / "chronology" / "pine.crn";
   Result r;
   READING(file, 1901, 2000, r.YEAR, r.GR_RESULT);
-  for (int k = 1; k <= kMaxYears; ++k) {
+  for (int k = 1; k <= 100; ++k) {
     EXPECT_EQ(r.YEAR[k], 1900 + k);
     EXPECT_EQ(r.GR_RESULT[k], index_of(1900 + k));
   }

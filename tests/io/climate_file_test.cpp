@@ -579,5 +579,40 @@ TEST(ReadClimateYear, AnOverflowingCorrectionIsAnArithmeticError) {
   EXPECT_THROW(read_text(year_text(365), 365, P), ArithmeticError);
 }
 
+TEST(ClimateYearFromReadings, AbsentDaysAreUnusableAndMissingReadingsTakeTheDaysBefore) {
+  DailyReadings readings;
+  for (int d = 1; d <= 366; ++d) {
+    readings.PREC[d] = d;
+    readings.TEMP[d] = 100 + d;
+  }
+  // Days 100 to 102 are not in the source: they lie on the line from day 99 at 10.0 °C to
+  // day 103 at 18.0 °C and have no precipitation. Day 200 has missing readings: the mean
+  // of the two days before, and no precipitation.
+  readings.TEMP[99] = 100;
+  readings.TEMP[103] = 180;
+  for (int d = 100; d <= 102; ++d) {
+    readings.TEMP[d] = kAbsentDay;
+    readings.PREC[d] = 0;
+  }
+  readings.TEMP[200] = kMissingReading;
+  readings.PREC[200] = kMissingReading;
+  const ClimateYear y = climate_year_from_readings(readings, 365, identity_correction(), "x.csv");
+  EXPECT_EQ(y.M, 365);
+  EXPECT_EQ(y.NU, 0);
+  EXPECT_EQ(y.TEMP[100], 12.0);
+  EXPECT_EQ(y.TEMP[101], 14.0);
+  EXPECT_EQ(y.TEMP[102], 16.0);
+  EXPECT_EQ(y.PREC[101], 0.0);
+  EXPECT_EQ(y.TEMP[200], (299 + 298) * 0.5 / 10);
+  EXPECT_EQ(y.PREC[200], 0.0);
+  EXPECT_EQ(y.TEMP[366], 0.0) << "day 366 of a common year is not read";
+
+  readings.TEMP.fill(kAbsentDay);
+  test::expect_error<FileError>(
+      [&] { climate_year_from_readings(readings, 365, identity_correction(), "x.csv"); },
+      "The climate file \"x.csv\" has no usable day: every temperature is missing or below "
+      "-900 °C");
+}
+
 }  // namespace
 }  // namespace lignara

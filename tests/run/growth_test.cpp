@@ -347,7 +347,7 @@ TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {
     const char* message_part;
   };
   RunInputs late = inputs(1960);
-  RunInputs long_range = inputs(2061);
+  RunInputs past_chronology = inputs(2061);  // the chronology ends in 2012
   RunInputs no_files = inputs(1965);
   no_files.PATH = (dir_ / "empty" / "demo1961.cli").string();
   RunInputs no_year = inputs(1965, "demoXXXX.cli");
@@ -357,7 +357,7 @@ TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {
   bad_end.ENDYEAR_STR = "1965.0";
   const Case cases[] = {
       {"end before start", late, "1960"},
-      {"more than 100 years", long_range, "at most 100 years"},
+      {"years the chronology lacks", past_chronology, "2061"},
       {"no climate file", no_files, "No climate file"},
       {"no year in the name", no_year, "demoXXXX.cli"},
       {"latitude", bad_latitude, "\"56N\""},

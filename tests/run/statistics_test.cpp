@@ -18,10 +18,10 @@ namespace {
 using test::Call;
 using test::RecordingView;
 
-// A series with the given first values; the places after them hold `rest`, so that a
-// routine that writes beyond N shows up.
+// A series with the given first values; the places after them, up to the 20th, hold
+// `rest`, so that a routine that writes beyond N shows up.
 REAL100 series(std::initializer_list<double> values, double rest = 0.0) {
-  REAL100 a;
+  REAL100 a(20);
   a.fill(rest);
   int i = 1;
   for (double v : values) a[i++] = v;

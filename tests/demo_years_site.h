@@ -1,7 +1,7 @@
 #pragma once
 // A site of any number of years from 1901 on, built from the demo's climate: each year
 // takes a demo year of the same length, its date lines carrying the new year, and a
-// chronology covers them. For benchmarks that need more years than the demo has.
+// chronology covers them. For tests and benchmarks that need more years than the demo has.
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,7 @@
 
 #include "test_paths.h"
 
-namespace lignara::bench {
+namespace lignara::test {
 
 inline bool is_leap(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -40,4 +40,4 @@ inline void make_demo_years_site(const std::filesystem::path& dir, int years) {
   }
 }
 
-}  // namespace lignara::bench
+}  // namespace lignara::test
