@@ -41,6 +41,14 @@ fs::path make_site(int years) {
   return dir;
 }
 
+// Resident memory after the runs, in MB (Linux), for the complete runs' growth with years.
+double resident_MB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * 4096.0 / 1e6;
+}
+
 void BM_CompleteRun(benchmark::State& bench, int years) {
   const fs::path dir = make_site(years);
   lignara::RunInputs in;
@@ -77,14 +85,6 @@ void BM_EvaluateInMemory(benchmark::State& bench, int years) {
   bench.counters["site_MB"] =
       static_cast<double>(site.years.capacity() * sizeof(lignara::SiteYear)) / 1e6;
   fs::remove_all(dir);
-}
-
-// Resident memory after the runs, in MB (Linux), for the complete runs' growth with years.
-double resident_MB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * 4096.0 / 1e6;
 }
 
 BENCHMARK_CAPTURE(BM_CompleteRun, years_40, 40)->Unit(benchmark::kMillisecond);
