@@ -248,6 +248,7 @@ constexpr char kBlanks = ' ';
 
 struct Field {
   std::string text;  // without quotes and without the blanks around it
+  bool quoted = false;
 };
 
 // The fields of a CSV row. Quoted fields hold separators and quotes ("" for one) as text.
@@ -268,6 +269,7 @@ std::vector<Field> split_fields(std::string_view line, char separator, int line_
     Field field;
     if (i < n && line[i] == '"') {
       ++i;
+      field.quoted = true;
       while (true) {
         if (i >= n) {
           throw FileError(fmt::format(
@@ -397,6 +399,7 @@ ChronologySeries read_csv(const std::vector<SourceLine>& lines, const std::strin
   const TextReader messages(std::string(), source);
   ChronologySeries series;
   bool first_row = true;
+  std::size_t header_fields = 0;  // the columns a header row names; 0 without one
   std::int32_t previous_year = 0;
   int previous_line = 0;
   for (const SourceLine& line : lines) {
@@ -412,7 +415,29 @@ ChronologySeries read_csv(const std::vector<SourceLine>& lines, const std::strin
           year_text.empty() || std::any_of(fields.begin(), fields.end(), [](const Field& f) {
             return std::any_of(f.text.begin(), f.text.end(), is_letter);
           });
-      if (!year && names) continue;
+      if (!year && names) {
+        header_fields = fields.size();
+        continue;
+      }
+    }
+    // A row may have one field more than its header names: R's write.table leaves the
+    // header cell of its (quoted) row names out. Beyond that, or an unquoted year with a
+    // whole-number index and digits after it where commas separate, the row does not read
+    // as its header says: most likely a decimal comma ("1948,0,782"), which would
+    // otherwise give the index 0 without a word.
+    const auto digits = [](const std::string& t) {
+      return !t.empty() &&
+             std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool decimal_comma = separator == ',' && fields.size() == header_fields + 1 &&
+                               !fields[0].quoted && fields.size() >= 3 &&
+                               digits(fields[1].text) && digits(fields[2].text);
+    if (header_fields != 0 && (fields.size() > header_fields + 1 || decimal_comma)) {
+      throw FileError(fmt::format(
+          "The chronology file \"{}\" has {} fields on line {} where its header names {}{}",
+          source, fields.size(), line.number, header_fields,
+          separator == ',' ? "; a decimal comma needs a semicolon or a tab between the fields"
+                           : ""));
     }
     if (!year) fail_field(messages, year_text, line.number, "a valid year");
     if (previous_line != 0 && *year <= previous_year) {

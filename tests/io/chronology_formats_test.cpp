@@ -336,6 +336,11 @@ TEST(ReadChronologySeries, RefusesBrokenTucsonAndCsvFiles) {
        "chronology BBBBBB: the lines of a chronology must follow each other"},
       {"a decimal comma where commas separate", "year,std\n1948,\"0,782\"\n", true,
        "\"0,782\" is not a valid number (file \"pine.txt\", line 2)"},
+      {"an unquoted decimal comma where commas separate", "year,std\n1948,0,782\n", false,
+       "The chronology file \"pine.txt\" has 3 fields on line 2 where its header names 2; a "
+       "decimal comma needs a semicolon or a tab between the fields"},
+      {"two fields more than the header names", "year;std\n1948;0,782;5;x\n", false,
+       "The chronology file \"pine.txt\" has 4 fields on line 2 where its header names 2"},
       {"a CSV year that is not a whole number", "year;std\n1948;0,782\n19x9;1,020\n", true,
        "\"19x9\" is not a valid year (file \"pine.txt\", line 3)"},
       {"a decimal CSV year", "1948,0.782\n1949.0,1.020\n", true,
