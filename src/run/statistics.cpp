@@ -197,6 +197,46 @@ Comparison compare(std::span<const double> model, std::span<const double> chrono
   return c;
 }
 
+Regression REGRESSION(std::span<const double> X, std::span<const double> Y) {
+  constexpr const char* what = "the regression line (REGRESSION)";
+  const std::int32_t N = count_years(X, Y, what);
+  if (N < 2) {
+    throw ArithmeticError(
+        fmt::format("Division by zero in {}: a line needs at least two years", what));
+  }
+  FpScope fp(what);
+  double x_sum = 0.0;
+  double y_sum = 0.0;
+  for (const double x : X) x_sum += x;
+  for (const double y : Y) y_sum += y;
+  const double X_MID = x_sum / N;
+  const double Y_MID = y_sum / N;
+  double XX = 0.0;
+  double YY = 0.0;
+  double XY = 0.0;
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    const double dx = X[i] - X_MID;
+    const double dy = Y[i] - Y_MID;
+    const double xx = dx * dx;
+    const double yy = dy * dy;
+    const double xy = dx * dy;
+    XX += xx;
+    YY += yy;
+    XY += xy;
+  }
+  if (XX == 0.0 || YY == 0.0) {
+    throw ArithmeticError(fmt::format(
+        "Division by zero in {}: the {} series has the same value in every year", what,
+        XX == 0.0 ? "horizontal" : "vertical"));
+  }
+  Regression line;
+  line.slope = XY / XX;
+  line.intercept = Y_MID - line.slope * X_MID;
+  line.r2 = (XY * XY) / (XX * YY);
+  fp.check();
+  return line;
+}
+
 void publish_comparison(const Comparison& now, const Comparison& previous,
                         char decimal_separator, RunView& view) {
   view.set_label(StatLabel::Label1, statistic_label_text(now.C_COEF, decimal_separator),

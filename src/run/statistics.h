@@ -69,6 +69,18 @@ double RMSE(std::span<const double> X, std::span<const double> Y);
 // (N - 1) / N * 100; one year gives 0. No years is an ArithmeticError.
 double SYNCHRONICITY(std::span<const double> CHRON, std::span<const double> MODEL);
 
+// The least-squares line of Y on X, y = slope * x + intercept, and its coefficient of
+// determination r², for the scatter of the model against the chronology.
+struct Regression {
+  double slope = 0.0;
+  double intercept = 0.0;
+  double r2 = 0.0;
+};
+
+// Sums run in year order like CORRELATION's. Fewer than two years, or X or Y with the same
+// value in every year, is an ArithmeticError.
+Regression REGRESSION(std::span<const double> X, std::span<const double> Y);
+
 // The three numbers a run compares the model index with the chronology by.
 struct Comparison {
   double C_COEF = 0.0;  // correlation, higher is better

@@ -1,0 +1,85 @@
+#include "run/run_history.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "io/fixed_writer.h"
+#include "io/general_format.h"
+#include "io/result_csv.h"
+
+namespace lignara {
+
+namespace {
+
+bool same_inputs(const RunInputs& a, const RunInputs& b) {
+  return a.FILENAME_1 == b.FILENAME_1 && a.PATH == b.PATH && a.FILENAME_4 == b.FILENAME_4 &&
+         a.LATITUDE == b.LATITUDE && a.ENDYEAR_STR == b.ENDYEAR_STR &&
+         a.FIRSTYEAR_STR == b.FIRSTYEAR_STR && a.SERIES == b.SERIES;
+}
+
+std::string value_text(double value) {
+  return format_general(value, 15, '.');
+}
+
+// A slider variable that has not been moved stands for the file's value, which the
+// history does not know: it is worded as such.
+std::string slider_text(const SliderValue& v) {
+  return v.L ? value_text(v.TB) : "file value";
+}
+
+// Text in a CSV field: quoted when it holds a separator, a quote or a line end.
+std::string csv_text(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+std::string describe_change(const HistoryEntry* before, const HistoryEntry& now) {
+  if (before == nullptr) return "first run";
+  std::vector<std::string> changes;
+  if (!same_inputs(before->inputs, now.inputs)) changes.emplace_back("inputs");
+  if (before->K1 != now.K1) {
+    changes.emplace_back(now.K1 == 1 ? "soil melting on" : "soil melting off");
+  }
+  if (before->MEAN_RATES != now.MEAN_RATES) {
+    changes.emplace_back(now.MEAN_RATES == 1 ? "mean rates on" : "mean rates off");
+  }
+  for (const SliderBinding& b : kSliderBindings) {
+    const SliderValue& old_value = before->sliders.*(b.member);
+    const SliderValue& new_value = now.sliders.*(b.member);
+    if (old_value.L == new_value.L && (!new_value.L || old_value.TB == new_value.TB)) continue;
+    changes.push_back(
+        fmt::format("{} {} → {}", b.name, slider_text(old_value), slider_text(new_value)));
+  }
+  if (changes.empty()) return "no change";
+  return fmt::format("{}", fmt::join(changes, ", "));
+}
+
+const HistoryEntry& RunHistory::record(HistoryEntry entry) {
+  entry.changed = describe_change(entries_.empty() ? nullptr : &entries_.back(), entry);
+  entries_.push_back(std::move(entry));
+  return entries_.back();
+}
+
+std::string format_history_csv(const RunHistory& history) {
+  std::string out = "run,time,changed,r,sync,rmse\r\n";
+  int number = 0;
+  for (const HistoryEntry& e : history.entries()) {
+    out += fmt::format("{},{},{},{},{},{}\r\n", ++number, csv_text(e.time), csv_text(e.changed),
+                       shortest_text(e.comparison.C_COEF), shortest_text(e.comparison.SYNCH),
+                       shortest_text(e.comparison.RMSE));
+  }
+  return out;
+}
+
+void write_history_csv(const std::filesystem::path& file, const RunHistory& history) {
+  write_file_atomically(file, format_history_csv(history));
+}
+
+}  // namespace lignara
