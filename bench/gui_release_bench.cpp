@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -37,6 +38,15 @@ QApplication& application() {
   static char name[] = "gui_release_bench";
   static char* argv[] = {name, nullptr};
   static QApplication app(argc, argv);
+  // The window remembers its inputs; the benchmark's must not become the user's.
+  static const bool settings_moved = [] {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString((fs::temp_directory_path() /
+                                               "lignara_gui_release_bench_settings")
+                                                  .string()));
+    return true;
+  }();
+  (void)settings_moved;
   return app;
 }
 

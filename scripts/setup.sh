@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libnlopt-cxx-dev nlohmann-json3-dev
   xvfb xauth locales fonts-liberation

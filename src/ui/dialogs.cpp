@@ -10,6 +10,10 @@ QString QtDialogs::open_file(QWidget* parent, const QString& filter) {
   return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
 }
 
+QString QtDialogs::open_file_in(QWidget* parent, const QString& folder, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+}
+
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& filter,
                              const QString& default_suffix) {
   QFileDialog dialog(parent, title, QString(), filter);
@@ -34,6 +38,15 @@ void QtDialogs::message_box(QWidget* parent, const QString& text, const QString&
 
 void QtDialogs::error_box(QWidget* parent, const QString& text) {
   QMessageBox::critical(parent, QApplication::applicationName(), text);
+}
+
+UnsavedAnswer QtDialogs::ask_unsaved(QWidget* parent, const QString& text) {
+  const auto answer = QMessageBox::question(
+      parent, QApplication::applicationName(), text,
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Save) return UnsavedAnswer::save;
+  if (answer == QMessageBox::Discard) return UnsavedAnswer::discard;
+  return UnsavedAnswer::cancel;
 }
 
 }  // namespace lignara::ui

@@ -10,14 +10,22 @@ namespace lignara::ui {
 
 enum class MessageIcon { warning, information };
 
+// What the user chose when asked about slider changes that were not saved.
+enum class UnsavedAnswer { save, discard, cancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // A file-open dialog with the platform's title and one file-type filter in Qt's form
-  // "description (pattern)". Returns the chosen file's full name, or an empty text when
-  // the user cancels.
+  // A file-open dialog with the platform's title and file-type filters in Qt's form
+  // "description (pattern)", separated by ";;". Returns the chosen file's full name, or an
+  // empty text when the user cancels.
   virtual QString open_file(QWidget* parent, const QString& filter) = 0;
+  // The same, starting in `folder` (empty: the platform's choice).
+  virtual QString open_file_in(QWidget* parent, const QString& folder, const QString& filter) {
+    (void)folder;
+    return open_file(parent, filter);
+  }
 
   // A file-save dialog that asks nothing before replacing a file. `default_suffix` (no
   // dot) is what a name typed without an extension gets. Empty when cancelled.
@@ -30,17 +38,27 @@ class Dialogs {
 
   // The standard error box that ends a command which failed.
   virtual void error_box(QWidget* parent, const QString& text) = 0;
+
+  // Asks whether to save changes before they would be lost: Save, Discard or Cancel. One
+  // that cannot ask keeps the changes: Cancel.
+  virtual UnsavedAnswer ask_unsaved(QWidget* parent, const QString& text) {
+    (void)parent;
+    (void)text;
+    return UnsavedAnswer::cancel;
+  }
 };
 
 // The real dialogs: QFileDialog and QMessageBox.
 class QtDialogs final : public Dialogs {
  public:
   QString open_file(QWidget* parent, const QString& filter) override;
+  QString open_file_in(QWidget* parent, const QString& folder, const QString& filter) override;
   QString save_file(QWidget* parent, const QString& title, const QString& filter,
                     const QString& default_suffix) override;
   void message_box(QWidget* parent, const QString& text, const QString& title,
                    MessageIcon icon) override;
   void error_box(QWidget* parent, const QString& text) override;
+  UnsavedAnswer ask_unsaved(QWidget* parent, const QString& text) override;
 };
 
 }  // namespace lignara::ui

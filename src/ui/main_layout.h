@@ -1,38 +1,71 @@
 #pragma once
-// The controls of the main window's two pages in creation order, which is also their
-// stacking order: a later control covers an earlier one, while labels are painted on the
-// page itself beneath every control. Positions and sizes are in pixels of the design.
-// The sliders' places and ranges are in slider_table.h.
+// What the main window's two pages hold, as plain data: the input rows of "Open Data"
+// with their captions and file filters, the commands, the captions the slider labels show
+// at program start, the slider columns of "Model Parametrization" and the notice. The
+// pages arrange these with layouts that follow the window's size; the sliders' ranges and
+// captions after a change are in slider_table.h.
 
 #include <array>
 #include <string_view>
 
 namespace lignara::ui {
 
-enum class ControlKind { label, edit, button, check_box, memo, track_bar, panel };
-
-struct ControlSpec {
-  ControlKind kind = ControlKind::label;
-  std::string_view name;
-  int left = 0;
-  int top = 0;
-  int width = 0;  // sliders: taken from the slider table
-  int height = 0;
-  std::string_view caption;
-  int tab_order = -1;  // -1: the control takes no keyboard focus
-};
-
 inline constexpr std::string_view kMainCaption = "Lignara V 1.36";
-inline constexpr int kMainLeft = 560;
-inline constexpr int kMainTop = 54;
-inline constexpr int kMainWidth = 1352;
-inline constexpr int kMainHeight = 899;
+// The main window's size when it first opens, if the screen has room for it.
+inline constexpr int kMainWidth = 960;
+inline constexpr int kMainHeight = 860;
+// Where the screen is too narrow for that and a chart window of kChartRoom pixels beside
+// it, the main window may shrink to this width to make room.
+inline constexpr int kMainNarrowWidth = 780;
+inline constexpr int kChartRoom = 560;
 
 inline constexpr std::string_view kOpenDataTitle = "Open Data";
 inline constexpr std::string_view kParametrizationTitle = "Model Parametrization";
 
-extern const std::array<ControlSpec, 20> kOpenDataPage;
-extern const std::array<ControlSpec, 47> kParametrizationPage;
+// One labelled input of "Open Data": a caption, a field and, for a file, a Browse button
+// with the file dialog's filter. A new input is one more row of this table (and, if the
+// run reads it, one more field of RunInputs).
+struct InputRow {
+  std::string_view label;    // "Label1"
+  std::string_view caption;  // "File of Paramteres (e.g. rara50.par)"
+  std::string_view edit;     // "Edit1"
+  std::string_view button;   // "Button1", or empty for a typed value
+  std::string_view filter;   // the file dialog's own filter; "All files (*)" is added
+  std::string_view key;      // the name under which the input is remembered
+};
+extern const std::array<InputRow, 6> kInputRows;
+
+// The choice of chronology in a file holding several (a Tucson file with its standard,
+// residual and arstan versions), below the input rows; the first entry, empty, stands for
+// the file's first chronology.
+inline constexpr std::string_view kSeriesCaption =
+    "Chronology series (a Tucson file holding several; empty: the first)";
+
+// The commands of "Open Data", two by two.
+struct CommandButton {
+  std::string_view name;
+  std::string_view caption;
+};
+extern const std::array<CommandButton, 4> kCommands;
+
+// A label of "Model Parametrization" and its caption at program start.
+struct StartCaption {
+  std::string_view label;
+  std::string_view caption;
+};
+// The labels that carry the slider captions, in kSliders' order, then Label4.
+extern const std::array<StartCaption, 23> kStartCaptions;
+
+// The sliders of "Model Parametrization" by column, each column under a heading; the
+// sliders of soil thaw and the solar slider form a group of their own, covered by Panel1
+// until a run with "Soil Melting".
+struct SliderColumn {
+  std::string_view heading;
+  std::array<std::string_view, 8> sliders;  // empty names end the column
+};
+extern const std::array<SliderColumn, 3> kSliderColumns;
+inline constexpr std::string_view kSoilMeltingHeading = "Soil Melting";
+extern const std::array<std::string_view, 4> kSoilMeltingSliders;
 
 // The notice in Memo1: terms of use and the request to cite the program.
 extern const std::string_view kNotice;

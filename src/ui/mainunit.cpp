@@ -1,11 +1,15 @@
 #include "ui/mainunit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,14 +17,20 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -34,6 +44,7 @@
 #include "base/error.h"
 #include "charts/index_chart.h"
 #include "fit/fit_command.h"
+#include "io/chronology_formats.h"
 #include "fit/free_parameters.h"
 #include "fit/optimiser.h"
 #include "fit/periods.h"
@@ -51,8 +62,6 @@ namespace lignara {
 
 namespace {
 
-using ui::ControlKind;
-using ui::ControlSpec;
 using ui::kSliders;
 
 QString to_qstring(std::string_view s) {
@@ -73,11 +82,8 @@ char system_decimal_separator() {
   return '.';
 }
 
-// A label sizes itself to its caption, like a caption on a form does, keeping its place.
 void set_caption(QLabel* label, const QString& text) {
   label->setText(text);
-  const QSize hint = label->sizeHint();
-  label->resize(hint.width(), std::max(label->height(), hint.height()));
 }
 
 // The index of a named slider in kSliders.
@@ -98,6 +104,41 @@ QString saved_file_name(const QString& chosen) {
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".par");
   return QFileInfo(name).absoluteFilePath();
 }
+
+// The unit of each slider's parameter, in kSliders' order (see model/parameters.h); soil
+// moistures and fractions have none.
+constexpr std::array<const char*, ui::kSliderCount> kUnits = {
+    " \u00b0C", " \u00b0C", " \u00b0C", " \u00b0C", "", " \u00b0C\u00b7d", "", "", "", "",
+    " /d", "", "", " mm", " /\u00b0C", " \u00b0C\u00b7d", " mm/\u00b0C", " /mm", " mm/d", " mm",
+    " d", ""};
+
+// The decimals a number box needs for the values on its slider's grid, at least two
+// (a parameter file may hold a value between the grid's steps), none for the days of K9.
+int value_decimals(const ui::SliderSpec& s) {
+  if (s.name == "TrackBar21") return 0;
+  const double step = std::fabs(s.from_position(s.min + 1) - s.from_position(s.min));
+  int decimals = 0;
+  while (decimals < 4) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) < 1e-9) break;
+    ++decimals;
+  }
+  return std::max(decimals, 2);
+}
+
+const QString kSaveNeedsRun = QStringLiteral(
+    "SAVE RESULT needs a completed CALCULATION: it saves the parameters the last completed "
+    "run used.");
+const QString kSaveNeedsLabels = QStringLiteral(
+    "SAVE RESULT needs a parameter file: name one in the first field, whose labels the "
+    "saved file takes.");
+const QString kSaveReady =
+    QStringLiteral("Save the parameters the last completed run used as a parameter file.");
+const QString kPreviousKey =
+    QStringLiteral("(x) after a value: the value the previous run used");
+const QString kUnsavedQuestion = QStringLiteral(
+    "The sliders hold changes that were not saved in a parameter file.\n"
+    "Save them before leaving?");
 
 }  // namespace
 
@@ -127,13 +168,16 @@ struct TMainform::FitJob {
 };
 
 TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), view_(graphform, dialogs, this) {
+    : QWidget(parent),
+      graphform_(graphform),
+      dialogs_(dialogs),
+      view_(graphform, dialogs, this, state_) {
   state_.decimal_separator = system_decimal_separator();
+  graphform_.set_companion(this);
+  graphform_.set_dialogs(&dialogs_);
 
   setObjectName(QStringLiteral("Mainform"));
   setWindowTitle(to_qstring(ui::kMainCaption));
-  move(ui::kMainLeft, ui::kMainTop);
-  resize(ui::kMainWidth, ui::kMainHeight);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -150,8 +194,12 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
   PageControl1->addTab(open_data, to_qstring(ui::kOpenDataTitle));
   PageControl1->addTab(parametrization, to_qstring(ui::kParametrizationTitle));
   PageControl1->setCurrentIndex(0);
+  build_fit_panel(parametrization->findChild<QWidget*>(QStringLiteral("SliderContent")));
   set_tab_order();
-  build_fit_panel(parametrization);
+  Panel2->raise();
+  restore_inputs();
+  update_save_button();
+  place_on_screen();
   Edit1->setFocus();
 }
 
@@ -161,99 +209,127 @@ TMainform::~TMainform() {
   fit_job_.reset();
 }
 
-namespace {
-
-// Builds one control of a page. Labels are painted on the page beneath every other
-// control, so they are sent to the back afterwards.
-QWidget* make_control(const ControlSpec& c, QWidget* page) {
-  QWidget* w = nullptr;
-  const QString caption = to_qstring(c.caption);
-  switch (c.kind) {
-    case ControlKind::label: {
-      auto* label = new QLabel(page);
-      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setGeometry(c.left, c.top, c.width, c.height);
-      set_caption(label, caption);
-      w = label;
-      break;
-    }
-    case ControlKind::edit:
-      w = new QLineEdit(caption, page);
-      break;
-    case ControlKind::button:
-      w = new QPushButton(caption, page);
-      break;
-    case ControlKind::check_box:
-      w = new QCheckBox(caption, page);
-      break;
-    case ControlKind::memo: {
-      auto* memo = new QPlainTextEdit(page);
-      memo->setTabChangesFocus(true);
-      w = memo;
-      break;
-    }
-    case ControlKind::panel: {
-      // A plain raised panel with its caption in the middle. It takes the mouse clicks
-      // meant for whatever it covers.
-      auto* panel = new QLabel(caption, page);
-      panel->setAlignment(Qt::AlignCenter);
-      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-      panel->setAutoFillBackground(true);
-      w = panel;
-      break;
-    }
-    case ControlKind::track_bar: {
-      const ui::SliderSpec& s = *ui::find_slider(c.name);
-      auto* bar = new ui::TrackBar(page);
-      bar->setGeometry(s.left, s.top, s.width, ui::kSliderHeight);
-      bar->set_range(s.min, s.max);
-      bar->setValue(s.start);
-      w = bar;
-      break;
-    }
-  }
-  w->setObjectName(to_qstring(c.name));
-  if (c.kind != ControlKind::label && c.kind != ControlKind::track_bar) {
-    w->setGeometry(c.left, c.top, c.width, c.height);
-  }
-  if (c.kind == ControlKind::button || c.kind == ControlKind::check_box) {
-    w->setFocusPolicy(Qt::StrongFocus);
-  }
-  return w;
+std::unique_ptr<QSettings> TMainform::settings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("Lignara"), QStringLiteral("Lignara"));
 }
 
-template <std::size_t N>
-std::vector<std::pair<int, QWidget*>> build_page(const std::array<ControlSpec, N>& controls,
-                                                 QWidget* page) {
-  std::vector<std::pair<int, QWidget*>> focusable;
-  std::vector<QWidget*> labels;
-  for (const ControlSpec& c : controls) {
-    QWidget* w = make_control(c, page);
-    if (c.kind == ControlKind::label) labels.push_back(w);
-    if (c.tab_order >= 0 && c.kind != ControlKind::panel) focusable.emplace_back(c.tab_order, w);
+void TMainform::place_on_screen() {
+  // The design size where the screen has room for it, on the left of the available area,
+  // so that the chart window finds room beside it on a wide screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    resize(ui::kMainWidth, ui::kMainHeight);
+    return;
   }
-  for (auto it = labels.rbegin(); it != labels.rend(); ++it) (*it)->lower();
-  std::sort(focusable.begin(), focusable.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return focusable;
+  const QRect avail = screen->availableGeometry();
+  // Narrower on a screen that leaves a readable chart window room beside the design width
+  // only that way (1366 pixels wide); never narrower than the pages need.
+  int width = std::min(ui::kMainWidth, avail.width());
+  if (avail.width() - width < ui::kChartRoom && avail.width() - ui::kChartRoom >= ui::kMainNarrowWidth) {
+    width = avail.width() - ui::kChartRoom;
+  }
+  resize(std::max(width, minimumSizeHint().width()), std::min(ui::kMainHeight, avail.height()));
+  move(avail.topLeft());
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------------------
+// The page "Open Data"
 
 void TMainform::build_open_data_page(QWidget* page) {
-  for (const auto& [order, w] : build_page(ui::kOpenDataPage, page)) tab_chain_.push_back(w);
-  const auto find = [page](const char* name) {
-    return page->findChild<QWidget*>(QString::fromLatin1(name));
-  };
-  Edit1 = static_cast<QLineEdit*>(find("Edit1"));
-  Edit2 = static_cast<QLineEdit*>(find("Edit2"));
-  Edit5 = static_cast<QLineEdit*>(find("Edit5"));
-  Edit7 = static_cast<QLineEdit*>(find("Edit7"));
-  Edit8 = static_cast<QLineEdit*>(find("Edit8"));
-  CheckBox1 = static_cast<QCheckBox*>(find("CheckBox1"));
-  CheckBox2 = static_cast<QCheckBox*>(find("CheckBox2"));
-  Memo1 = static_cast<QPlainTextEdit*>(find("Memo1"));
+  // The inputs: one row each, caption, field and Browse button; a new input is one more
+  // row of ui::kInputRows.
+  auto* inputs = new QGridLayout;
+  inputs->setHorizontalSpacing(8);
+  inputs->setVerticalSpacing(10);
+  inputs->setColumnStretch(1, 1);
+  std::vector<QWidget*> buttons(ui::kInputRows.size(), nullptr);
+  std::vector<QLineEdit*> edits;
+  int row = 0;
+  for (const ui::InputRow& r : ui::kInputRows) {
+    auto* label = new QLabel(to_qstring(r.caption), page);
+    label->setObjectName(to_qstring(r.label));
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(to_qstring(r.edit));
+    edit->setMinimumWidth(100);
+    label->setBuddy(edit);
+    inputs->addWidget(label, row, 0);
+    inputs->addWidget(edit, row, 1);
+    edits.push_back(edit);
+    if (!r.button.empty()) {
+      auto* button = new QPushButton(QStringLiteral("Browse"), page);
+      button->setObjectName(to_qstring(r.button));
+      button->setFocusPolicy(Qt::StrongFocus);
+      inputs->addWidget(button, row, 2);
+      const QString filter = to_qstring(r.filter) + QStringLiteral(";;All files (*)");
+      const QString key = to_qstring(r.key);
+      connect(button, &QPushButton::clicked, this, [this, edit, filter, key] {
+        run_handler([this, edit, filter, key] { browse(edit, filter, key); });
+      });
+      buttons[static_cast<std::size_t>(row)] = button;
+    }
+    ++row;
+  }
+  Edit1 = edits[0];
+  Edit2 = edits[1];
+  Edit5 = edits[2];
+  Edit7 = edits[3];
+  Edit8 = edits[4];
+  EditFirstYear = edits[5];
+  input_edits_ = edits;
 
+  // The chronology series: offered from the file named in the chronology field.
+  auto* series_label = new QLabel(to_qstring(ui::kSeriesCaption), page);
+  series_label->setObjectName(QStringLiteral("LabelSeries"));
+  ComboSeries = new QComboBox(page);
+  ComboSeries->setObjectName(QStringLiteral("ComboSeries"));
+  ComboSeries->setFocusPolicy(Qt::StrongFocus);
+  series_label->setBuddy(ComboSeries);
+  inputs->addWidget(series_label, row, 0);
+  inputs->addWidget(ComboSeries, row, 1);
+  connect(Edit5, &QLineEdit::textChanged, this, [this] { offer_series(QString()); });
+  for (QLineEdit* edit : edits) {
+    // Enter in any field starts the calculation, as the button would.
+    connect(edit, &QLineEdit::returnPressed, this,
+            [this] { run_handler([this] { Button7Click(); }); });
+  }
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { update_save_button(); });
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Soil Melting"), page);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox2 = new QCheckBox(QStringLiteral("Mean of total integral growth rates"), page);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  for (QCheckBox* box : {CheckBox1, CheckBox2}) box->setFocusPolicy(Qt::StrongFocus);
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(inputs);
+  left->addSpacing(16);
+  left->addWidget(CheckBox1);
+  left->addWidget(CheckBox2);
+  left->addStretch(1);
+
+  // The commands, two by two, large enough to find at a glance.
+  auto* commands = new QGridLayout;
+  commands->setSpacing(12);
+  std::vector<QPushButton*> command_buttons;
+  for (std::size_t i = 0; i < ui::kCommands.size(); ++i) {
+    auto* button = new QPushButton(to_qstring(ui::kCommands[i].caption), page);
+    button->setObjectName(to_qstring(ui::kCommands[i].name));
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumSize(120, 56);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    commands->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    command_buttons.push_back(button);
+  }
+  Button8 = command_buttons[1];
+
+  Memo1 = new QPlainTextEdit(page);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setTabChangesFocus(true);
+  // The terms are to be read, not edited.
+  Memo1->setReadOnly(true);
+  // The notice has its own line breaks.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont notice_font(QStringLiteral("Arial"));
   notice_font.setStyleHint(QFont::SansSerif);
   notice_font.setPixelSize(ui::kNoticePixelSize);
@@ -266,47 +342,217 @@ void TMainform::build_open_data_page(QWidget* page) {
   Memo1->setPlainText(to_qstring(ui::kNotice));
   Memo1->document()->setDocumentMargin(1);
 
-  const std::pair<const char*, void (TMainform::*)()> commands[] = {
-      {"Button1", &TMainform::Button1Click},   {"Button2", &TMainform::Button2Click},
-      {"Button5", &TMainform::Button5Click},   {"Button7", &TMainform::Button7Click},
-      {"Button8", &TMainform::Button8Click},   {"Button9", &TMainform::Button9Click},
-      {"Button10", &TMainform::Button10Click},
+  auto* right = new QVBoxLayout;
+  right->addLayout(commands);
+  right->addSpacing(16);
+  right->addWidget(Memo1, 1);
+
+  auto* columns = new QHBoxLayout(page);
+  columns->setContentsMargins(20, 16, 20, 16);
+  columns->setSpacing(28);
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+
+  // The keyboard walks the inputs row by row, the check boxes, the commands, the notice.
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    tab_chain_.push_back(edits[i]);
+    if (buttons[i] != nullptr) tab_chain_.push_back(buttons[i]);
+  }
+  tab_chain_.push_back(ComboSeries);
+  tab_chain_.push_back(CheckBox1);
+  tab_chain_.push_back(CheckBox2);
+  for (QPushButton* b : command_buttons) tab_chain_.push_back(b);
+  tab_chain_.push_back(Memo1);
+
+  const std::pair<QPushButton*, void (TMainform::*)()> handlers[] = {
+      {command_buttons[0], &TMainform::Button7Click},
+      {command_buttons[1], &TMainform::Button8Click},
+      {command_buttons[2], &TMainform::Button9Click},
+      {command_buttons[3], &TMainform::Button10Click},
   };
-  for (const auto& [name, handler] : commands) {
-    auto* button = static_cast<QPushButton*>(find(name));
+  for (const auto& [button, handler] : handlers) {
     connect(button, &QPushButton::clicked, this,
             [this, handler = handler] { run_handler([this, handler] { (this->*handler)(); }); });
   }
 }
 
-void TMainform::build_parametrization_page(QWidget* page) {
-  for (const auto& [order, w] : build_page(ui::kParametrizationPage, page)) {
-    tab_chain_.push_back(w);
+// ---------------------------------------------------------------------------------------
+// The page "Model Parametrization"
+
+QWidget* TMainform::build_slider_cell(std::size_t i, QWidget* parent) {
+  const ui::SliderSpec& s = kSliders[i];
+  auto* cell = new QWidget(parent);
+  auto* column = new QVBoxLayout(cell);
+  column->setContentsMargins(0, 2, 0, 2);
+  column->setSpacing(1);
+
+  auto* caption = new QLabel(to_qstring(ui::kStartCaptions[i].caption), cell);
+  caption->setObjectName(to_qstring(s.label));
+  caption->setWordWrap(true);
+  caption->setToolTip(kPreviousKey);
+  captions_[i] = caption;
+
+  auto* bar = new ui::TrackBar(cell);
+  bar->setObjectName(to_qstring(s.name));
+  bar->setMinimumWidth(72);
+  bar->setFixedHeight(ui::kSliderHeight);
+  bar->set_range(s.min, s.max);
+  bar->setValue(s.start);
+  track_bars_[i] = bar;
+
+  auto* box = new QDoubleSpinBox(cell);
+  box->setObjectName(QStringLiteral("Value") + to_qstring(s.name));
+  box->setDecimals(value_decimals(s));
+  const double lo = s.from_position(s.min);
+  const double hi = s.from_position(s.max);
+  box->setRange(std::min(lo, hi), std::max(lo, hi));
+  box->setSingleStep(std::fabs(s.from_position(s.min + 1) - lo));
+  box->setSuffix(QString::fromUtf8(kUnits[i]));
+  box->setKeyboardTracking(false);
+  box->setAccelerated(true);
+  box->setToolTip(QStringLiteral("Type a value within the slider's range and press Enter"));
+  {
+    const QSignalBlocker quiet(box);
+    box->setValue(s.from_position(s.start));
   }
-  Label4 = page->findChild<QLabel*>(QStringLiteral("Label4"));
+  value_boxes_[i] = box;
+
+  auto* reset = new QToolButton(cell);
+  reset->setObjectName(QStringLiteral("Reset") + to_qstring(s.name));
+  reset->setText(QStringLiteral("\u21ba"));
+  reset->setToolTip(QStringLiteral("Reset to file value"));
+  reset_buttons_[i] = reset;
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  row->addWidget(bar, 1);
+  row->addWidget(box);
+  row->addWidget(reset);
+  column->addWidget(caption);
+  column->addLayout(row);
+
+  connect(bar, &QSlider::valueChanged, this,
+          [this, i] { run_handler([this, i] { TrackBarChange(i); }); });
+  connect(bar, &ui::TrackBar::key_released, this,
+          [this, i] { run_handler([this, i] { TrackBarKeyUp(i); }); });
+  connect(bar, &ui::TrackBar::mouse_released, this,
+          [this, i] { run_handler([this, i] { TrackBarMouseUp(i); }); });
+  // A turn of the wheel changes the parameter as a drag does, and reruns as a release
+  // does once the wheel has come to rest.
+  connect(bar, &ui::TrackBar::wheel_settled, this,
+          [this, i] { run_handler([this, i] { TrackBarMouseUp(i); }); });
+  // Leaving the box without typing a new value changes nothing.
+  connect(box, &QDoubleSpinBox::editingFinished, this, [this, i, box] {
+    const double scale = std::pow(10.0, box->decimals());
+    if (std::round(box->value() * scale) == std::round(shown_value(i) * scale)) return;
+    run_handler([this, i, box] { set_typed_value(i, box->value()); });
+  });
+  connect(reset, &QToolButton::clicked, this,
+          [this, i] { run_handler([this, i] { reset_to_file_value(i); }); });
+  return cell;
+}
+
+void TMainform::build_parametrization_page(QWidget* page) {
+  auto* page_layout = new QVBoxLayout(page);
+  page_layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(page);
+  scroll->setObjectName(QStringLiteral("SliderScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  page_layout->addWidget(scroll);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("SliderContent"));
+  scroll->setWidget(content);
+  auto* content_layout = new QVBoxLayout(content);
+  content_layout->setContentsMargins(10, 8, 10, 8);
+  content_layout->setSpacing(6);
+
+  // The head of the page: the parameter released last, what the brackets mean, and the
+  // reset of every slider.
+  Label4 = new QLabel(to_qstring(ui::kStartCaptions.back().caption), content);
+  Label4->setObjectName(QStringLiteral("Label4"));
   QFont label4_font = Label4->font();
   label4_font.setPixelSize(ui::kLabel4PixelSize);
   Label4->setFont(label4_font);
   QPalette palette = Label4->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
   Label4->setPalette(palette);
-  set_caption(Label4, Label4->text());
-  Panel1 = page->findChild<QWidget*>(QStringLiteral("Panel1"));
-  Panel2 = page->findChild<QWidget*>(QStringLiteral("Panel2"));
-  // Panel2 covers the whole page at any window size.
+  auto* key = new QLabel(kPreviousKey, content);
+  key->setObjectName(QStringLiteral("PreviousKey"));
+  reset_all_ = new QPushButton(QStringLiteral("Reset all to file values"), content);
+  reset_all_->setObjectName(QStringLiteral("ResetAll"));
+  reset_all_->setToolTip(
+      QStringLiteral("Every slider back to the value of the last run's parameter file"));
+  connect(reset_all_, &QPushButton::clicked, this,
+          [this] { run_handler([this] { reset_all_to_file_values(); }); });
+  auto* head = new QHBoxLayout;
+  head->addWidget(Label4);
+  head->addStretch(1);
+  head->addWidget(reset_all_);
+  content_layout->addLayout(head);
+  content_layout->addWidget(key);
+
+  // The sliders in three columns of related parameters.
+  auto* columns = new QGridLayout;
+  columns->setHorizontalSpacing(12);
+  columns->setVerticalSpacing(2);
+  int column = 0;
+  for (const ui::SliderColumn& c : ui::kSliderColumns) {
+    auto* group = new QGroupBox(to_qstring(c.heading), content);
+    auto* cells = new QVBoxLayout(group);
+    cells->setSpacing(2);
+    for (std::string_view name : c.sliders) {
+      if (name.empty()) continue;
+      cells->addWidget(build_slider_cell(slider_index(name), group));
+    }
+    if (column == 2) {
+      // Soil thaw and the solar coefficient, covered by Panel1 until a run with "Soil
+      // Melting" uses them.
+      auto* melting = new QGroupBox(to_qstring(ui::kSoilMeltingHeading), content);
+      melting->setObjectName(QStringLiteral("SoilMeltingGroup"));
+      auto* melting_cells = new QVBoxLayout(melting);
+      melting_cells->setSpacing(2);
+      for (std::string_view name : ui::kSoilMeltingSliders) {
+        melting_cells->addWidget(build_slider_cell(slider_index(name), melting));
+      }
+      auto* stack = new QVBoxLayout;
+      stack->addWidget(group);
+      stack->addWidget(melting);
+      stack->addStretch(1);
+      columns->addLayout(stack, 0, column);
+      auto* panel = new QLabel(to_qstring(ui::kSoilMeltingHeading), melting);
+      panel->setObjectName(QStringLiteral("Panel1"));
+      panel->setAlignment(Qt::AlignCenter);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      panel->setAutoFillBackground(true);
+      panel->setFocusPolicy(Qt::NoFocus);
+      Panel1 = panel;
+      melting->installEventFilter(this);
+    } else {
+      auto* stack = new QVBoxLayout;
+      stack->addWidget(group);
+      stack->addStretch(1);
+      columns->addLayout(stack, 0, column);
+    }
+    columns->setColumnStretch(column, 1);
+    ++column;
+  }
+  content_layout->addLayout(columns);
+
+  // Panel2 covers the whole page at any window size until the first "CALCULATION".
+  auto* cover = new QLabel(to_qstring(ui::kParametrizationTitle), page);
+  cover->setObjectName(QStringLiteral("Panel2"));
+  cover->setAlignment(Qt::AlignCenter);
+  cover->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  cover->setAutoFillBackground(true);
+  Panel2 = cover;
   page->installEventFilter(this);
 
-  for (std::size_t i = 0; i < kSliders.size(); ++i) {
-    auto* bar = page->findChild<ui::TrackBar*>(to_qstring(kSliders[i].name));
-    track_bars_[i] = bar;
-    captions_[i] = page->findChild<QLabel*>(to_qstring(kSliders[i].label));
-    connect(bar, &QSlider::valueChanged, this,
-            [this, i] { run_handler([this, i] { TrackBarChange(i); }); });
-    connect(bar, &ui::TrackBar::key_released, this,
-            [this, i] { run_handler([this, i] { TrackBarKeyUp(i); }); });
-    connect(bar, &ui::TrackBar::mouse_released, this,
-            [this, i] { run_handler([this, i] { TrackBarMouseUp(i); }); });
-  }
+  // The sliders take the keyboard in kSliders' order, then their number boxes and resets.
+  for (ui::TrackBar* bar : track_bars_) tab_chain_.push_back(bar);
+  for (QDoubleSpinBox* box : value_boxes_) tab_chain_.push_back(box);
+  for (QWidget* reset : reset_buttons_) tab_chain_.push_back(reset);
+  tab_chain_.push_back(reset_all_);
 }
 
 void TMainform::set_tab_order() {
@@ -316,15 +562,54 @@ void TMainform::set_tab_order() {
 }
 
 bool TMainform::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize && Panel2 != nullptr && watched == Panel2->parent()) {
-    Panel2->setGeometry(Panel2->parentWidget()->rect());
+  if (event->type() == QEvent::Resize) {
+    if (Panel2 != nullptr && watched == Panel2->parent()) {
+      Panel2->setGeometry(Panel2->parentWidget()->rect());
+    }
+    if (Panel1 != nullptr && watched == Panel1->parent()) {
+      Panel1->setGeometry(Panel1->parentWidget()->rect());
+    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TMainform::closeEvent(QCloseEvent* event) {
+  if (!unsaved_) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  bool leave = false;
+  switch (dialogs_.ask_unsaved(this, kUnsavedQuestion)) {
+    case ui::UnsavedAnswer::discard:
+      leave = true;
+      break;
+    case ui::UnsavedAnswer::cancel:
+      break;
+    case ui::UnsavedAnswer::save:
+      // A save that was cancelled or failed keeps the window open with the changes.
+      try {
+        leave = save_result();
+      } catch (const std::exception& e) {
+        dialogs_.error_box(this, QString::fromUtf8(e.what()));
+      }
+      break;
+  }
+  if (!leave) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 ui::TrackBar* TMainform::track_bar(std::string_view name) const {
   const ui::SliderSpec* entry = ui::find_slider(name);
   return entry == nullptr ? nullptr : track_bars_[static_cast<std::size_t>(entry - kSliders.data())];
+}
+
+QDoubleSpinBox* TMainform::value_box(std::string_view name) const {
+  const ui::SliderSpec* entry = ui::find_slider(name);
+  return entry == nullptr ? nullptr
+                          : value_boxes_[static_cast<std::size_t>(entry - kSliders.data())];
 }
 
 void TMainform::run_handler(const std::function<void()>& handler) {
@@ -359,26 +644,92 @@ void TMainform::run_handler(const std::function<void()>& handler) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Remembered inputs
+
+void TMainform::remember_inputs() const {
+  const std::unique_ptr<QSettings> s = settings();
+  for (std::size_t i = 0; i < ui::kInputRows.size(); ++i) {
+    s->setValue(QStringLiteral("inputs/") + to_qstring(ui::kInputRows[i].key),
+                input_edits_[i]->text());
+  }
+  s->setValue(QStringLiteral("inputs/series"), ComboSeries->currentText());
+  s->setValue(QStringLiteral("inputs/soil_melting"), CheckBox1->isChecked());
+  s->setValue(QStringLiteral("inputs/mean_rates"), CheckBox2->isChecked());
+}
+
+void TMainform::restore_inputs() {
+  const std::unique_ptr<QSettings> s = settings();
+  for (std::size_t i = 0; i < ui::kInputRows.size(); ++i) {
+    input_edits_[i]->setText(
+        s->value(QStringLiteral("inputs/") + to_qstring(ui::kInputRows[i].key)).toString());
+  }
+  offer_series(s->value(QStringLiteral("inputs/series")).toString());
+  CheckBox1->setChecked(s->value(QStringLiteral("inputs/soil_melting"), false).toBool());
+  CheckBox2->setChecked(s->value(QStringLiteral("inputs/mean_rates"), false).toBool());
+}
+
+// ---------------------------------------------------------------------------------------
 // Commands of the page "Open Data"
 
+void TMainform::browse(QLineEdit* edit, const QString& filter, const QString& key) {
+  // The folder of the file in the field, else the folder last used for this field.
+  const std::unique_ptr<QSettings> s = settings();
+  const QString setting = QStringLiteral("browse/") + key;
+  QString folder;
+  if (!edit->text().isEmpty()) {
+    const QFileInfo current(edit->text());
+    if (current.absoluteDir().exists()) folder = current.absolutePath();
+  }
+  if (folder.isEmpty()) folder = s->value(setting).toString();
+  const QString name = dialogs_.open_file_in(this, folder, filter);
+  if (name.isEmpty()) return;
+  edit->setText(name);
+  s->setValue(setting, QFileInfo(name).absolutePath());
+}
+
 void TMainform::Button1Click() {
-  const QString name = dialogs_.open_file(this, QStringLiteral("text file (*.par)"));
-  if (!name.isEmpty()) Edit1->setText(name);
+  browse(Edit1, to_qstring(ui::kInputRows[0].filter) + QStringLiteral(";;All files (*)"),
+         to_qstring(ui::kInputRows[0].key));
 }
 
 void TMainform::Button2Click() {
-  const QString name = dialogs_.open_file(this, QStringLiteral("text file (*.Cli)"));
-  if (!name.isEmpty()) Edit2->setText(name);
+  browse(Edit2, to_qstring(ui::kInputRows[1].filter) + QStringLiteral(";;All files (*)"),
+         to_qstring(ui::kInputRows[1].key));
 }
 
 void TMainform::Button5Click() {
-  const QString name = dialogs_.open_file(this, QStringLiteral("*.CRN (*.CRN)"));
-  if (!name.isEmpty()) Edit5->setText(name);
+  browse(Edit5, to_qstring(ui::kInputRows[2].filter) + QStringLiteral(";;All files (*)"),
+         to_qstring(ui::kInputRows[2].key));
 }
 
 RunInputs TMainform::inputs_from_fields() const {
-  return {to_utf8(Edit1->text()), to_utf8(Edit2->text()), to_utf8(Edit5->text()),
-          to_utf8(Edit7->text()), to_utf8(Edit8->text())};
+  RunInputs in;
+  in.FILENAME_1 = to_utf8(Edit1->text());
+  in.PATH = to_utf8(Edit2->text());
+  in.FILENAME_4 = to_utf8(Edit5->text());
+  in.LATITUDE = to_utf8(Edit7->text());
+  in.ENDYEAR_STR = to_utf8(Edit8->text());
+  in.FIRSTYEAR_STR = to_utf8(EditFirstYear->text());
+  in.SERIES = to_utf8(ComboSeries->currentText());
+  return in;
+}
+
+void TMainform::offer_series(const QString& chosen) {
+  // The IDs of the chronologies in the named file; none for a file that holds one, or
+  // cannot be read (the run will say why).
+  std::vector<std::string> ids;
+  try {
+    ids = chronology_series_ids(std::filesystem::path(to_utf8(Edit5->text())));
+  } catch (const std::exception&) {
+    ids.clear();
+  }
+  const QString keep = chosen.isEmpty() ? ComboSeries->currentText() : chosen;
+  ComboSeries->clear();
+  ComboSeries->addItem(QString());
+  for (const std::string& id : ids) ComboSeries->addItem(to_qstring(id));
+  const int at = ComboSeries->findText(keep);
+  ComboSeries->setCurrentIndex(at < 0 ? 0 : at);
+  ComboSeries->setEnabled(ids.size() > 1);
 }
 
 bool TMainform::all_fields_empty() const {
@@ -387,6 +738,7 @@ bool TMainform::all_fields_empty() const {
 }
 
 void TMainform::Button7Click() {
+  if (fit_job_) return;  // a running search fits the inputs of the run before it
   state_.K1 = 0;
   if (CheckBox1->isChecked()) {
     Panel1->hide();
@@ -395,15 +747,30 @@ void TMainform::Button7Click() {
   state_.MEAN_RATES = CheckBox2->isChecked() ? 1 : 0;
   Panel2->hide();
   if (all_fields_empty()) return;
+  remember_inputs();
   // A run that fails leaves no inputs a fit could use.
   set_fit_ready(false);
-  const RunResult run = CALCULATION(inputs_from_fields(), state_, view_);
+  // "CALCULATION" compares with nothing before it: its labels are black.
+  view_.set_first_comparison(true);
+  RunResult run;
+  try {
+    run = CALCULATION(inputs_from_fields(), state_, view_);
+  } catch (...) {
+    view_.set_first_comparison(false);
+    run_stopped();
+    throw;
+  }
+  view_.set_first_comparison(false);
   // A run that stopped at an unreadable parameter file has shown its message and changed
   // no slider variable. Positioning the sliders from them would at best repeat the last
   // positions and, before any run, move sliders to zeros and mark them changed, so that
   // every later run would use those zeros instead of the file's values.
-  if (run.outcome != RunOutcome::completed) return;
+  if (run.outcome != RunOutcome::completed) {
+    run_stopped();
+    return;
+  }
   position_sliders();
+  run_completed(nullptr);
   set_fit_ready(true);
   if (state_.K1 != fit_free_defaults_) default_free_sliders(state_.K1 == 1);
   // The fit's calibration years start as the first half of the processed years.
@@ -411,26 +778,86 @@ void TMainform::Button7Click() {
   fit_last_year_->setText(QString::number(state_.YEARS_ARRAY[std::max(1, state_.NUM / 2)]));
 }
 
+void TMainform::run_completed(const REAL100* replaced_index) {
+  CompletedRun done;
+  done.result = state_.result;
+  done.FILT = state_.FILT;
+  // The file the run read lends its labels to a saved file after CLEAR ALL, and its values
+  // to the resets. It was read a moment ago; if it is gone now, neither is offered.
+  try {
+    done.labels = read_carried_labels(state_.EDIT1TEXT);
+    ParameterSet file_set;
+    std::string filt;
+    read_parameter_file(state_.EDIT1TEXT, file_set, filt);
+    done.file_set = file_set;
+  } catch (const Error&) {
+  }
+  completed_ = std::move(done);
+  update_save_button();
+
+  IndexSeries index;
+  index.N = state_.NUM;
+  index.years = state_.YEARS_ARRAY;
+  index.model = state_.ANOTHER_GR_MIDDLE;
+  index.chronology = state_.GR_INI;
+  index.decimal_separator = state_.decimal_separator;
+  if (replaced_index != nullptr) {
+    index.with_previous = true;
+    index.previous = state_.KURS_OLD;
+    index.previous_scale = *replaced_index;
+  }
+  RateSeries rate;
+  rate.soil = state_.GRW;
+  rate.temperature = state_.GRT;
+  graphform_.show_run(index, rate);
+  sync_value_boxes();
+}
+
+void TMainform::run_stopped() {
+  graphform_.show_failed_run();
+}
+
+void TMainform::update_save_button() {
+  if (Button8 == nullptr) return;
+  const bool labels = !Edit1->text().isEmpty() || (completed_ && completed_->labels);
+  const bool ready = completed_.has_value() && labels;
+  Button8->setEnabled(ready);
+  Button8->setToolTip(!completed_ ? kSaveNeedsRun : (labels ? kSaveReady : kSaveNeedsLabels));
+  for (QWidget* reset : reset_buttons_) {
+    if (reset != nullptr) reset->setEnabled(completed_ && completed_->file_set);
+  }
+  if (reset_all_ != nullptr) reset_all_->setEnabled(completed_ && completed_->file_set);
+}
+
 void TMainform::Button8Click() {
+  save_result();
+}
+
+bool TMainform::save_result() {
+  if (!Button8->isEnabled() || !completed_) return false;
   const QString chosen =
       dialogs_.save_file(this, QStringLiteral("Save Rara file as"),
                          QStringLiteral("text file *.par (*.par)"), QStringLiteral("par"));
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty()) return false;
   const QString target = saved_file_name(chosen);
   try {
     // The file named now, which may differ from the one the last run read, lends its
-    // labels. It is read to the end and closed before the new file is written, so the
-    // user may save over it.
-    const CarriedLabels labels = read_carried_labels(to_utf8(Edit1->text()));
-    write_parameter_file(std::filesystem::path(target.toStdU16String()), state_.result, state_.FILT,
-                         labels);
+    // labels; after CLEAR ALL the last run's file does. It is read to the end and closed
+    // before the new file is written, so the user may save over it.
+    const CarriedLabels labels = Edit1->text().isEmpty()
+                                     ? *completed_->labels
+                                     : read_carried_labels(to_utf8(Edit1->text()));
+    write_parameter_file(std::filesystem::path(target.toStdU16String()), completed_->result,
+                         completed_->FILT, labels);
   } catch (const Error& e) {
     throw FileError(fmt::format("The parameters were not saved in \"{}\".\n{}",
                                 to_utf8(QDir::toNativeSeparators(target)), e.what()));
   }
+  unsaved_ = false;
   dialogs_.message_box(
       this, QStringLiteral("Changing in parameters is saved in") + QDir::toNativeSeparators(target),
       QStringLiteral("Attention"), ui::MessageIcon::information);
+  return true;
 }
 
 void TMainform::Button9Click() {
@@ -439,6 +866,7 @@ void TMainform::Button9Click() {
   Edit5->clear();
   Edit7->clear();
   Edit8->clear();
+  EditFirstYear->clear();
 }
 
 void TMainform::Button10Click() {
@@ -454,9 +882,32 @@ void TMainform::set_position(std::size_t i, int position) {
 }
 
 void TMainform::position_sliders() {
-  for (std::size_t i = 0; i < kSliders.size(); ++i) {
-    set_position(i, ui::position_after_run(kSliders[i], state_.sliders));
+  ++programmatic_;
+  try {
+    for (std::size_t i = 0; i < kSliders.size(); ++i) {
+      set_position(i, ui::position_after_run(kSliders[i], state_.sliders));
+    }
+  } catch (...) {
+    --programmatic_;
+    throw;
   }
+  --programmatic_;
+  sync_value_boxes();
+}
+
+void TMainform::sync_value_boxes() {
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    QDoubleSpinBox* box = value_boxes_[i];
+    if (box == nullptr) continue;
+    const QSignalBlocker quiet(box);
+    box->setValue(shown_value(i));
+  }
+}
+
+double TMainform::shown_value(std::size_t i) const {
+  const SliderValue& v = state_.sliders.*(kSliders[i].variable);
+  // Before a run has given a slider its value, the box shows the slider's.
+  return v.L || completed_ ? v.TB : kSliders[i].from_position(track_bars_[i]->value());
 }
 
 void TMainform::write_caption(std::size_t i, int position) {
@@ -466,14 +917,21 @@ void TMainform::write_caption(std::size_t i, int position) {
 }
 
 void TMainform::TrackBarChange(std::size_t i) {
-  if (i == kTrackBar2) return TrackBar2Change();
-  if (i == kTrackBar3) return TrackBar3Change();
-  if (i == kTrackBar4) return TrackBar4Change();
-  const int p = track_bars_[i]->value();
-  SliderValue& value = state_.sliders.*(kSliders[i].variable);
-  value.TB = kSliders[i].from_position(p);
-  write_caption(i, p);
-  value.L = true;
+  if (programmatic_ == 0) unsaved_ = true;
+  if (i == kTrackBar2) {
+    TrackBar2Change();
+  } else if (i == kTrackBar3) {
+    TrackBar3Change();
+  } else if (i == kTrackBar4) {
+    TrackBar4Change();
+  } else {
+    const int p = track_bars_[i]->value();
+    SliderValue& value = state_.sliders.*(kSliders[i].variable);
+    value.TB = kSliders[i].from_position(p);
+    write_caption(i, p);
+    value.L = true;
+  }
+  if (handler_depth_ <= 1) sync_value_boxes();
 }
 
 // T2, T3 and T4 stay at or above the temperature before them. A slider that ends up
@@ -519,6 +977,11 @@ void TMainform::TrackBarKeyUp(std::size_t i) {
 }
 
 void TMainform::TrackBarMouseUp(std::size_t i) {
+  rerun_after(i);
+}
+
+// The rerun that a release starts, naming the slider at the top of the page.
+void TMainform::rerun_after(std::size_t i) {
   MUP();
   if (!kSliders[i].release_text.empty()) {
     set_caption(Label4, to_qstring(kSliders[i].release_text));
@@ -526,20 +989,90 @@ void TMainform::TrackBarMouseUp(std::size_t i) {
 }
 
 void TMainform::MUP() {
-  lignara::MUP(state_, view_);
+  // The outgoing model index becomes the previous curve; the chart's scale takes it in.
+  const REAL100 replaced = state_.ANOTHER_GR_MIDDLE;
+  RunResult run;
+  try {
+    run = lignara::MUP(state_, view_);
+  } catch (...) {
+    run_stopped();
+    throw;
+  }
+  if (run.outcome != RunOutcome::completed) {
+    run_stopped();
+    return;
+  }
+  run_completed(&replaced);
+}
+
+void TMainform::set_typed_value(std::size_t i, double value) {
+  const ui::SliderSpec& s = kSliders[i];
+  const double lo = std::min(s.from_position(s.min), s.from_position(s.max));
+  const double hi = std::max(s.from_position(s.min), s.from_position(s.max));
+  if (!(value >= lo && value <= hi)) {
+    throw ConversionError(fmt::format("{} must lie within {} to {}, not {}",
+                                      ui::kStartCaptions[i].caption, lo, hi, value));
+  }
+  SliderValue& v = state_.sliders.*(s.variable);
+  // The slider goes to the position nearest below the value without taking that
+  // position's value: the parameter is exactly what was typed.
+  SliderValues moved = state_.sliders;
+  (moved.*(s.variable)).TB = value;
+  {
+    const QSignalBlocker quiet(track_bars_[i]);
+    track_bars_[i]->setValue(ui::position_after_run(s, moved));
+  }
+  v.TB = value;
+  v.L = true;
+  unsaved_ = true;
+  write_caption(i, track_bars_[i]->value());
+  rerun_after(i);
+}
+
+double TMainform::file_value(std::size_t i) const {
+  for (const SliderBinding& b : kSliderBindings) {
+    if (b.member == kSliders[i].variable) return slot_value(*completed_->file_set, b);
+  }
+  return 0.0;
+}
+
+void TMainform::reset_to_file_value(std::size_t i) {
+  if (!completed_ || !completed_->file_set) return;
+  const ui::SliderSpec& s = kSliders[i];
+  SliderValue& v = state_.sliders.*(s.variable);
+  // Unmarked, the slider no longer stands in for the file: the run takes the file's value.
+  v.TB = file_value(i);
+  v.L = false;
+  {
+    const QSignalBlocker quiet(track_bars_[i]);
+    track_bars_[i]->setValue(ui::position_after_run(s, state_.sliders));
+  }
+  write_caption(i, track_bars_[i]->value());
+  rerun_after(i);
+}
+
+void TMainform::reset_all_to_file_values() {
+  if (!completed_ || !completed_->file_set) return;
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    SliderValue& v = state_.sliders.*(kSliders[i].variable);
+    v.TB = file_value(i);
+    v.L = false;
+  }
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    const QSignalBlocker quiet(track_bars_[i]);
+    track_bars_[i]->setValue(ui::position_after_run(kSliders[i], state_.sliders));
+  }
+  for (std::size_t i = 0; i < kSliders.size(); ++i) write_caption(i, track_bars_[i]->value());
+  // Every slider stands on the file again: nothing is left to save.
+  unsaved_ = false;
+  MUP();
+  set_caption(Label4, QStringLiteral("Every parameter reset to the file value"));
 }
 
 // ---------------------------------------------------------------------------------------
 // Fit panel
 
 namespace {
-
-// Where the panel sits on the page "Model Parametrization": the free space right of the
-// left slider columns, below the C3 slider.
-constexpr int kFitPanelLeft = 596;
-constexpr int kFitPanelTop = 636;
-constexpr int kFitPanelWidth = 740;
-constexpr int kFitPanelHeight = 228;
 
 // Short names of the sliders in kSliders' order, for the panel's free-slider boxes.
 constexpr std::array<const char*, ui::kSliderCount> kFitFreeNames = {
@@ -587,7 +1120,7 @@ std::string period_text(std::string_view name, const PeriodStatistics& s) {
 void TMainform::build_fit_panel(QWidget* page) {
   fit_panel_ = new QGroupBox(QStringLiteral("Fit"), page);
   fit_panel_->setObjectName(QStringLiteral("FitPanel"));
-  fit_panel_->setGeometry(kFitPanelLeft, kFitPanelTop, kFitPanelWidth, kFitPanelHeight);
+  fit_panel_->setMinimumHeight(200);
 
   fit_first_year_ = new QLineEdit(fit_panel_);
   fit_first_year_->setObjectName(QStringLiteral("FitFirstYear"));
@@ -616,7 +1149,7 @@ void TMainform::build_fit_panel(QWidget* page) {
     box->setObjectName(QStringLiteral("FitFree") + to_qstring(kSliders[i].name));
     box->setToolTip(to_qstring(kSliders[i].caption_text).trimmed());
     fit_free_[i] = box;
-    free->addWidget(box, static_cast<int>(i / 11), static_cast<int>(1 + i % 11));
+    free->addWidget(box, static_cast<int>(i / 8), static_cast<int>(1 + i % 8));
   }
   fit_button_ = new QPushButton(QStringLiteral("FIT"), fit_panel_);
   fit_button_->setObjectName(QStringLiteral("FitButton"));
@@ -656,8 +1189,11 @@ void TMainform::build_fit_panel(QWidget* page) {
   column->addWidget(fit_status_);
   column->addWidget(fit_statistics_, 1);
 
-  // Until the first "CALCULATION" the page lies under Panel2, and so does the panel.
-  fit_panel_->stackUnder(Panel2);
+  // The panel closes the slider page, below the columns.
+  if (auto* page_layout = qobject_cast<QBoxLayout*>(page->layout())) {
+    page_layout->addWidget(fit_panel_);
+    page_layout->addStretch(1);
+  }
 
   connect(fit_button_, &QPushButton::clicked, this, [this] { run_handler([this] { FitClick(); }); });
   connect(fit_cancel_, &QPushButton::clicked, this,
@@ -755,14 +1291,18 @@ void TMainform::draw_fit_preview() {
   for (std::int32_t k = 1; k <= N; ++k) {
     if (!std::isfinite(index[k]) || index[k] > 100.0) return;
   }
-  GRAF(view_.index_canvas(), N, job.site.YEARS_ARRAY, index, job.site.GR_INI,
-       state_.decimal_separator);
+  IndexSeries preview;
+  preview.N = N;
+  preview.years = job.site.YEARS_ARRAY;
+  preview.model = index;
+  preview.chronology = job.site.GR_INI;
+  preview.decimal_separator = state_.decimal_separator;
+  graphform_.show_preview(preview);
 }
 
 void TMainform::FitClick() {
   if (fit_job_ || !fit_ready_) return;
-  const RunInputs in{state_.EDIT1TEXT, state_.EDIT2TEXT, state_.EDIT5TEXT, state_.EDIT7TEXT,
-                     state_.EDIT8TEXT};
+  const RunInputs in = last_inputs(state_);
   // The search starts from the set the last run used, as its result holds it: the slider
   // positions round the values of a parameter file.
   ProgramState start;
@@ -865,6 +1405,8 @@ void TMainform::finish_fit() {
     fit_status_->setText(to_qstring(fmt::format(
         "No parameter set could be scored in {} evaluations; the sliders stay as they were.",
         best.evaluations)));
+    // The previews go; the charts of the last completed run come back.
+    graphform_.redraw_all();
     return;
   }
   fit_status_->setText(to_qstring(fmt::format(
@@ -882,11 +1424,25 @@ void TMainform::finish_fit() {
     SliderValue& v = state_.sliders.*(p.binding->member);
     v.TB = fitted_digits(v.TB);
   }
-  const RunInputs in{state_.EDIT1TEXT, state_.EDIT2TEXT, state_.EDIT5TEXT, state_.EDIT7TEXT,
-                     state_.EDIT8TEXT};
-  const RunResult run = CALCULATION(in, state_, view_);
-  if (run.outcome != RunOutcome::completed) return;
+  // The sliders now hold the fitted set, which no file holds yet.
+  unsaved_ = true;
+  const RunInputs in = last_inputs(state_);
+  view_.set_first_comparison(true);
+  RunResult run;
+  try {
+    run = CALCULATION(in, state_, view_);
+  } catch (...) {
+    view_.set_first_comparison(false);
+    run_stopped();
+    throw;
+  }
+  view_.set_first_comparison(false);
+  if (run.outcome != RunOutcome::completed) {
+    run_stopped();
+    return;
+  }
   position_sliders();
+  run_completed(nullptr);
 
   const PeriodStatistics calibration = period_statistics(
       state_.ANOTHER_GR_MIDDLE, state_.GR_INI, state_.YEARS_ARRAY, job->periods.calibration);

@@ -1,7 +1,9 @@
 #pragma once
 // The main window Mainform: the page "Open Data" with the inputs of a run and its
-// commands, and the page "Model Parametrization" with the parameter sliders. It owns the
-// program's state for the life of the window; the calculation itself is the core's.
+// commands, and the page "Model Parametrization" with the parameter sliders, each with a
+// number box and a reset to the file's value. It owns the program's state for the life of
+// the window; the calculation itself is the core's. Both pages are laid out to follow the
+// window's size; the slider page scrolls where the window is too small for it.
 
 #include <QWidget>
 
@@ -9,22 +11,30 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "fit/free_parameters.h"
+#include "io/parameter_file.h"
+#include "io/parameter_set.h"
 #include "run/growth.h"
 #include "run/program_state.h"
 #include "ui/slider_table.h"
 #include "ui/window_run_view.h"
 
 class QCheckBox;
+class QComboBox;
+class QCloseEvent;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSettings;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
@@ -45,14 +55,29 @@ class TMainform final : public QWidget {
 
   const ProgramState& state() const { return state_; }
 
+  // Where the window remembers the last inputs and the Browse folders between sessions.
+  static std::unique_ptr<QSettings> settings();
+
   // The commands of the page "Open Data".
   void Button1Click();   // Browse for the parameter file
   void Button2Click();   // Browse for the climate file of the first year
   void Button5Click();   // Browse for the chronology
   void Button7Click();   // CALCULATION
-  void Button8Click();   // SAVE RESULT
+  void Button8Click();   // SAVE RESULT, only once a run has completed
   void Button9Click();   // CLEAR ALL
-  void Button10Click();  // CLOSE
+  void Button10Click();  // CLOSE: asks first about slider changes that were not saved
+
+  // Whether the sliders hold changes that no saved parameter file holds.
+  bool unsaved_changes() const { return unsaved_; }
+
+  // A value typed into a slider's number box: the parameter takes exactly that value (the
+  // slider the position at or below it) and the model runs again, as after a release. A
+  // value outside the slider's range is refused with a message.
+  void set_typed_value(std::size_t i, double value);
+  // The slider back to the value of the last run's parameter file, and the rerun;
+  // reset_all_to_file_values does so for every slider at once.
+  void reset_to_file_value(std::size_t i);
+  void reset_all_to_file_values();
 
   // The rerun after a slider release: the outgoing model index is kept for the chart, the
   // whole calculation runs again with the inputs of the last run, and both charts are
@@ -68,15 +93,38 @@ class TMainform final : public QWidget {
   bool fit_running() const { return fit_job_ != nullptr; }
 
   ui::TrackBar* track_bar(std::string_view name) const;
+  QDoubleSpinBox* value_box(std::string_view name) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void build_open_data_page(QWidget* page);
   void build_parametrization_page(QWidget* page);
+  QWidget* build_slider_cell(std::size_t i, QWidget* parent);
   void set_tab_order();
   void build_fit_panel(QWidget* page);
+  void place_on_screen();
+  void browse(QLineEdit* edit, const QString& filter, const QString& key);
+  // Fills the series choice from the chronology file in its field and selects `chosen`
+  // (or keeps the current choice) when the file holds it.
+  void offer_series(const QString& chosen);
+  void remember_inputs() const;
+  void restore_inputs();
+
+  // After every run that completed: what SAVE RESULT saves and the resets go back to, and
+  // the charts the chart window keeps. After a slider rerun `replaced_index` is the model
+  // index it replaced, which the index chart's scale takes in; null after a calculation.
+  void run_completed(const REAL100* replaced_index);
+  // After a run that stopped: the chart window says that it shows the last completed run.
+  void run_stopped();
+  void update_save_button();
+  bool save_result();
+  void rerun_after(std::size_t i);
+  void sync_value_boxes();
+  double shown_value(std::size_t i) const;
+  double file_value(std::size_t i) const;
   void set_fit_ready(bool ready);
   void default_free_sliders(bool soil_melting);
   std::vector<FreeParameter> free_sliders() const;
@@ -104,8 +152,21 @@ class TMainform final : public QWidget {
   void run_handler(const std::function<void()>& handler);
 
   ProgramState state_;
+  TGraphform& graphform_;
   ui::Dialogs& dialogs_;
   ui::WindowRunView view_;
+
+  // The last completed run as SAVE RESULT saves it: the set it used, line 3 of its
+  // parameter file, and that file's labels and values, read when the run completed.
+  struct CompletedRun {
+    ResultSet result;
+    std::string FILT;
+    std::optional<CarriedLabels> labels;
+    std::optional<ParameterSet> file_set;
+  };
+  std::optional<CompletedRun> completed_;
+  bool unsaved_ = false;  // a slider changed since the last save
+  int programmatic_ = 0;  // > 0 while the program itself moves sliders
   int handler_depth_ = 0;
   std::exception_ptr nested_failure_;
 
@@ -115,6 +176,9 @@ class TMainform final : public QWidget {
   QLineEdit* Edit5 = nullptr;
   QLineEdit* Edit7 = nullptr;
   QLineEdit* Edit8 = nullptr;
+  QLineEdit* EditFirstYear = nullptr;
+  QComboBox* ComboSeries = nullptr;
+  std::vector<QLineEdit*> input_edits_;  // in the order of ui::kInputRows
   QCheckBox* CheckBox1 = nullptr;
   QCheckBox* CheckBox2 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
@@ -123,6 +187,10 @@ class TMainform final : public QWidget {
   QWidget* Panel2 = nullptr;
   std::array<ui::TrackBar*, ui::kSliderCount> track_bars_{};
   std::array<QLabel*, ui::kSliderCount> captions_{};
+  std::array<QDoubleSpinBox*, ui::kSliderCount> value_boxes_{};
+  std::array<QWidget*, ui::kSliderCount> reset_buttons_{};
+  QPushButton* reset_all_ = nullptr;
+  QPushButton* Button8 = nullptr;
   std::vector<QWidget*> tab_chain_;
 
   struct FitJob;

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <iterator>
@@ -12,6 +14,10 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setFocusPolicy(Qt::StrongFocus);
   setSingleStep(1);
   setTickPosition(QSlider::TicksBelow);
+  wheel_timer_ = new QTimer(this);
+  wheel_timer_->setSingleShot(true);
+  wheel_timer_->setInterval(kWheelSettleMilliseconds);
+  connect(wheel_timer_, &QTimer::timeout, this, &TrackBar::wheel_settled);
 }
 
 void TrackBar::set_range(int min, int max) {
@@ -32,6 +38,13 @@ void TrackBar::set_range(int min, int max) {
 void TrackBar::keyReleaseEvent(QKeyEvent* event) {
   QSlider::keyReleaseEvent(event);
   if (!event->isAutoRepeat()) emit key_released();
+}
+
+void TrackBar::wheelEvent(QWheelEvent* event) {
+  const int before = value();
+  QSlider::wheelEvent(event);
+  // Every notch starts the wait anew; a notch at the end of the range moves nothing.
+  if (value() != before || wheel_timer_->isActive()) wheel_timer_->start();
 }
 
 void TrackBar::mouseReleaseEvent(QMouseEvent* event) {

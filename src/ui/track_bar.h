@@ -4,6 +4,8 @@
 
 #include <QSlider>
 
+class QTimer;
+
 namespace lignara::ui {
 
 class TrackBar final : public QSlider {
@@ -21,10 +23,20 @@ class TrackBar final : public QSlider {
   void key_released();
   // A mouse button was released on the slider, whether or not it moved.
   void mouse_released();
+  // The wheel moved the slider and has been still since for kWheelSettleMilliseconds: a
+  // turn of several notches counts as one release.
+  void wheel_settled();
+
+ public:
+  static constexpr int kWheelSettleMilliseconds = 330;
 
  protected:
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  QTimer* wheel_timer_ = nullptr;
 };
 
 }  // namespace lignara::ui

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "run/program_state.h"
 #include "ui/dialogs.h"
 #include "ui/graphunit.h"
 
@@ -11,22 +17,52 @@ namespace {
 QString to_qstring(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+std::string with_separator(std::string text, char decimal_separator) {
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
 }  // namespace
+
+WindowRunView::WindowRunView(TGraphform& charts, Dialogs& dialogs, QWidget* parent,
+                             const ProgramState& state)
+    : charts_(charts),
+      dialogs_(dialogs),
+      parent_(parent),
+      state_(state),
+      index_(charts.Image1()),
+      rate_(charts.Image2()) {}
 
 void WindowRunView::show_chart_window() {
   charts_.show_window();
 }
 
 Canvas& WindowRunView::index_canvas() {
-  return charts_.Image1();
+  return index_;
 }
 
 Canvas& WindowRunView::rate_canvas() {
-  return charts_.Image2();
+  return rate_;
 }
 
-void WindowRunView::set_label(StatLabel label, std::string_view text, Rgb colour) {
-  charts_.set_label(label, text, colour);
+void WindowRunView::set_label(StatLabel label, std::string_view, Rgb colour) {
+  // The run has stored its statistics before it sets the labels. Correlation and RMSE
+  // with three decimals, synchronicity in percent with one, rounded: the labels of one
+  // run line up and read alike from run to run.
+  std::string text;
+  switch (label) {
+    case StatLabel::Label1:
+      text = fmt::format("{:.3f}", state_.C_COEF);
+      break;
+    case StatLabel::Label2:
+      text = fmt::format("{:.1f} %", state_.SYNCH);
+      break;
+    case StatLabel::Label3:
+      text = fmt::format("{:.3f}", state_.RMSE);
+      break;
+  }
+  charts_.set_label(label, with_separator(text, state_.decimal_separator),
+                    first_comparison_ ? Rgb::black : colour);
 }
 
 void WindowRunView::message_box(std::string_view text, std::string_view title) {

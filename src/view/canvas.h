@@ -37,6 +37,9 @@ inline constexpr Rgb Rgb::red{255, 0, 0};
 inline constexpr Rgb Rgb::black{0, 0, 0};
 inline constexpr Rgb Rgb::white{255, 255, 255};
 
+// How a line is drawn, so that curves stay apart in greyscale print as well as in colour.
+enum class LineStyle { solid, dashed, dotted };
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -56,6 +59,13 @@ class Canvas {
   virtual void set_font_size(int points) = 0;
   // Writes UTF-8 `text` with its top-left corner at (x, y), on a transparent background.
   virtual void text(int x, int y, std::string_view text) = 0;
+
+  // Style of the following lines (not of outlines). A surface that draws every line solid
+  // may ignore it.
+  virtual void set_line_style(LineStyle) {}
+  // What a point at (x, y) stands for, in words ("1961: model 0.95"), for a surface that
+  // can show it when the pointer rests there. Draws nothing.
+  virtual void describe_point(int /*x*/, int /*y*/, std::string_view /*text*/) {}
 };
 
 }  // namespace lignara

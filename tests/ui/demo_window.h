@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QString>
 #include <QTest>
 
@@ -30,6 +31,8 @@ class DemoWindow {
             ("lignara_" + test + "_" + std::to_string(QCoreApplication::applicationPid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
+    // The remembered inputs live in the process' folder, never in the user's settings.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, q(root_ / "settings"));
   }
   // cleanupTestCase.
   void remove_root() const { std::filesystem::remove_all(root_); }
@@ -39,6 +42,8 @@ class DemoWindow {
     site_ = root_ / ("site" + std::to_string(++test_number_));
     std::filesystem::copy(std::filesystem::path(LIGNARA_EXAMPLES_DIR) / "demo", site_,
                           std::filesystem::copy_options::recursive);
+    // Every test starts as on a first start of the program, with nothing remembered.
+    TMainform::settings()->clear();
     dialogs_ = std::make_unique<FakeDialogs>();
     graph_ = std::make_unique<TGraphform>();
     main_ = std::make_unique<TMainform>(*graph_, *dialogs_);

@@ -25,10 +25,19 @@ class FakeDialogs final : public ui::Dialogs {
   std::deque<QString> save_answers;
   // What the file dialogs were asked with.
   std::vector<QString> open_filters;
+  std::vector<QString> open_folders;
   QString save_title, save_filter, save_suffix;
   std::vector<ShownBox> boxes;
+  // Answers to the question about unsaved changes (Cancel when none is queued), and how
+  // often it was asked.
+  std::deque<ui::UnsavedAnswer> unsaved_answers;
+  int unsaved_questions = 0;
 
-  QString open_file(QWidget*, const QString& filter) override {
+  QString open_file(QWidget* parent, const QString& filter) override {
+    return open_file_in(parent, QString(), filter);
+  }
+  QString open_file_in(QWidget*, const QString& folder, const QString& filter) override {
+    open_folders.push_back(folder);
     open_filters.push_back(filter);
     return take(open_answers);
   }
@@ -44,6 +53,13 @@ class FakeDialogs final : public ui::Dialogs {
   }
   void error_box(QWidget*, const QString& text) override {
     boxes.push_back({ShownBox::Kind::error, text, {}});
+  }
+  ui::UnsavedAnswer ask_unsaved(QWidget*, const QString&) override {
+    ++unsaved_questions;
+    if (unsaved_answers.empty()) return ui::UnsavedAnswer::cancel;
+    const ui::UnsavedAnswer a = unsaved_answers.front();
+    unsaved_answers.pop_front();
+    return a;
   }
 
   std::vector<ShownBox> of_kind(ShownBox::Kind kind) const {

@@ -1,10 +1,22 @@
 // The chart window and its drawing surfaces: exact pixels of fills, outlines and lines,
 // text placed by its top-left corner, and a window that keeps its page and its pictures.
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTest>
 
+#include <filesystem>
+#include <string>
+
+#include "charts/plot_geometry.h"
+#include "base/error.h"
 #include "ui/graphunit.h"
 
 using lignara::QImageCanvas;
@@ -27,6 +39,36 @@ bool is_dark(const QColor& c) {
   return c.red() < 128 && c.green() < 128 && c.blue() < 128;
 }
 
+int count_colour(const QImage& image, const QColor& colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+// Four years with 2003 missing, and a flat growth-rate year: a run small enough to read.
+lignara::IndexSeries small_run() {
+  lignara::IndexSeries s;
+  s.N = 4;
+  const int years[] = {2001, 2002, 2004, 2005};
+  const double model[] = {1.0, 1.1, 0.9, 1.25};
+  const double chronology[] = {0.95, 0.9, 1.05, 1.2};
+  for (int i = 1; i <= 4; ++i) {
+    s.years[i] = years[i - 1];
+    s.model[i] = model[i - 1];
+    s.chronology[i] = chronology[i - 1];
+  }
+  return s;
+}
+
+lignara::RateSeries flat_rates() {
+  lignara::RateSeries r;
+  r.soil.fill(0.5);
+  r.temperature.fill(0.25);
+  return r;
+}
+
 }  // namespace
 
 class GraphformTest : public QObject {
@@ -40,6 +82,13 @@ class GraphformTest : public QObject {
   void window_at_start();
   void showing_keeps_the_page_and_closing_only_hides();
   void labels_take_text_and_colour();
+  void charts_fill_their_page_and_follow_its_size();
+  void show_values_writes_each_value_beside_its_point();
+  void pointer_on_a_point_names_its_year_and_values();
+  void charts_save_at_the_size_shown_or_typed();
+  void charts_save_at_the_size_shown_or_typed_data();
+  void series_save_as_csv_and_the_chart_copies();
+  void opens_on_the_screen_and_a_rerun_leaves_it_in_place();
 };
 
 void GraphformTest::fill_covers_up_to_the_far_corner() {
@@ -122,17 +171,19 @@ void GraphformTest::window_at_start() {
   QCOMPARE(form.pages()->count(), 2);
   QCOMPARE(form.pages()->tabText(0), QStringLiteral("Tree-ring growth indices"));
   QCOMPARE(form.pages()->tabText(1), QStringLiteral("Growth rates"));
-  QCOMPARE(form.Image1().width(), 1145);
-  QCOMPARE(form.Image1().height(), 721);
-  QCOMPARE(form.Image2().width(), 1145);
-  QCOMPARE(form.label(StatLabel::Label1)->text(), QStringLiteral("Correlation"));
-  QCOMPARE(form.label(StatLabel::Label2)->text(), QStringLiteral("synchronicity"));
-  QCOMPARE(form.label(StatLabel::Label3)->text(), QStringLiteral("RMSE"));
-  QCOMPARE(form.label(StatLabel::Label1)->pos(), QPoint(336, 16));
-  QCOMPARE(form.label(StatLabel::Label2)->pos(), QPoint(480, 16));
-  QCOMPARE(form.label(StatLabel::Label3)->pos(), QPoint(640, 16));
-  // The labels sit over Image1.
-  QCOMPARE(form.label(StatLabel::Label1)->parentWidget()->objectName(), QStringLiteral("Image1"));
+  QVERIFY(!form.has_run());
+  // Each statistic is named beside its value; no value before a run.
+  const QWidget* page = form.pages()->widget(0);
+  QStringList names;
+  for (const QLabel* l : page->findChildren<QLabel*>()) names << l->text();
+  for (const char* name : {"r", "Sync", "RMSE"}) QVERIFY2(names.contains(QLatin1String(name)), name);
+  for (StatLabel l : {StatLabel::Label1, StatLabel::Label2, StatLabel::Label3}) {
+    QCOMPARE(form.label(l)->text(), QStringLiteral("\u2013"));
+    QCOMPARE(form.label(l)->parentWidget(), page);
+  }
+  // "Show values" is off until the user wants the numbers on the chart.
+  QVERIFY(!form.show_values());
+  QVERIFY(form.findChild<QLabel*>(QStringLiteral("StaleNotice"))->isHidden());
 }
 
 void GraphformTest::showing_keeps_the_page_and_closing_only_hides() {
@@ -157,11 +208,162 @@ void GraphformTest::showing_keeps_the_page_and_closing_only_hides() {
 
 void GraphformTest::labels_take_text_and_colour() {
   TGraphform form;
-  form.set_label(StatLabel::Label2, "54.54%", Rgb::green);
+  form.set_label(StatLabel::Label2, "54.5 %", Rgb::green);
   QLabel* l = form.label(StatLabel::Label2);
-  QCOMPARE(l->text(), QStringLiteral("54.54%"));
+  QCOMPARE(l->text(), QStringLiteral("54.5 %"));
   QCOMPARE(l->palette().color(QPalette::WindowText), kGreen);
-  QCOMPARE(l->pos(), QPoint(480, 16));
+}
+
+void GraphformTest::charts_fill_their_page_and_follow_its_size() {
+  TGraphform form;
+  form.show_run(small_run(), flat_rates());
+  form.show_window();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  auto* view = form.findChild<QWidget*>(QStringLiteral("Image1"));
+  for (const QSize size : {QSize(700, 500), QSize(1300, 900)}) {
+    form.resize(size);
+    QCoreApplication::processEvents();
+    // The chart is drawn at the size of its place, which grows and shrinks with the window.
+    QCOMPARE(QSize(form.Image1().width(), form.Image1().height()), view->size());
+    QVERIFY(view->width() > size.width() - 40);
+    QVERIFY(count_colour(form.Image1().image(), kNavy) > 0);
+    // The last year lies at the right edge of the plot, inside the image.
+    const lignara::PlotFrame frame = lignara::plot_frame(view->width(), view->height());
+    QVERIFY(frame.right < view->width());
+  }
+  form.pages()->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  auto* view2 = form.findChild<QWidget*>(QStringLiteral("Image2"));
+  QCOMPARE(QSize(form.Image2().width(), form.Image2().height()), view2->size());
+  QVERIFY(count_colour(form.Image2().image(), QColor(128, 0, 0)) > 0);
+}
+
+void GraphformTest::show_values_writes_each_value_beside_its_point() {
+  TGraphform form;
+  form.show_run(small_run(), flat_rates());
+  const auto dark_pixels = [&form] {
+    int n = 0;
+    const QImage image = form.Image1().image();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) n += is_dark(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return n;
+  };
+  const int without = dark_pixels();
+  form.findChild<QCheckBox*>(QStringLiteral("ShowValues"))->setChecked(true);
+  QVERIFY(form.show_values());
+  QVERIFY(dark_pixels() > without + 100);
+  form.findChild<QCheckBox*>(QStringLiteral("ShowValues"))->setChecked(false);
+  QCOMPARE(dark_pixels(), without);
+}
+
+void GraphformTest::pointer_on_a_point_names_its_year_and_values() {
+  TGraphform form;
+  form.show_run(small_run(), flat_rates());
+  auto* view = static_cast<lignara::ImageView*>(form.findChild<QWidget*>(QStringLiteral("Image1")));
+  const lignara::PlotFrame frame = lignara::plot_frame(form.Image1().width(), form.Image1().height());
+  const int x2002 = lignara::plot_x(frame, 2002, 2001, 2005, "test");
+  QCOMPARE(view->hover_text(QPoint(x2002 + 3, 100)),
+           QStringLiteral("2002: model 1.1, chronology 0.9"));
+  // Where no year lies, nothing is shown: 2003 is missing.
+  const int x2003 = lignara::plot_x(frame, 2003, 2001, 2005, "test");
+  QCOMPARE(view->hover_text(QPoint(x2003, 100)), QString());
+  auto* rates = static_cast<lignara::ImageView*>(form.findChild<QWidget*>(QStringLiteral("Image2")));
+  const lignara::PlotFrame f2 = lignara::plot_frame(form.Image2().width(), form.Image2().height());
+  QCOMPARE(rates->hover_text(QPoint(lignara::plot_x(f2, 32, 1, 366, "test"), 50)),
+           QStringLiteral("Day 32: soil moisture 0.5, temperature 0.25"));
+}
+
+void GraphformTest::charts_save_at_the_size_shown_or_typed_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("marker");  // what the file must hold for that size
+  QTest::newRow("PNG") << QStringLiteral("chart.png") << QByteArray();
+  QTest::newRow("SVG") << QStringLiteral("chart.svg") << QByteArray("viewBox=\"0 0 640 400\"");
+  QTest::newRow("PDF") << QStringLiteral("chart.pdf") << QByteArray("/MediaBox [0 0 480.000000 300.000000]");
+}
+
+void GraphformTest::charts_save_at_the_size_shown_or_typed() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, marker);
+  QTemporaryDir dir;
+  TGraphform form;
+  form.show_run(small_run(), flat_rates());
+  // As shown unless a size is typed.
+  QCOMPARE(form.export_size(TGraphform::index_page), QSize(form.Image1().width(), form.Image1().height()));
+  form.findChild<QCheckBox*>(QStringLiteral("SizeAsShown"))->setChecked(false);
+  form.findChild<QSpinBox*>(QStringLiteral("ExportWidth"))->setValue(640);
+  form.findChild<QSpinBox*>(QStringLiteral("ExportHeight"))->setValue(400);
+  QCOMPARE(form.export_size(TGraphform::index_page), QSize(640, 400));
+  const std::filesystem::path file = dir.filePath(name).toStdString();
+  form.save_chart(TGraphform::index_page, file, form.export_size(TGraphform::index_page));
+  QFile saved(QString::fromStdString(file.string()));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  if (marker.isEmpty()) {
+    const QImage image = QImage::fromData(bytes, "PNG");
+    QCOMPARE(image.size(), QSize(640, 400));
+    QVERIFY(count_colour(image, kNavy) > 0);
+  } else {
+    QVERIFY2(bytes.contains(marker), bytes.left(600).constData());
+  }
+  // A name without a known extension is refused, and nothing is written.
+  QVERIFY_THROWS_EXCEPTION(lignara::FileError,
+                           form.save_chart(TGraphform::index_page,
+                                           dir.filePath(QStringLiteral("chart.gif")).toStdString(),
+                                           QSize(100, 100)));
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("chart.gif"))));
+}
+
+void GraphformTest::series_save_as_csv_and_the_chart_copies() {
+  TGraphform form;
+  form.show_run(small_run(), flat_rates());
+  QCOMPARE(form.data_csv(TGraphform::index_page),
+           std::string("Year,Model index,Chronology\r\n"
+                       "2001,1,0.95\r\n2002,1.1,0.9\r\n2004,0.9,1.05\r\n2005,1.25,1.2\r\n"));
+  lignara::IndexSeries rerun = small_run();
+  rerun.with_previous = true;
+  rerun.previous[1] = 0.5;
+  form.show_run(rerun, flat_rates());
+  QVERIFY(form.data_csv(TGraphform::index_page)
+              .starts_with("Year,Model index,Chronology,Previous model index\r\n2001,1,0.95,0.5\r\n"));
+  const std::string rates = form.data_csv(TGraphform::rate_page);
+  QVERIFY(rates.starts_with("Day,Response to soil moisture,Response to temperature\r\n1,0.5,0.25\r\n"));
+  QCOMPARE(std::count(rates.begin(), rates.end(), '\n'), 367);
+
+  QTemporaryDir dir;
+  const std::filesystem::path file = dir.filePath(QStringLiteral("rates.csv")).toStdString();
+  form.save_data(TGraphform::rate_page, file);
+  QFile saved(QString::fromStdString(file.string()));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll().toStdString(), rates);
+
+  form.copy_chart(TGraphform::index_page);
+  const QImage copied = QGuiApplication::clipboard()->image();
+  QCOMPARE(copied.size(), form.export_size(TGraphform::index_page));
+}
+
+void GraphformTest::opens_on_the_screen_and_a_rerun_leaves_it_in_place() {
+  QWidget main;
+  main.resize(500, 400);
+  main.move(0, 0);
+  main.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&main));
+  TGraphform form;
+  form.set_companion(&main);
+  form.show_window();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  // Entirely on the screen, frame included.
+  QVERIFY2(avail.contains(form.frameGeometry()),
+           qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                          .arg(form.frameGeometry().x()).arg(form.frameGeometry().y())
+                          .arg(form.frameGeometry().width()).arg(form.frameGeometry().height())
+                          .arg(avail.width()).arg(avail.height())));
+  // The user moves it; a rerun brings it forward where it is.
+  form.move(form.x() + 5, form.y() + 7);
+  const QPoint placed = form.pos();
+  form.show_window();
+  QCOMPARE(form.pos(), placed);
 }
 
 QTEST_MAIN(GraphformTest)

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -87,7 +89,10 @@ class MainformTest : public QObject, lignara::test::DemoWindow {
   void unreadable_parameter_file_shows_its_box_and_moves_no_slider();
   void bad_latitude_shows_the_error_box();
   void browse_fills_the_field_and_cancel_keeps_it();
+  void browse_starts_in_the_folder_last_used_for_the_field();
+  void enter_in_a_field_calculates_and_inputs_are_remembered();
   void close_ends_the_program_whatever_the_chart_window_does();
+  void station_file_with_a_first_year_and_a_chosen_chronology_series();
 
  private:
   QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
@@ -131,48 +136,56 @@ void MainformTest::window_is_built_as_designed() {
   QCOMPARE(pages->tabText(0), QStringLiteral("Open Data"));
   QCOMPARE(pages->tabText(1), QStringLiteral("Model Parametrization"));
   QCOMPARE(pages->currentIndex(), 0);
-  const auto check = [this](const lignara::ui::ControlSpec& c) {
-    auto* w = main_->findChild<QWidget*>(QString::fromUtf8(c.name.data(), c.name.size()));
-    QVERIFY2(w != nullptr, c.name.data());
-    if (c.kind == lignara::ui::ControlKind::track_bar) {
-      const lignara::ui::SliderSpec& s = *lignara::ui::find_slider(c.name);
-      QCOMPARE(w->geometry(), QRect(s.left, s.top, s.width, lignara::ui::kSliderHeight));
-      auto* bar = static_cast<QSlider*>(w);
-      QCOMPARE(bar->minimum(), s.min);
-      QCOMPARE(bar->maximum(), s.max);
-      QCOMPARE(bar->value(), s.start);
-      return;
-    }
-    if (c.kind == lignara::ui::ControlKind::label) {
-      // A label keeps its place and grows with its caption.
-      QCOMPARE(w->pos(), QPoint(c.left, c.top));
-      QCOMPARE(static_cast<QLabel*>(w)->text(),
-               QString::fromUtf8(c.caption.data(), c.caption.size()));
-      return;
-    }
-    if (c.name == "Panel2") return;  // covers the whole page, whatever its size
-    QCOMPARE(w->geometry(), QRect(c.left, c.top, c.width, c.height));
-  };
-  for (const auto& c : lignara::ui::kOpenDataPage) check(c);
-  for (const auto& c : lignara::ui::kParametrizationPage) check(c);
+  for (const auto& r : lignara::ui::kInputRows) {
+    QCOMPARE(caption(r.label.data()), QString::fromUtf8(r.caption.data(), r.caption.size()));
+    QVERIFY(edit(r.edit.data())->text().isEmpty());
+    if (!r.button.empty()) QCOMPARE(child<QPushButton>(r.button.data())->text(), QStringLiteral("Browse"));
+  }
+  for (const auto& c : lignara::ui::kCommands) {
+    QCOMPARE(child<QPushButton>(c.name.data())->text(),
+             QString::fromUtf8(c.caption.data(), c.caption.size()));
+  }
   QCOMPARE(child<QPushButton>("Button7")->text(), QStringLiteral("CALCULATION"));
+  QCOMPARE(child<QCheckBox>("CheckBox1")->text(), QStringLiteral("Soil Melting"));
+  QCOMPARE(child<QCheckBox>("CheckBox2")->text(), QStringLiteral("Mean of total integral growth rates"));
+  // The terms are to be read, not changed.
+  QVERIFY(child<QPlainTextEdit>("Memo1")->isReadOnly());
+  QVERIFY(child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(QStringLiteral("Terms of use")));
+  for (std::size_t i = 0; i < lignara::ui::kSliders.size(); ++i) {
+    const lignara::ui::SliderSpec& s = lignara::ui::kSliders[i];
+    auto* bar = main_->track_bar(s.name);
+    QVERIFY2(bar != nullptr, s.name.data());
+    QCOMPARE(bar->minimum(), s.min);
+    QCOMPARE(bar->maximum(), s.max);
+    QCOMPARE(bar->value(), s.start);
+    const auto& start = lignara::ui::kStartCaptions[i];
+    QCOMPARE(start.label, s.label);
+    QCOMPARE(caption(start.label.data()),
+             QString::fromUtf8(start.caption.data(), static_cast<int>(start.caption.size())));
+  }
+  QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is"));
   QCOMPARE(caption("Label28"), QStringLiteral("Rooth depth"));
   // The start captions of C1..C3 carry a Cyrillic Es.
   QVERIFY(caption("Label21").endsWith(QString(QChar(0x0421)) + QLatin1Char('1')));
   QVERIFY(caption("Label23").endsWith(QString(QChar(0x0421)) + QLatin1Char('3')));
+  QVERIFY(caption("PreviousKey").contains(QStringLiteral("previous run")));
   QVERIFY(!child<QWidget>("Panel1")->isHidden());
   pages->setCurrentIndex(1);
   QCOMPARE(child<QWidget>("Panel2")->geometry(), child<QWidget>("TabSheet2")->rect());
-  QVERIFY(child<QWidget>("TabSheet2")->height() > 800);
+  // Panel1 covers the soil thaw and solar sliders.
+  auto* melting = child<QWidget>("SoilMeltingGroup");
+  QCOMPARE(child<QWidget>("Panel1")->geometry(), melting->rect());
+  QVERIFY(melting->isAncestorOf(main_->track_bar("TrackBar25")));
 }
 
 void MainformTest::focus_starts_in_edit1_and_tab_follows_the_tab_order() {
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
   QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
-  const char* const order[] = {"Button1", "Edit2",    "Button2",   "Edit5",   "Button5",
-                               "Edit7",   "Edit8",    "CheckBox1", "Button7", "Button8",
-                               "Button9", "Button10", "CheckBox2", "Memo1"};
+  // The check boxes come before the commands; SAVE RESULT waits for a run, disabled.
+  const char* const order[] = {"Button1",   "Edit2",     "Button2", "Edit5",
+                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "CheckBox1",
+                               "CheckBox2", "Button7",   "Button9", "Button10", "Memo1"};
   for (const char* name : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
@@ -492,11 +505,52 @@ void MainformTest::browse_fills_the_field_and_cancel_keeps_it() {
   click("Button5");
   edit("Edit1")->setText(QStringLiteral("kept.par"));
   click("Button1");  // cancelled
-  QCOMPARE(dialogs_->open_filters, (std::vector<QString>{"text file (*.par)", "text file (*.Cli)",
-                                                         "*.CRN (*.CRN)", "text file (*.par)"}));
+  const QString all = QStringLiteral(";;All files (*)");
+  QCOMPARE(dialogs_->open_filters,
+           (std::vector<QString>{"text file (*.par)" + all, "text file (*.Cli)" + all,
+                                 "*.CRN (*.CRN)" + all, "text file (*.par)" + all}));
   QCOMPARE(edit("Edit1")->text(), QStringLiteral("kept.par"));
   QCOMPARE(edit("Edit2")->text(), q(site_ / "climate" / "demo1961.cli"));
   QCOMPARE(edit("Edit5")->text(), q(site_ / "demo.crn"));
+}
+
+void MainformTest::browse_starts_in_the_folder_last_used_for_the_field() {
+  // Nothing used yet: the platform chooses.
+  dialogs_->open_answers = {q(site_ / "climate" / "demo1961.cli")};
+  click("Button2");
+  QCOMPARE(dialogs_->open_folders.back(), QString());
+  // The field's file names its folder.
+  click("Button2");
+  QCOMPARE(dialogs_->open_folders.back(), q(site_ / "climate"));
+  // An emptied field: the folder last used for that field, not another field's.
+  dialogs_->open_answers = {q(site_ / "demo.par")};
+  click("Button1");
+  click("Button9");
+  click("Button2");
+  QCOMPARE(dialogs_->open_folders.back(), q(site_ / "climate"));
+  click("Button1");
+  QCOMPARE(dialogs_->open_folders.back(), q(site_));
+}
+
+void MainformTest::enter_in_a_field_calculates_and_inputs_are_remembered() {
+  fill_demo_fields();
+  child<QCheckBox>("CheckBox1")->setChecked(true);
+  QTest::keyClick(edit("Edit8"), Qt::Key_Return);
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QCOMPARE(main_->state().NUM, 44);
+  QVERIFY(graph_->isVisible());
+
+  // The next session starts with the inputs of this one.
+  const QString par = edit("Edit1")->text();
+  close_windows();
+  dialogs_ = std::make_unique<FakeDialogs>();
+  graph_ = std::make_unique<TGraphform>();
+  main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
+  QCOMPARE(edit("Edit1")->text(), par);
+  QCOMPARE(edit("Edit7")->text(), QStringLiteral("56.0"));
+  QCOMPARE(edit("Edit8")->text(), QStringLiteral("2005"));
+  QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+  QVERIFY(!child<QCheckBox>("CheckBox2")->isChecked());
 }
 
 void MainformTest::close_ends_the_program_whatever_the_chart_window_does() {
@@ -507,6 +561,48 @@ void MainformTest::close_ends_the_program_whatever_the_chart_window_does() {
   QVERIFY(main_->testAttribute(Qt::WA_QuitOnClose));
   click("Button10");
   QVERIFY(!main_->isVisible());
+}
+
+void MainformTest::station_file_with_a_first_year_and_a_chosen_chronology_series() {
+  // A GHCN-Daily file of 1999 to 2002 (2001 missing) and a Tucson file holding a flat
+  // chronology first and the site's own second.
+  const fs::path cases = fs::path(LIGNARA_TEST_DATA_DIR).parent_path() / "cli" / "cases";
+  for (const char* name : {"site.par", "site.dly", "site.crn"}) {
+    fs::copy_file(cases / "station_files" / name, site_ / name);
+  }
+  auto* series = child<QComboBox>("ComboSeries");
+  QVERIFY(!series->isEnabled());
+  edit("Edit1")->setText(q(site_ / "site.par"));
+  edit("Edit2")->setText(q(site_ / "site.dly"));
+  edit("Edit5")->setText(q(site_ / "site.crn"));
+  edit("Edit7")->setText(QStringLiteral("56.0"));
+  edit("Edit8")->setText(QStringLiteral("2002"));
+  QVERIFY(series->isEnabled());
+  QCOMPARE(series->count(), 3);
+  QCOMPARE(series->itemText(1), QStringLiteral("SITE0R"));
+  QCOMPARE(series->itemText(2), QStringLiteral("SITE01"));
+
+  // The first chronology is flat: the comparison cannot be made, and says so.
+  click("Button7");
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  dialogs_->boxes.clear();
+
+  series->setCurrentIndex(2);
+  child<QCheckBox>("CheckBox1")->setChecked(true);
+  click("Button7");
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QCOMPARE(main_->state().NUM, 3);
+  QCOMPARE(main_->state().YEARS_ARRAY[1], 1999);
+  QVERIFY(fs::exists(site_ / "site result" / "site rate 1999 - 2002.dat"));
+
+  // A later first year; a slider rerun keeps it and the series.
+  edit("EditFirstYear")->setText(QStringLiteral("2000"));
+  click("Button7");
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QCOMPARE(main_->state().NUM, 2);
+  QCOMPARE(main_->state().YEARS_ARRAY[1], 2000);
+  QCOMPARE(main_->state().SERIES_TEXT, std::string("SITE01"));
+  QCOMPARE(main_->state().FIRSTYEAR_TEXT, std::string("2000"));
 }
 
 QTEST_MAIN(MainformTest)

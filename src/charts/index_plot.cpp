@@ -1,0 +1,174 @@
+#include "charts/index_plot.h"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "charts/plot_geometry.h"
+#include "io/general_format.h"
+
+namespace lignara {
+
+namespace {
+
+constexpr const char* kChart = "the index chart";
+constexpr int kValueDigits = 5;
+// A year label is four digits; labelled years lie at least this far apart.
+constexpr int kYearLabelPixels = 4 * kChartDigitWidth + 8;
+// Unlabelled years get a short tick where they lie at least this far apart.
+constexpr int kMinorTickPixels = 3;
+
+constexpr LineStyle kModelStyle = LineStyle::solid;
+constexpr LineStyle kChronologyStyle = LineStyle::dashed;
+constexpr LineStyle kPreviousStyle = LineStyle::dotted;
+
+struct Scale {
+  PlotFrame frame;
+  int W = 0;
+  int H = 0;
+  int INT_Y = 0;    // hundredths from the baseline to the top of the scale
+  double DY = 0.0;  // pixels per hundredth
+  std::int32_t first_year = 0;
+  std::int32_t last_year = 0;
+  double year_pixels = 0.0;  // pixels from one year to the next
+
+  int x(std::int32_t year) const { return plot_x(frame, year, first_year, last_year, kChart); }
+  int y(double v) const { return chart_y(v, frame.bottom, DY); }
+};
+
+void take_max(double& MAX_Y, std::int32_t N, const REAL100& series) {
+  for (int i = 1; i <= N; ++i) {
+    if (series[i] > MAX_Y) MAX_Y = series[i];
+  }
+}
+
+Scale make_scale(const Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, double MAX_Y) {
+  Scale s;
+  s.W = canvas.width();
+  s.H = canvas.height();
+  s.frame = plot_frame(s.W, s.H);
+  s.INT_Y = chart_top(MAX_Y, kChart);
+  s.DY = static_cast<double>(s.frame.height()) / s.INT_Y;
+  s.first_year = YEAR[1];
+  s.last_year = YEAR[N];
+  // Also raises the error of a single point before anything is drawn.
+  s.x(s.first_year);
+  s.year_pixels = static_cast<double>(s.frame.width()) / (s.last_year - s.first_year);
+  return s;
+}
+
+// Neighbours in the series are joined only when they are neighbouring years.
+bool joined(const INTEGER100& YEAR, int i) {
+  return YEAR[i + 1] == YEAR[i] + 1;
+}
+
+void draw_year_axis(Canvas& canvas, const Scale& s) {
+  const PlotFrame& f = s.frame;
+  const int axis_y = f.bottom + 6;
+  canvas.set_pen(Rgb::black, 1);
+  canvas.set_line_style(LineStyle::solid);
+  canvas.line(f.left - 6, axis_y, f.right + 1, axis_y);
+  const std::int64_t step = tick_step(s.year_pixels, kYearLabelPixels);
+  const bool minor = s.year_pixels >= kMinorTickPixels;
+  canvas.set_font_size(kChartFontSize);
+  for (std::int32_t year = s.first_year; year <= s.last_year; ++year) {
+    const bool labelled = year % step == 0 || step == 1;
+    if (!labelled && !minor) continue;
+    const int x = s.x(year);
+    canvas.line(x, axis_y, x, axis_y + (labelled ? 5 : 3));
+    if (labelled) {
+      const std::string text = std::to_string(year);
+      canvas.text(x - chart_text_width(text) / 2, axis_y + 7, text);
+    }
+  }
+  canvas.text(f.left + f.width() / 2 - chart_text_width("Year") / 2, s.H - 18, "Year");
+}
+
+// One curve: segments between neighbouring years, markers where the points lie far enough
+// apart or stand alone, and the values written beside the points if asked.
+void draw_series(Canvas& canvas, const Scale& s, std::int32_t N, const INTEGER100& YEAR,
+                 const REAL100& series, Rgb colour, int pen_width, LineStyle style,
+                 bool show_values, char decimal_separator) {
+  canvas.set_pen(colour, pen_width);
+  canvas.set_line_style(style);
+  for (int i = 1; i <= N - 1; ++i) {
+    if (joined(YEAR, i)) {
+      canvas.line(s.x(YEAR[i]), s.y(series[i]), s.x(YEAR[i + 1]), s.y(series[i + 1]));
+    }
+  }
+  canvas.set_line_style(LineStyle::solid);
+  const bool spaced = s.year_pixels >= kMarkerSpacing;
+  for (int i = 1; i <= N; ++i) {
+    const bool alone = (i == 1 || !joined(YEAR, i - 1)) && (i == N || !joined(YEAR, i));
+    if (spaced || alone) draw_marker(canvas, s.x(YEAR[i]), s.y(series[i]));
+  }
+  if (show_values) {
+    canvas.set_font_size(kChartFontSize);
+    for (int i = 1; i <= N; ++i) {
+      // Beside the point, pulled back from the right edge so that the last one stays on it.
+      const std::string text = format_general(series[i], kValueDigits, decimal_separator);
+      const int x = std::min(s.x(YEAR[i]), s.W - chart_text_width(text));
+      canvas.text(x, s.y(series[i]) - 20, text);
+    }
+  }
+}
+
+void describe_points(Canvas& canvas, const Scale& s, std::int32_t N, const INTEGER100& YEAR,
+                     const REAL100& model, const REAL100& chronology, const REAL100* previous,
+                     char sep) {
+  for (int i = 1; i <= N; ++i) {
+    std::string text = fmt::format("{}: model {}, chronology {}", YEAR[i],
+                                   point_value(model[i], sep), point_value(chronology[i], sep));
+    if (previous != nullptr) text += ", previous model " + point_value((*previous)[i], sep);
+    canvas.describe_point(s.x(YEAR[i]), s.y(model[i]), text);
+  }
+}
+
+void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+                const REAL100& KURS2, const REAL100* KURS_SCALE, const REAL100* KURS_OLD,
+                char decimal_separator, const IndexChartOptions& options) {
+  if (N <= 0) return;
+  double MAX_Y = KURS1[1];
+  take_max(MAX_Y, N, KURS1);
+  take_max(MAX_Y, N, KURS2);
+  if (KURS_SCALE != nullptr) take_max(MAX_Y, N, *KURS_SCALE);
+  const Scale s = make_scale(canvas, N, YEAR, MAX_Y);
+
+  canvas.fill_rect(Rgb::white, 0, 0, s.W, s.H);
+  draw_value_axis(canvas, s.frame, s.INT_Y, "Index", decimal_separator);
+  draw_year_axis(canvas, s);
+  const int model_width = KURS_OLD != nullptr ? 2 : 1;
+  draw_series(canvas, s, N, YEAR, KURS1, Rgb::navy, model_width, kModelStyle,
+              options.show_values, decimal_separator);
+  draw_series(canvas, s, N, YEAR, KURS2, Rgb::maroon, 2, kChronologyStyle, options.show_values,
+              decimal_separator);
+  if (KURS_OLD != nullptr) {
+    draw_series(canvas, s, N, YEAR, *KURS_OLD, Rgb::green, 1, kPreviousStyle, false,
+                decimal_separator);
+  }
+  const LegendEntry legend[] = {
+      {"Model index", Rgb::navy, model_width, kModelStyle},
+      {"Chronology", Rgb::maroon, 2, kChronologyStyle},
+      {"Previous model index", Rgb::green, 1, kPreviousStyle},
+  };
+  draw_legend(canvas, s.frame, legend, KURS_OLD != nullptr ? 3 : 2);
+  describe_points(canvas, s, N, YEAR, KURS1, KURS2, KURS_OLD, decimal_separator);
+}
+
+}  // namespace
+
+void draw_index_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR,
+                     const REAL100& KURS1, const REAL100& KURS2, char decimal_separator,
+                     const IndexChartOptions& options) {
+  draw_chart(canvas, N, YEAR, KURS1, KURS2, nullptr, nullptr, decimal_separator, options);
+}
+
+void draw_index_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR,
+                     const REAL100& KURS1, const REAL100& KURS2, const REAL100& KURS_SCALE,
+                     const REAL100& KURS_OLD, char decimal_separator,
+                     const IndexChartOptions& options) {
+  draw_chart(canvas, N, YEAR, KURS1, KURS2, &KURS_SCALE, &KURS_OLD, decimal_separator, options);
+}
+
+}  // namespace lignara

@@ -1,0 +1,128 @@
+#include "charts/plot_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+
+namespace lignara {
+
+namespace {
+// Margins of the plot frame: the value axis with its labels on the left, the legend and
+// the value axis' title above, the tick labels and the axis title below.
+constexpr int kLeftMargin = 64;
+constexpr int kRightMargin = 20;
+constexpr int kTopMargin = 40;
+constexpr int kBottomMargin = 46;
+
+// The axis lines stand this far outside the frame, so that a point on the frame's edge
+// keeps its marker clear of them.
+constexpr int kAxisGap = 6;
+
+constexpr Rgb kGrid{225, 225, 225};
+
+// Ticks of the value axis lie at least this far apart.
+constexpr int kValueTickPixels = 40;
+}  // namespace
+
+PlotFrame plot_frame(int W, int H) {
+  PlotFrame f;
+  f.left = std::min(kLeftMargin, std::max(0, W - 2));
+  f.right = std::max(f.left + 1, W - kRightMargin);
+  f.top = std::min(kTopMargin, std::max(0, H - 2));
+  f.bottom = std::max(f.top + 1, H - kBottomMargin);
+  return f;
+}
+
+int chart_text_width(std::string_view text) {
+  return static_cast<int>(text.size()) * kChartDigitWidth;
+}
+
+int plot_x(const PlotFrame& frame, std::int64_t at, std::int64_t first, std::int64_t last,
+            const char* chart) {
+  if (first == last) {
+    throw ArithmeticError(fmt::format(
+        "Division by zero in {}: a single point leaves no step between points; at least "
+        "two are needed",
+        chart));
+  }
+  const double step = static_cast<double>(frame.width()) / static_cast<double>(last - first);
+  // Ties to even in the default rounding mode.
+  return frame.left + static_cast<int>(std::nearbyint(static_cast<double>(at - first) * step));
+}
+
+std::int64_t tick_step(double pixels_per_unit, int min_pixels) {
+  if (!(pixels_per_unit > 0.0)) return 1;
+  std::int64_t decade = 1;
+  for (;;) {
+    for (const std::int64_t m : {1, 2, 5}) {
+      const std::int64_t step = m * decade;
+      if (static_cast<double>(step) * pixels_per_unit >= min_pixels) return step;
+    }
+    if (decade > std::numeric_limits<std::int64_t>::max() / 100) return decade * 10;
+    decade *= 10;
+  }
+}
+
+std::string scale_label(std::int64_t hundredths, std::int64_t step_hundredths,
+                        char decimal_separator) {
+  const int decimals = step_hundredths % 100 == 0 ? 0 : (step_hundredths % 10 == 0 ? 1 : 2);
+  std::string text = fmt::format("{:.{}f}", static_cast<double>(hundredths) / 100.0, decimals);
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
+
+void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
+                     std::string_view title, char decimal_separator) {
+  const int axis_x = frame.left - kAxisGap;
+  const double DY = static_cast<double>(frame.height()) / top_hundredths;
+  const std::int64_t step = tick_step(DY, kValueTickPixels);
+  canvas.set_line_style(LineStyle::solid);
+  canvas.set_font_size(kChartFontSize);
+  for (std::int64_t h = 0; h <= top_hundredths; h += step) {
+    const int y = static_cast<int>(
+        std::trunc(static_cast<double>(frame.bottom) - static_cast<double>(h) * DY));
+    if (h > 0) {
+      canvas.set_pen(kGrid, 1);
+      canvas.line(frame.left, y, frame.right + 1, y);
+    }
+    canvas.set_pen(Rgb::black, 1);
+    canvas.line(axis_x - 4, y, axis_x, y);
+    const std::string label = scale_label(h, step, decimal_separator);
+    canvas.text(axis_x - 6 - chart_text_width(label), y - 7, label);
+  }
+  canvas.set_pen(Rgb::black, 1);
+  canvas.line(axis_x, frame.top, axis_x, frame.bottom + kAxisGap);
+  canvas.text(std::max(2, axis_x - chart_text_width(title) / 2), frame.top - 34, title);
+}
+
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count) {
+  int x = frame.left + 24;
+  const int y = frame.top - 26;
+  canvas.set_font_size(kChartFontSize);
+  for (int i = 0; i < count; ++i) {
+    const LegendEntry& e = entries[i];
+    canvas.set_pen(e.colour, e.pen_width);
+    canvas.set_line_style(e.style);
+    canvas.line(x, y, x + 28, y);
+    canvas.set_line_style(LineStyle::solid);
+    draw_marker(canvas, x + 14, y);
+    canvas.text(x + 34, y - 7, e.name);
+    x += 34 + chart_text_width(e.name) + 20;
+  }
+  return x;
+}
+
+std::string point_value(double v, char decimal_separator) {
+  std::string text = fmt::format("{:.4f}", v);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (text == "-0") text = "0";
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
+
+}  // namespace lignara

@@ -1,0 +1,83 @@
+#pragma once
+// The geometry the chart window's plots share (index_plot.h, rate_plot.h): a plot frame
+// inside the surface with room for the axes, their titles and the legend; points spread
+// over the frame's width by their year or day, values cut to whole hundredths before they
+// are scaled as the charts of chart_geometry.h cut them; axis ticks on round steps, and
+// labels thinned so that they never overlap, whatever the number of points.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "charts/chart_geometry.h"
+#include "view/canvas.h"
+
+namespace lignara {
+
+// Where the data lie on the surface: x from `left` (first point) to `right` (last point),
+// y from `bottom` (scale 0) to `top` (the top of the scale).
+struct PlotFrame {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+// The frame of a surface W x H: margins for the value axis and its labels on the left,
+// the legend above, the tick labels and the axis title below. A surface too small for the
+// margins still gets a frame at least one pixel wide and high.
+PlotFrame plot_frame(int W, int H);
+
+// Font of every text of the charts, in points, and the width of one digit of it in
+// pixels as the charts reckon it when they place texts (a digit of 9-point Arial at
+// 96 dpi is 7 pixels wide at most).
+inline constexpr int kChartFontSize = 9;
+inline constexpr int kChartDigitWidth = 7;
+// The width the charts reckon for a text of that font.
+int chart_text_width(std::string_view text);
+
+// x of position `at` on an axis from `first` to `last` (years or days): spread evenly over
+// the frame, rounded to the nearest pixel (halves to even). `first` == `last` leaves no
+// room to divide and is an ArithmeticError naming `chart`.
+int plot_x(const PlotFrame& frame, std::int64_t at, std::int64_t first, std::int64_t last,
+            const char* chart);
+
+// The step, in units of the axis, between labelled ticks: the smallest of 1, 2, 5, 10,
+// 20, 50, ... whose ticks lie at least `min_pixels` apart at `pixels_per_unit`.
+std::int64_t tick_step(double pixels_per_unit, int min_pixels);
+
+// A value of the scale in hundredths as the value axis writes it: with as many decimals as
+// the step between ticks needs (0.25 steps two, 0.5 steps one, whole steps none) and the
+// decimal separator in force.
+std::string scale_label(std::int64_t hundredths, std::int64_t step_hundredths,
+                        char decimal_separator);
+
+// The value axis on the left of the frame: its line, ticks and labels every `step`
+// hundredths from 0 to `top_hundredths`, light grid lines across the frame, and its
+// title above it.
+void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
+                     std::string_view title, char decimal_separator);
+
+// One entry of a legend: a short piece of the series' line and its name.
+struct LegendEntry {
+  std::string_view name;
+  Rgb colour;
+  int pen_width = 1;
+  LineStyle style = LineStyle::solid;
+};
+
+// The legend in a row above the frame, from its left edge. Returns the x after it.
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count);
+
+// Markers are drawn where neighbouring points lie at least this many pixels apart; closer
+// than that they would merge into a band, and the line's corners show the points.
+inline constexpr int kMarkerSpacing = 6;
+
+// A value as a hover text writes it: up to four decimals, no trailing zeros, the decimal
+// separator in force.
+std::string point_value(double v, char decimal_separator);
+
+}  // namespace lignara

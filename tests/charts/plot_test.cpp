@@ -1,0 +1,278 @@
+// The plots of the chart window (index_plot.h, rate_plot.h): exact drawing calls of small
+// charts, gaps for missing years, the values switch, and charts of many years whose year
+// labels never overlap while every point is still drawn.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "charts/chart_calls.h"
+#include "charts/index_plot.h"
+#include "charts/plot_geometry.h"
+#include "charts/rate_plot.h"
+#include "run/recording_view.h"
+
+namespace lignara {
+namespace {
+
+using test::Call;
+using test::RecordingView;
+using test::Surface;
+using test::markers;
+using test::series;
+using test::texts;
+using test::years;
+using Kind = Call::Kind;
+
+constexpr Surface I1 = Surface::image1;
+constexpr Surface I2 = Surface::image2;
+
+// The lines and markers among `calls`: what a series drew.
+std::vector<Call> shapes(const std::vector<Call>& calls) {
+  std::vector<Call> out;
+  std::copy_if(calls.begin(), calls.end(), std::back_inserter(out), [](const Call& c) {
+    return c.kind == Kind::line || c.kind == Kind::rect_outline;
+  });
+  return out;
+}
+
+bool has_text(const std::vector<Call>& calls, const std::string& text) {
+  return std::any_of(calls.begin(), calls.end(),
+                     [&](const Call& c) { return c.kind == Kind::text && c.text == text; });
+}
+
+TEST(PlotGeometry, FrameLeavesRoomForAxesAndLegend) {
+  const PlotFrame f = plot_frame(1145, 721);
+  EXPECT_EQ(f.left, 64);
+  EXPECT_EQ(f.top, 40);
+  EXPECT_EQ(f.right, 1125);
+  EXPECT_EQ(f.bottom, 675);
+  // A surface smaller than the margins still has a frame.
+  const PlotFrame tiny = plot_frame(30, 20);
+  EXPECT_GE(tiny.width(), 1);
+  EXPECT_GE(tiny.height(), 1);
+}
+
+TEST(PlotGeometry, PointsSpreadOverTheFrameByTheirPlace) {
+  const PlotFrame f = plot_frame(1145, 721);  // 1061 pixels wide
+  struct Case {
+    long at, first, last;
+    int x;
+  };
+  const Case cases[] = {
+      {2001, 2001, 2003, 64},   {2002, 2001, 2003, 594},  // 530.5 goes to the even 530
+      {2003, 2001, 2003, 1125}, {1983, 1961, 2005, 594},  // 22 of 44 years
+      {1, 1, 366, 64},          {366, 1, 366, 1125},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plot_x(f, c.at, c.first, c.last, "test"), c.x) << c.at;
+  EXPECT_THROW(plot_x(f, 2001, 2001, 2001, "test"), ArithmeticError);
+}
+
+TEST(PlotGeometry, TicksOnRoundStepsAndLabelsWithTheirDecimals) {
+  struct Step {
+    double pixels_per_unit;
+    int min_pixels;
+    long step;
+  };
+  const Step steps[] = {{40.0, 36, 1}, {7.2, 36, 5}, {1.06, 36, 50}, {0.5, 36, 100},
+                        {3.175, 28, 10}, {0.035, 36, 2000}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(tick_step(s.pixels_per_unit, s.min_pixels), s.step) << s.pixels_per_unit;
+  }
+  EXPECT_EQ(scale_label(50, 10, '.'), "0.5");
+  EXPECT_EQ(scale_label(50, 10, ','), "0,5");
+  EXPECT_EQ(scale_label(0, 10, '.'), "0.0");
+  EXPECT_EQ(scale_label(125, 5, '.'), "1.25");
+  EXPECT_EQ(scale_label(300, 100, '.'), "3");
+  EXPECT_EQ(point_value(1.0, '.'), "1");
+  EXPECT_EQ(point_value(0.123456, ','), "0,1235");
+  EXPECT_EQ(point_value(-0.00001, '.'), "0");
+}
+
+TEST(IndexPlot, SeriesLegendAndAxesOfThreeYears) {
+  RecordingView view;  // 1145 x 721: frame 64..1125 x 40..675, INT_Y 200, DY 3.175
+  draw_index_plot(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}),
+                  series({0.95, 1.1, 1.019}), '.');
+  EXPECT_EQ(view.calls.front(), Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
+  const std::vector<Call> model = {
+      Call::line(I1, 64, 357, 594, 357),    Call::line(I1, 594, 357, 1125, 284),
+      Call::rect(I1, 62, 355, 66, 359),     Call::rect(I1, 592, 355, 596, 359),
+      Call::rect(I1, 1123, 282, 1127, 286),
+  };
+  EXPECT_EQ(shapes(view.after_pen(Rgb::navy)), model);
+  const std::vector<Call> chronology = {
+      Call::line(I1, 64, 373, 594, 325),    Call::line(I1, 594, 325, 1125, 354),
+      Call::rect(I1, 62, 371, 66, 375),     Call::rect(I1, 592, 323, 596, 327),
+      Call::rect(I1, 1123, 352, 1127, 356),
+  };
+  EXPECT_EQ(shapes(view.after_pen(Rgb::maroon)), chronology);
+  // The legend names both curves with a piece of each line; no previous curve yet.
+  const std::vector<Call> model_key = {Call::line(I1, 88, 14, 116, 14),
+                                       Call::rect(I1, 100, 12, 104, 16),
+                                       Call::text_at(I1, 122, 7, "Model index")};
+  EXPECT_EQ(view.after_pen(Rgb::navy, 1), model_key);
+  EXPECT_TRUE(has_text(view.calls, "Chronology"));
+  EXPECT_FALSE(has_text(view.calls, "Previous model index"));
+  // Axis titles, a scale from 0 to 2 and every year labelled.
+  for (const char* t : {"Index", "Year", "0.0", "1.0", "2.0", "2001", "2002", "2003"}) {
+    EXPECT_TRUE(has_text(view.calls, t)) << t;
+  }
+  // Values are written only on request.
+  EXPECT_FALSE(has_text(view.calls, "1.2346"));
+}
+
+TEST(IndexPlot, ShowValuesWritesEachValueAboveItsPoint) {
+  RecordingView view;
+  IndexChartOptions options;
+  options.show_values = true;
+  draw_index_plot(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}),
+                  series({0.95, 1.1, 1.019}), ',', options);
+  const std::vector<Call> model = texts(view.after_pen(Rgb::navy));
+  const std::vector<Call> expected = {Call::text_at(I1, 64, 337, "1"),
+                                      Call::text_at(I1, 594, 337, "1"),
+                                      // pulled back to end on the right edge
+                                      Call::text_at(I1, 1145 - 6 * 7, 264, "1,2346")};
+  EXPECT_EQ(model, expected);
+  EXPECT_EQ(texts(view.after_pen(Rgb::maroon)).size(), 3u);
+}
+
+TEST(IndexPlot, MissingYearsAreGapsAndAReplacedRunIsDottedGreen) {
+  INTEGER100 y;
+  const int listed[] = {2001, 2002, 2004, 2006, 2007};  // 2003 and 2005 missing
+  for (int i = 1; i <= 5; ++i) y[i] = listed[i - 1];
+  RecordingView view;
+  draw_index_plot(view.image1, 5, y, series({1, 1.1, 1.2, 1.3, 1.4}), series({1, 1, 1, 1, 1}),
+                  series({0.5, 0.5, 0.5, 0.5, 3.5}), series({0.9, 0.9, 0.9, 0.9, 0.9}), '.');
+  const PlotFrame f = plot_frame(1145, 721);
+  const auto x = [&f](int year) { return plot_x(f, year, 2001, 2007, "test"); };
+  for (Rgb colour : {Rgb::navy, Rgb::maroon, Rgb::green}) {
+    const std::vector<Call> drawn = view.after_pen(colour);
+    std::vector<std::pair<int, int>> spans;
+    for (const Call& c : drawn) {
+      if (c.kind == Kind::line) spans.emplace_back(c.x1, c.x2);
+    }
+    // 2001-2002 and 2006-2007 only; 2004 stands alone with its marker.
+    const std::vector<std::pair<int, int>> expected = {{x(2001), x(2002)}, {x(2006), x(2007)}};
+    EXPECT_EQ(spans, expected) << int{colour.r} << "," << int{colour.g};
+    EXPECT_EQ(markers(drawn).size(), 5u) << int{colour.r} << "," << int{colour.g};
+  }
+  // The scale took in the replaced run's 3.5: the top is 4.
+  EXPECT_TRUE(has_text(view.calls, "4.0"));
+  EXPECT_TRUE(has_text(view.calls, "Previous model index"));
+  // The rerun's model index is drawn twice as thick.
+  bool thick_model = false;
+  for (const Call& c : view.of_kind(Kind::set_pen)) {
+    if (c.colour == Rgb::navy && c.size == 2) thick_model = true;
+  }
+  EXPECT_TRUE(thick_model);
+}
+
+TEST(IndexPlot, OneYearIsAnArithmeticErrorBeforeAnythingIsDrawn) {
+  RecordingView view;
+  EXPECT_THROW(draw_index_plot(view.image1, 1, years(2001, 1), series({1.0}), series({1.0}), '.'),
+               ArithmeticError);
+  EXPECT_TRUE(view.calls.empty());
+}
+
+// Runs of any length: the year labels are thinned to round steps and never overlap, at
+// the design size and on a small window; every point is still a corner of its curve.
+TEST(IndexPlot, LongRunsKeepEveryPointAndReadableYears) {
+  struct Case {
+    int N;
+    int width;
+  };
+  const Case cases[] = {{150, 1145}, {1000, 1145}, {150, 500}, {1000, 500}};
+  for (const Case& c : cases) {
+    const INTEGER100 y = years(1001, c.N);
+    REAL100 model(c.N), chronology(c.N);
+    for (int i = 1; i <= c.N; ++i) {
+      model[i] = 1.0 + 0.3 * ((i * 37) % 11) / 11.0;
+      chronology[i] = 1.0 - 0.2 * ((i * 13) % 7) / 7.0;
+    }
+    RecordingView view(c.width, 600);
+    draw_index_plot(view.image1, c.N, y, model, chronology, '.');
+    const PlotFrame f = plot_frame(c.width, 600);
+
+    // Every point: N - 1 segments joining the points in order, within the frame.
+    std::vector<Call> segments;
+    for (const Call& call : view.after_pen(Rgb::navy)) {
+      if (call.kind == Kind::line) segments.push_back(call);
+    }
+    ASSERT_EQ(static_cast<int>(segments.size()), c.N - 1) << c.N;
+    EXPECT_EQ(segments.front().x1, f.left);
+    EXPECT_EQ(segments.back().x2, f.right);
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      EXPECT_LE(segments[k].x1, segments[k].x2);
+      if (k > 0) {
+        EXPECT_EQ(segments[k].x1, segments[k - 1].x2);
+        EXPECT_EQ(segments[k].y1, segments[k - 1].y2);
+      }
+    }
+
+    // Year labels: four digits, in order, none overlapping the next, all on the surface.
+    std::vector<Call> labels;
+    for (const Call& t : texts(view.calls)) {
+      if (t.text.size() == 4 && std::all_of(t.text.begin(), t.text.end(), ::isdigit)) {
+        labels.push_back(t);
+      }
+    }
+    ASSERT_GE(labels.size(), 3u) << c.N << " at " << c.width;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+      EXPECT_GE(labels[k].x1, 0);
+      EXPECT_LE(labels[k].x1 + chart_text_width(labels[k].text), c.width);
+      if (k > 0) {
+        EXPECT_GT(labels[k].x1, labels[k - 1].x1 + chart_text_width(labels[k - 1].text))
+            << labels[k - 1].text << " and " << labels[k].text << ", " << c.N << " years";
+        // Round steps: the same number of years between neighbouring labels.
+        EXPECT_EQ(std::stoi(labels[k].text) - std::stoi(labels[k - 1].text),
+                  std::stoi(labels[1].text) - std::stoi(labels[0].text));
+      }
+    }
+  }
+}
+
+TEST(RatePlot, MonthsAlongTheDaysAndAResponseScaleFromZeroToOne) {
+  RecordingView view;
+  ARRAY366 soil, temperature;
+  soil.fill(0.5);
+  temperature.fill(1.0);
+  draw_rate_plot(view.image2, 366, soil, temperature);
+  EXPECT_EQ(view.calls.front(), Call::fill(I2, Rgb::white, 0, 0, 1145, 721));
+  std::vector<std::string> months;
+  for (const Call& t : texts(view.calls)) {
+    if (t.text.size() == 3 && std::isupper(static_cast<unsigned char>(t.text[0]))) {
+      months.push_back(t.text);
+    }
+  }
+  const std::vector<std::string> expected = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  EXPECT_EQ(months, expected);
+  for (const char* t : {"Day of year", "Response", "0.0", "1.0", "Response to soil moisture",
+                        "Response to temperature"}) {
+    EXPECT_TRUE(has_text(view.calls, t)) << t;
+  }
+  EXPECT_FALSE(has_text(view.calls, "1.2"));
+  // 366 days 2.9 pixels apart: each curve is 365 segments without markers; 1 lies on the
+  // top of the scale, 0.5 halfway.
+  const PlotFrame f = plot_frame(1145, 721);
+  const std::vector<Call> navy = shapes(view.after_pen(Rgb::navy));
+  ASSERT_EQ(navy.size(), 365u);
+  EXPECT_EQ(navy.front(), Call::line(I2, f.left, 357, plot_x(f, 2, 1, 366, "test"), 357));
+  const std::vector<Call> maroon = shapes(view.after_pen(Rgb::maroon));
+  ASSERT_EQ(maroon.size(), 365u);
+  EXPECT_EQ(maroon.back().y2, f.top);
+}
+
+TEST(RatePlot, OneDayIsAnArithmeticError) {
+  RecordingView view;
+  ARRAY366 a;
+  EXPECT_THROW(draw_rate_plot(view.image2, 1, a, a), ArithmeticError);
+  EXPECT_TRUE(view.calls.empty());
+}
+
+}  // namespace
+}  // namespace lignara
