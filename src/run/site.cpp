@@ -182,6 +182,8 @@ void read_site_climate(Site& site) {
   const ClimateNames names =
       site.climate_in_one_file ? ClimateNames{} : climate_names(site.files.PATH);
   site.years.clear();
+  // A year is several kilobytes: reserved once, so that a long run never moves them.
+  site.years.reserve(static_cast<std::size_t>(site.ENDYEAR - site.BEGYEAR + 1));
   for (std::int32_t year = site.BEGYEAR; year <= site.ENDYEAR; ++year) {
     if (!has_climate(site, year)) continue;
     const auto i = static_cast<std::size_t>(year - site.BEGYEAR);
@@ -195,7 +197,7 @@ void read_site_climate(Site& site) {
       TextReader reader(*site.climate_texts[i], CLIMFILE);
       climate = read_climate_year(reader, L_Y(CLIMFILE), site.file_set.P);
     }
-    SiteYear y;
+    SiteYear& y = site.years.emplace_back();
     y.climate.TEM = climate.TEMP;
     y.climate.PRE = climate.PREC;
     y.climate.NU = climate.NU;
@@ -203,7 +205,6 @@ void read_site_climate(Site& site) {
     y.climate.YEAR = year;
     y.solar = solar_factor_for(site, climate.M);
     y.climate.DL = site.solar_factors[y.solar].second;
-    site.years.push_back(y);
   }
   site.climate_texts.clear();
   site.climate_texts.shrink_to_fit();
