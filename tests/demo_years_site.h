@@ -7,13 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "io/calendar.h"
 #include "test_paths.h"
 
 namespace lignara::test {
-
-inline bool is_leap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
 
 // Makes the site in `dir` (replacing it): site.par, climate/site1901.cli ..., site.crn.
 inline void make_demo_years_site(const std::filesystem::path& dir, int years) {
@@ -25,7 +22,7 @@ inline void make_demo_years_site(const std::filesystem::path& dir, int years) {
   std::ofstream crn(dir / "site.crn", std::ios::binary);
   for (int y = 1901; y < 1901 + years; ++y) {
     int source = 1961 + (y - 1901) % 44;
-    while (source == 1983 || is_leap(source) != is_leap(y))
+    while (source == 1983 || is_leap_year(source) != is_leap_year(y))
       source = source == 2005 ? 1961 : source + 1;
     std::ifstream in(demo / "climate" / ("demo" + std::to_string(source) + ".cli"),
                      std::ios::binary);

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/fp_check.h"
 #include "base/utf8.h"
+#include "io/calendar.h"
 
 namespace lignara {
 
@@ -31,10 +32,6 @@ std::string utf8_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-bool is_leap_year(std::int32_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 struct Date {
   std::int32_t day = 0;
   std::int32_t month = 0;
@@ -42,14 +39,9 @@ struct Date {
   friend bool operator==(const Date&, const Date&) = default;
 };
 
-std::int32_t days_in_month(std::int32_t month, std::int32_t year) {
-  if (month == 2) return is_leap_year(year) ? 29 : 28;
-  return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
-}
-
 // The day after `date` by the Gregorian calendar.
 Date next_day(Date date) {
-  if (++date.day <= days_in_month(date.month, date.year)) return date;
+  if (++date.day <= days_in_month(date.year, date.month)) return date;
   date.day = 1;
   if (++date.month > 12) {
     date.month = 1;
@@ -166,10 +158,6 @@ std::int32_t climate_file_year(std::string_view PATH) {
         PATH, year_text));
   }
   return *year;
-}
-
-std::int32_t days_in_year(std::int32_t year) {
-  return is_leap_year(year) ? 366 : 365;
 }
 
 std::int32_t L_Y(std::string_view YEAR_STR) {

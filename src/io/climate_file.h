@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "base/array1.h"
+#include "io/calendar.h"
 #include "io/text_reader.h"
 
 namespace lignara {
@@ -42,8 +43,6 @@ ClimatePathParts NOOF(std::string_view PATH);
 // naming the file when those 4 characters are not a whole number.
 std::int32_t L_Y(std::string_view YEAR_STR);
 
-// The length of a calendar year by the Gregorian rule: 366 or 365 days.
-std::int32_t days_in_year(std::int32_t year);
 
 // The year written by the 4 characters before the 4-character extension of a climate file
 // path (site1960.cli gives 1960). Throws ConversionError naming the file otherwise.

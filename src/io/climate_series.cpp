@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <compare>
 #include <limits>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "base/error.h"
 #include "base/utf8.h"
+#include "io/calendar.h"
 
 namespace lignara {
 
@@ -66,31 +66,13 @@ std::string date_text(const Date& date) {
 constexpr std::int32_t kLastYear = 9999;
 
 bool date_exists(const Date& date) {
-  using namespace std::chrono;
-  if (date.year < 0 || date.year > kLastYear || date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > 31) {
-    return false;
-  }
-  return year_month_day{year{date.year}, month{static_cast<unsigned>(date.month)},
-                        day{static_cast<unsigned>(date.day)}}
-      .ok();
+  return date.year >= 0 && date.year <= kLastYear &&
+         lignara::date_exists(date.year, date.month, date.day);
 }
 
-// Day of the year, 1 for 1 January, by the Gregorian calendar; `date` exists.
+// Day of the year, 1 for 1 January; `date` exists.
 std::int32_t day_of_year(const Date& date) {
-  using namespace std::chrono;
-  const year y{date.year};
-  const sys_days that{y / month{static_cast<unsigned>(date.month)} /
-                      day{static_cast<unsigned>(date.day)}};
-  const sys_days new_year{y / January / 1};
-  return static_cast<std::int32_t>((that - new_year).count()) + 1;
-}
-
-std::int32_t days_in_month(std::int32_t year_number, std::int32_t month_number) {
-  using namespace std::chrono;
-  const year_month_day_last last{year{year_number} / month{static_cast<unsigned>(month_number)} /
-                                 std::chrono::last};
-  return static_cast<std::int32_t>(static_cast<unsigned>(last.day()));
+  return lignara::day_of_year(date.year, date.month, date.day);
 }
 
 // A value in tenths of the per-year file's units from its text in whole units, by moving
