@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "io/csv_fields.h"
 #include "io/general_format.h"
 
 namespace lignara {
@@ -19,9 +20,6 @@ struct SourceLine {
   std::string text;  // without its line end
 };
 
-bool is_blank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -29,7 +27,7 @@ bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 bool is_blank_line(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), is_blank);
+  return std::all_of(line.begin(), line.end(), is_blank_char);
 }
 
 // The lines the reader has left, numbered as the reader numbers them, and whether the
@@ -129,7 +127,7 @@ std::optional<TucsonLine> tucson_fields(std::string_view line, std::size_t id_wi
   // quotes never belong to one, which keeps CSV rows from passing for Tucson lines.
   if (id.empty()) return std::nullopt;
   for (const char c : id) {
-    if (is_blank(c) || c == ',' || c == ';' || c == '"') return std::nullopt;
+    if (is_blank_char(c) || c == ',' || c == ';' || c == '"') return std::nullopt;
   }
   const auto first_year = right_aligned(line.substr(id_width, kTucsonYearWidth), true);
   if (!first_year) return std::nullopt;
@@ -154,7 +152,7 @@ std::optional<TucsonLine> tucson_fields(std::string_view line, std::size_t id_wi
 // guessed from the ID's characters. A line longer than ten fields is a data line when the
 // ten fields are followed by a blank: the data bank's layout keeps a record number there.
 std::optional<TucsonLine> tucson_line(std::string_view line) {
-  while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+  while (!line.empty() && is_blank_char(line.back())) line.remove_suffix(1);
   constexpr std::size_t kFieldsWidth = kTucsonFieldWidth * kTucsonFields;
   for (std::size_t id_width = 6; id_width <= 8; ++id_width) {
     const std::size_t head = id_width + kTucsonYearWidth;
@@ -243,74 +241,14 @@ std::vector<ChronologySeries> read_tucson(const std::vector<SourceLine>& lines,
 // ---------------------------------------------------------------------------------------
 // CSV
 
-// Columns are separated by this character, or by runs of blanks for kBlanks.
-constexpr char kBlanks = ' ';
+// Columns separated by runs of blanks.
+constexpr char kBlanks = kBlankSeparated;
 
-struct Field {
-  std::string text;  // without quotes and without the blanks around it
-  bool quoted = false;
-};
+using Field = CsvField;
 
-// The fields of a CSV row. Quoted fields hold separators and quotes ("" for one) as text.
 std::vector<Field> split_fields(std::string_view line, char separator, int line_number,
                                 const std::string& source) {
-  const auto is_space = [&](char c) {
-    return separator == kBlanks ? is_blank(c) : (c == ' ' || (c == '\t' && separator != '\t'));
-  };
-  std::vector<Field> fields;
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  if (separator == kBlanks) {
-    while (i < n && is_space(line[i])) ++i;
-    if (i == n) return fields;
-  }
-  while (true) {
-    while (i < n && is_space(line[i])) ++i;
-    Field field;
-    if (i < n && line[i] == '"') {
-      ++i;
-      field.quoted = true;
-      while (true) {
-        if (i >= n) {
-          throw FileError(fmt::format(
-              "The chronology file \"{}\" has a quoted field that is not closed on line {}", source,
-              line_number));
-        }
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            field.text += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field.text += line[i++];
-      }
-      if (separator != kBlanks) {
-        while (i < n && is_space(line[i])) ++i;
-      }
-      if (i < n && line[i] != separator && !(separator == kBlanks && is_blank(line[i]))) {
-        throw FileError(fmt::format(
-            "The chronology file \"{}\" has text after the closing quote of a field on line {}",
-            source, line_number));
-      }
-    } else {
-      const std::size_t begin = i;
-      while (i < n && line[i] != separator && !(separator == kBlanks && is_blank(line[i]))) ++i;
-      std::string_view text = line.substr(begin, i - begin);
-      while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-      field.text = std::string(text);
-    }
-    fields.push_back(std::move(field));
-    if (separator == kBlanks) {
-      while (i < n && is_space(line[i])) ++i;
-      if (i >= n) return fields;
-    } else {
-      if (i >= n) return fields;
-      ++i;  // the separator; a row that ends with one has an empty last field
-    }
-  }
+  return split_csv_fields(line, separator, "chronology", source, line_number);
 }
 
 // The separators a line holds outside quoted fields.
@@ -340,9 +278,9 @@ bool has_comma_outside_a_number(std::string_view line) {
   std::size_t i = 0;
   int token_number = 0;
   while (i < line.size()) {
-    while (i < line.size() && is_blank(line[i])) ++i;
+    while (i < line.size() && is_blank_char(line[i])) ++i;
     const std::size_t begin = i;
-    while (i < line.size() && !is_blank(line[i])) ++i;
+    while (i < line.size() && !is_blank_char(line[i])) ++i;
     if (begin == i) break;
     const std::string_view token = line.substr(begin, i - begin);
     ++token_number;
@@ -477,9 +415,9 @@ bool has_csv_separator(std::string_view line) {
 bool is_header_row(std::string_view line) {
   if (std::none_of(line.begin(), line.end(), is_letter)) return false;
   std::size_t i = 0;
-  while (i < line.size() && is_blank(line[i])) ++i;
+  while (i < line.size() && is_blank_char(line[i])) ++i;
   std::size_t end = i;
-  while (end < line.size() && !is_blank(line[end])) ++end;
+  while (end < line.size() && !is_blank_char(line[end])) ++end;
   return !parse_integer(line.substr(i, end - i));
 }
 

@@ -13,14 +13,12 @@
 #include "base/error.h"
 #include "base/utf8.h"
 #include "io/calendar.h"
+#include "io/csv_fields.h"
 
 namespace lignara {
 
 namespace {
 
-bool is_blank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -35,13 +33,7 @@ char to_lower(char c) {
 }
 
 bool all_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), is_blank);
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
+  return std::all_of(text.begin(), text.end(), is_blank_char);
 }
 
 std::string lower(std::string_view text) {
@@ -254,7 +246,7 @@ class DlyReader {
   }
 
   void read_line(std::string text, int line) {
-    while (!text.empty() && is_blank(text.back())) text.pop_back();
+    while (!text.empty() && is_blank_char(text.back())) text.pop_back();
     if (!has_dly_head(text)) {
       malformed(line, "it does not start with a station ID, a year, a month and an element");
     }
@@ -314,7 +306,7 @@ class DlyReader {
     const std::int32_t days = days_in_month(month.year, month.month);
     for (std::int32_t d = 1; d <= days; ++d) {
       const std::size_t at = kFirstDayAt + static_cast<std::size_t>(d - 1) * kDayColumns;
-      const std::string_view value_text = trim(view.substr(at, kValueColumns));
+      const std::string_view value_text = trim_blanks(view.substr(at, kValueColumns));
       if (!parse_integer(value_text)) {
         TextReader::Token token;
         token.text = value_text;
@@ -365,48 +357,9 @@ char header_separator(std::string_view line) {
 // too: a number is read without them).
 std::vector<std::string> split_fields(std::string_view line, char separator,
                                       const TextReader& reader, int line_number) {
-  const auto blank = [separator](char c) { return c != separator && is_blank(c); };
   std::vector<std::string> fields;
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  while (true) {
-    while (i < n && blank(line[i])) ++i;
-    std::string field;
-    if (i < n && line[i] == '"') {
-      const std::size_t opened = i + 1;
-      ++i;
-      while (true) {
-        if (i >= n) {
-          throw FileError(fmt::format(
-              "The climate file \"{}\" has a quote in column {} of line {} that the line does "
-              "not close",
-              reader.source(), opened, line_number));
-        }
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-      while (i < n && blank(line[i])) ++i;
-      if (i < n && line[i] != separator) {
-        throw FileError(fmt::format(
-            "The climate file \"{}\" has text after the closing quote in column {} of line {}",
-            reader.source(), i + 1, line_number));
-      }
-    } else {
-      const std::size_t begin = i;
-      while (i < n && line[i] != separator) ++i;
-      field = std::string(trim(line.substr(begin, i - begin)));
-    }
-    fields.emplace_back(trim(field));
-    if (i >= n) break;
-    ++i;  // the separator; a line ending with one has an empty last field
+  for (CsvField& f : split_csv_fields(line, separator, "climate", reader.source(), line_number)) {
+    fields.push_back(std::move(f.text));
   }
   return fields;
 }
@@ -458,13 +411,13 @@ struct HeaderCell {
 
 HeaderCell header_cell(std::string_view cell) {
   HeaderCell out;
-  std::string_view name = trim(cell);
+  std::string_view name = trim_blanks(cell);
   if (!name.empty() && (name.back() == ')' || name.back() == ']')) {
     const char open = name.back() == ')' ? '(' : '[';
     const std::size_t at = name.rfind(open);
     if (at != std::string_view::npos) {
-      out.unit = std::string(trim(name.substr(at + 1, name.size() - at - 2)));
-      name = trim(name.substr(0, at));
+      out.unit = std::string(trim_blanks(name.substr(at + 1, name.size() - at - 2)));
+      name = trim_blanks(name.substr(0, at));
     }
   }
   for (const char c : name) {
@@ -709,7 +662,7 @@ std::string_view first_line(std::string_view text) {
 bool has_word(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size()) {
-    const auto separates = [](char c) { return is_blank(c) || c == ',' || c == ';' || c == '"'; };
+    const auto separates = [](char c) { return is_blank_char(c) || c == ',' || c == ';' || c == '"'; };
     while (i < line.size() && separates(line[i])) ++i;
     const std::size_t begin = i;
     bool letter = false;

@@ -350,9 +350,11 @@ TEST(ReadChronologySeries, RefusesBrokenTucsonAndCsvFiles) {
       {"a decimal comma between blanks under a header", "year std\n1948 0,782\n", true,
        "\"0,782\" is not a valid number (file \"pine.txt\", line 2)"},
       {"a quote that is not closed", "year,std\n\"1948,0.782\n", false,
-       "The chronology file \"pine.txt\" has a quoted field that is not closed on line 2"},
+       "The chronology file \"pine.txt\" has a quote in column 1 of line 2 that the line does "
+       "not close"},
       {"text after a closing quote", "year,std\n\"1948\"x,0.782\n", false,
-       "The chronology file \"pine.txt\" has text after the closing quote of a field on line 2"},
+       "The chronology file \"pine.txt\" has text after the closing quote in column 7 of line "
+       "2"},
       {"CSV years that go back", "year,std\n1948,0.782\n1950,0.9\n1949,1.020\n", false,
        "The chronology file \"pine.txt\" does not hold its years in increasing order: line 4 "
        "holds the year 1949 after the year 1950 on line 3"},
