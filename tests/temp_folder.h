@@ -1,6 +1,7 @@
 #pragma once
-// A fresh temporary folder for one test, named after the running test so that tests run
-// in parallel (ctest -j) never share one; removed when the test ends.
+// A fresh temporary folder for one test, named after the running test and the process, so
+// that tests run in parallel (ctest -j) never share one, nor do two builds' runs of the
+// same test (a sanitizer build beside the normal one); removed when the test ends.
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,19 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace lignara::test {
 
 class TempFolder {
  public:
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "lignara_test";
+    std::string name = "lignara_test_" + std::to_string(process_id());
     if (info != nullptr) {
       name += std::string("_") + info->test_suite_name() + "_" + info->name();
     }
@@ -36,6 +43,14 @@ class TempFolder {
   std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
 
  private:
+  static long process_id() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+  }
+
   std::filesystem::path path_;
 };
 
