@@ -7,23 +7,10 @@
 #include <iosfwd>
 #include <string>
 
+#include "view/blank_view.h"
 #include "view/run_view.h"
 
 namespace lignara {
-
-class QuietCanvas final : public Canvas {
- public:
-  // The chart window's surfaces at their design size.
-  QuietCanvas() = default;
-  int width() const override { return 1145; }
-  int height() const override { return 721; }
-  void fill_rect(Rgb, int, int, int, int) override {}
-  void set_pen(Rgb, int) override {}
-  void line(int, int, int, int) override {}
-  void rect_outline(int, int, int, int) override {}
-  void set_font_size(int) override {}
-  void text(int, int, std::string_view) override {}
-};
 
 class QuietView final : public RunView {
  public:
@@ -39,8 +26,8 @@ class QuietView final : public RunView {
 
  private:
   std::ostream& messages_;
-  QuietCanvas index_;
-  QuietCanvas rate_;
+  BlankCanvas index_{kDesignChartWidth, kDesignChartHeight};
+  BlankCanvas rate_{kDesignChartWidth, kDesignChartHeight};
   std::array<std::string, 3> labels_{"Correlation", "synchronicity", "RMSE"};
 };
 

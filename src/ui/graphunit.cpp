@@ -29,9 +29,15 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "charts/plot_geometry.h"
 #include "charts/rate_plot.h"
+#include "ui/daily_view.h"
 #include "ui/dialogs.h"
+#include "ui/history_view.h"
 #include "ui/main_layout.h"
+#include "ui/plot_view.h"
+#include "ui/scatter_view.h"
+#include "ui/sensitivity_view.h"
 
 namespace lignara {
 
@@ -352,6 +358,14 @@ TGraphform::TGraphform(QWidget* parent)
 
   PageControl1->addTab(index_page_widget, QStringLiteral("Tree-ring growth indices"));
   PageControl1->addTab(rate_page_widget, QStringLiteral("Growth rates"));
+  daily_ = new ui::DailyView;
+  PageControl1->addTab(daily_, QStringLiteral("Daily course"));
+  scatter_ = new ui::ScatterView;
+  PageControl1->addTab(scatter_, QStringLiteral("Model against chronology"));
+  sensitivity_ = new ui::SensitivityView;
+  PageControl1->addTab(sensitivity_, QStringLiteral("Sensitivity"));
+  history_ = new ui::HistoryView;
+  PageControl1->addTab(history_, QStringLiteral("Run history"));
 
   stale_notice_ = new QLabel(
       QStringLiteral("These charts show the last completed run: the run after it stopped "
@@ -429,9 +443,18 @@ TGraphform::TGraphform(QWidget* parent)
     if (PageControl1->currentIndex() == rate_page) show_size(size);
   });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this, show_size](int page) {
-    const QImageCanvas& c = page == index_page ? image1_ : image2_;
-    show_size(QSize(c.width(), c.height()));
+    show_size(shown_size(static_cast<Page>(page)));
   });
+  connect(sensitivity_->plot(), &ui::PlotView::resized, this, [this, show_size](QSize size) {
+    if (PageControl1->currentIndex() == sensitivity_page) show_size(size);
+  });
+  connect(scatter_->plot(), &ui::PlotView::resized, this, [this, show_size](QSize size) {
+    if (PageControl1->currentIndex() == scatter_page) show_size(size);
+  });
+  connect(daily_->plot(), &ui::PlotView::resized, this, [this, show_size](QSize size) {
+    if (PageControl1->currentIndex() == daily_page) show_size(size);
+  });
+  view1_->installEventFilter(this);
   connect(show_values_, &QCheckBox::toggled, this, [this] { redraw(index_page); });
   connect(size_as_shown_, &QCheckBox::toggled, this, [this](bool shown) {
     export_width_->setEnabled(!shown);
@@ -544,7 +567,43 @@ bool TGraphform::show_values() const {
   return show_values_->isChecked();
 }
 
+QSize TGraphform::shown_size(Page page) const {
+  const auto size_of = [](const QImageCanvas& c) { return QSize(c.width(), c.height()); };
+  switch (page) {
+    case index_page:
+      return size_of(image1_);
+    case rate_page:
+      return size_of(image2_);
+    case sensitivity_page:
+      return size_of(sensitivity_->plot()->canvas());
+    case scatter_page:
+      return size_of(scatter_->plot()->canvas());
+    case daily_page:
+      return size_of(daily_->plot()->canvas());
+    case history_page:
+      return history_->size();
+  }
+  return size_of(image1_);
+}
+
 void TGraphform::draw(Page page, Canvas& c) const {
+  // The views keep what they show themselves, the sweep of the last run included.
+  if (page == sensitivity_page) {
+    sensitivity_->draw(c);
+    return;
+  }
+  if (page == history_page) {
+    history_->draw(c);
+    return;
+  }
+  if (page == scatter_page) {
+    scatter_->draw(c);
+    return;
+  }
+  if (page == daily_page) {
+    daily_->draw(c);
+    return;
+  }
   if (!has_run_) {
     c.fill_rect(Rgb::white, 0, 0, c.width(), c.height());
     return;
@@ -562,6 +621,37 @@ void TGraphform::draw(Page page, Canvas& c) const {
   } else {
     draw_index_plot(c, s.N, s.years, s.model, s.chronology, s.decimal_separator, options);
   }
+}
+
+bool TGraphform::pick_year_at(QPoint at) {
+  const IndexSeries& s = index_;
+  if (!has_run_ || s.N < 2) return false;
+  // The years lie where the index chart put them (index_plot.h).
+  const PlotFrame frame = plot_frame(image1_.width(), image1_.height());
+  const std::int32_t first = s.years[1];
+  const std::int32_t last = s.years[s.N];
+  if (first == last) return false;
+  const double step = static_cast<double>(frame.width()) / (last - first);
+  std::int32_t picked = 0;
+  int nearest = 0;
+  for (int i = 1; i <= s.N; ++i) {
+    const int d = std::abs(plot_x(frame, s.years[i], first, last, "the index chart") - at.x());
+    if (picked == 0 || d < nearest) {
+      picked = s.years[i];
+      nearest = d;
+    }
+  }
+  if (nearest > std::max(3.0, step / 2) || !daily_->select_year(picked)) return false;
+  PageControl1->setCurrentIndex(daily_page);
+  return true;
+}
+
+bool TGraphform::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view1_ && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton) pick_year_at(press->position().toPoint());
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TGraphform::redraw(Page page) {
@@ -604,8 +694,7 @@ void TGraphform::show_failed_run() {
 
 QSize TGraphform::export_size(Page page) const {
   if (!size_as_shown_->isChecked()) return {export_width_->value(), export_height_->value()};
-  const QImageCanvas& c = page == index_page ? image1_ : image2_;
-  return {c.width(), c.height()};
+  return shown_size(page);
 }
 
 void TGraphform::save_chart(Page page, const std::filesystem::path& file, QSize size) const {
@@ -651,6 +740,10 @@ void TGraphform::save_chart(Page page, const std::filesystem::path& file, QSize 
 
 std::string TGraphform::data_csv(Page page) const {
   std::string csv;
+  if (page == sensitivity_page) return sensitivity_->data_csv();
+  if (page == history_page) return history_->data_csv();
+  if (page == scatter_page) return scatter_->data_csv();
+  if (page == daily_page) return daily_->data_csv();
   if (page == rate_page) {
     csv = "Day,Response to soil moisture,Response to temperature\r\n";
     if (!has_run_) return csv;

@@ -1,8 +1,9 @@
 #pragma once
-// The chart window Graphform: two pages, each with a chart drawn at the size of its page
-// and drawn again whenever the page changes size, the three statistics over the index
-// chart, and the commands that save a chart as PNG, SVG or PDF, save the series behind it
-// as CSV or copy it to the clipboard.
+// The chart window Graphform: the two charts of a run, each drawn at the size of its page
+// and drawn again whenever the page changes size, with the three statistics over the index
+// chart; the views that explain the model (daily course, model against chronology,
+// sensitivity, run history); and the commands that save the chart of any page as PNG,
+// SVG or PDF, save the series behind it as CSV or copy it to the clipboard.
 
 #include <QImage>
 #include <QWidget>
@@ -32,7 +33,11 @@ namespace lignara {
 
 namespace ui {
 class Dialogs;
-}
+class DailyView;
+class HistoryView;
+class ScatterView;
+class SensitivityView;
+}  // namespace ui
 
 // A Canvas over a QPainter. No antialiasing: every line, outline and fill lands on whole
 // pixels exactly where the chart put it. Texts are black whatever the pen.
@@ -151,7 +156,16 @@ class TGraphform final : public QWidget {
   static constexpr int kImageWidth = 1145;
   static constexpr int kImageHeight = 721;
 
-  enum Page { index_page = 0, rate_page = 1 };
+  // The pages in the order of their tabs. After the two charts of a run come the views
+  // that explain the model.
+  enum Page {
+    index_page = 0,
+    rate_page = 1,
+    daily_page = 2,
+    scatter_page = 3,
+    sensitivity_page = 4,
+    history_page = 5,
+  };
 
   explicit TGraphform(QWidget* parent = nullptr);
   ~TGraphform() override;
@@ -172,6 +186,19 @@ class TGraphform final : public QWidget {
   QLabel* label(StatLabel label) const;
 
   QTabWidget* pages() const { return PageControl1; }
+  // The view "Sensitivity": the main window starts its sweep after every run and moves a
+  // slider when a best point is clicked.
+  ui::SensitivityView* sensitivity_view() const { return sensitivity_; }
+  // The view "Run history": the main window records every completed run in it and
+  // restores the run whose row is picked.
+  ui::HistoryView* history_view() const { return history_; }
+  // The view "Model against chronology", shown anew after every completed run.
+  ui::ScatterView* scatter_view() const { return scatter_; }
+  // The view "Daily course", shown anew after every completed run.
+  ui::DailyView* daily_view() const { return daily_; }
+  // A click at `at` on the index chart: the year whose point lies nearest across, within
+  // half a year's step, is shown on the page "Daily course". Returns whether one was.
+  bool pick_year_at(QPoint at);
 
   // The charts of a completed run: kept, so that they can be drawn again at any size, and
   // drawn now. Takes away the notice of a failed run.
@@ -202,6 +229,9 @@ class TGraphform final : public QWidget {
   // The size a saved chart gets: the size shown, or the one typed in the export row.
   QSize export_size(Page page) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void place_on_screen();
   void fit_on_screen();
@@ -210,6 +240,8 @@ class TGraphform final : public QWidget {
   void save_data_clicked();
   void run_command(const std::function<void()>& command);
   QImageCanvas& canvas(Page page) { return page == index_page ? image1_ : image2_; }
+  // The size of what a page shows, which a saved chart takes by default.
+  QSize shown_size(Page page) const;
 
   QImageCanvas image1_;
   QImageCanvas image2_;
@@ -220,6 +252,10 @@ class TGraphform final : public QWidget {
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* stale_notice_ = nullptr;
+  ui::SensitivityView* sensitivity_ = nullptr;
+  ui::HistoryView* history_ = nullptr;
+  ui::ScatterView* scatter_ = nullptr;
+  ui::DailyView* daily_ = nullptr;
   QCheckBox* show_values_ = nullptr;
   QCheckBox* size_as_shown_ = nullptr;
   QSpinBox* export_width_ = nullptr;

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,9 +54,13 @@
 #include "run/evaluation.h"
 #include "run/rerun.h"
 #include "run/run_completion.h"
+#include "ui/daily_view.h"
 #include "ui/dialogs.h"
 #include "ui/graphunit.h"
+#include "ui/history_view.h"
 #include "ui/main_layout.h"
+#include "ui/scatter_view.h"
+#include "ui/sensitivity_view.h"
 #include "ui/track_bar.h"
 
 namespace lignara {
@@ -201,6 +206,12 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
   update_save_button();
   place_on_screen();
   Edit1->setFocus();
+  connect(graphform_.sensitivity_view(), &ui::SensitivityView::move_slider, this,
+          [this](const QString& name, double value) {
+            run_handler([this, name, value] { move_slider_to(to_utf8(name), value); });
+          });
+  connect(graphform_.history_view(), &ui::HistoryView::restore, this,
+          [this](int index) { run_handler([this, index] { restore_run(index); }); });
 }
 
 TMainform::~TMainform() {
@@ -811,6 +822,23 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   rate.temperature = state_.GRT;
   graphform_.show_run(index, rate);
   sync_value_boxes();
+  // The views that explain the model follow every completed run; one that stopped leaves
+  // them showing the last completed one, as the charts do.
+  graphform_.daily_view()->show_run(state_.evaluation.days, state_.decimal_separator);
+  graphform_.scatter_view()->show_run(state_.NUM, state_.YEARS_ARRAY, state_.GR_NORM,
+                                      state_.INI_NORM, state_.decimal_separator);
+  HistoryEntry entry;
+  entry.time = to_utf8(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+  entry.comparison = {state_.C_COEF, state_.SYNCH, state_.RMSE};
+  entry.inputs = last_inputs(state_);
+  entry.sliders = state_.sliders;
+  entry.K1 = state_.K1;
+  entry.MEAN_RATES = state_.MEAN_RATES;
+  graphform_.history_view()->record(std::move(entry));
+  // The sensitivity of this run, on a worker thread: the sliders stay free meanwhile, and
+  // the next run replaces a sweep that has not finished.
+  graphform_.sensitivity_view()->compute(last_inputs(state_), state_.sliders, state_.K1,
+                                         state_.MEAN_RATES, state_.decimal_separator);
 }
 
 void TMainform::run_stopped() {
@@ -1027,6 +1055,50 @@ void TMainform::set_typed_value(std::size_t i, double value) {
   unsaved_ = true;
   write_caption(i, track_bars_[i]->value());
   rerun_after(i);
+}
+
+void TMainform::restore_run(int index) {
+  if (fit_job_) return;
+  const std::vector<HistoryEntry>& entries = graphform_.history_view()->history().entries();
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
+  const HistoryEntry e = entries[static_cast<std::size_t>(index)];
+  // The run is repeated as a slider rerun: with its own inputs, check boxes and slider
+  // variables, the exact values included (a slider position rounds them).
+  state_.EDIT1TEXT = e.inputs.FILENAME_1;
+  state_.EDIT2TEXT = e.inputs.PATH;
+  state_.EDIT5TEXT = e.inputs.FILENAME_4;
+  state_.EDIT7TEXT = e.inputs.LATITUDE;
+  state_.EDIT8TEXT = e.inputs.ENDYEAR_STR;
+  state_.FIRSTYEAR_TEXT = e.inputs.FIRSTYEAR_STR;
+  state_.SERIES_TEXT = e.inputs.SERIES;
+  state_.K1 = e.K1;
+  state_.MEAN_RATES = e.MEAN_RATES;
+  {
+    const QSignalBlocker quiet1(CheckBox1);
+    const QSignalBlocker quiet2(CheckBox2);
+    CheckBox1->setChecked(e.K1 == 1);
+    CheckBox2->setChecked(e.MEAN_RATES == 1);
+  }
+  state_.sliders = e.sliders;
+  position_sliders();
+  state_.sliders = e.sliders;
+  sync_value_boxes();
+  unsaved_ = true;
+  MUP();
+  set_caption(Label4, to_qstring(fmt::format("Run {} restored", index + 1)));
+}
+
+void TMainform::move_slider_to(std::string_view name, double value) {
+  // A running search owns the sliders until it ends.
+  if (fit_job_) return;
+  const SliderBinding* binding = find_slider_binding(name);
+  if (binding == nullptr) return;
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    if (kSliders[i].variable == binding->member) {
+      set_typed_value(i, value);
+      return;
+    }
+  }
 }
 
 double TMainform::file_value(std::size_t i) const {

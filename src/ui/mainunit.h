@@ -77,6 +77,12 @@ class TMainform final : public QWidget {
   // The slider back to the value of the last run's parameter file, and the rerun;
   // reset_all_to_file_values does so for every slider at once.
   void reset_to_file_value(std::size_t i);
+  // The slider of a slider variable (P1_TB...) to `value`, as a typed value, and the rerun:
+  // what a click on a best point of the sensitivity view asks for.
+  void move_slider_to(std::string_view name, double value);
+  // The run of row `index` of the run history back: its inputs, check boxes and slider
+  // values, and the rerun. What picking a row of the history view does.
+  void restore_run(int index);
   void reset_all_to_file_values();
 
   // The rerun after a slider release: the outgoing model index is kept for the chart, the

@@ -127,6 +127,23 @@ class RecordingCanvas : public Canvas {
   int height_;
 };
 
+// Also keeps what a chart said of its points (the hover texts), in the order said.
+class NotingCanvas : public RecordingCanvas {
+ public:
+  struct Note {
+    int x = 0;
+    int y = 0;
+    std::string text;
+    friend bool operator==(const Note&, const Note&) = default;
+  };
+  NotingCanvas(std::vector<Call>& log, int width, int height)
+      : RecordingCanvas(log, Surface::image1, width, height) {}
+  void describe_point(int x, int y, std::string_view text) override {
+    notes.push_back({x, y, std::string(text)});
+  }
+  std::vector<Note> notes;
+};
+
 class RecordingView : public RunView {
  public:
   // The chart window's surfaces at design size unless a test asks for another.

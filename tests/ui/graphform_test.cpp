@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "charts/plot_geometry.h"
@@ -168,9 +169,14 @@ void GraphformTest::window_at_start() {
   TGraphform form;
   QVERIFY(!form.isVisible());
   QCOMPARE(form.windowTitle(), QStringLiteral("Graphform"));
-  QCOMPARE(form.pages()->count(), 2);
-  QCOMPARE(form.pages()->tabText(0), QStringLiteral("Tree-ring growth indices"));
-  QCOMPARE(form.pages()->tabText(1), QStringLiteral("Growth rates"));
+  const QString tabs[] = {QStringLiteral("Tree-ring growth indices"),
+                          QStringLiteral("Growth rates"),
+                          QStringLiteral("Daily course"),
+                          QStringLiteral("Model against chronology"),
+                          QStringLiteral("Sensitivity"),
+                          QStringLiteral("Run history")};
+  QCOMPARE(form.pages()->count(), static_cast<int>(std::size(tabs)));
+  for (int i = 0; i < form.pages()->count(); ++i) QCOMPARE(form.pages()->tabText(i), tabs[i]);
   QVERIFY(!form.has_run());
   // Each statistic is named beside its value; no value before a run.
   const QWidget* page = form.pages()->widget(0);

@@ -1,0 +1,44 @@
+#pragma once
+// The scatter of the model against the chronology: one point per year, the standardised
+// model index across and the standardised chronology up, with the 1:1 line (where a
+// perfect model would put every year) and the least-squares line of the chronology on the
+// model with its r². Both axes share one scale, whole standard deviations from -L to L with
+// L the smallest whole number that takes in every point (at least 1), so that the 1:1
+// line runs corner to corner. Each point is described for a pointer resting on it.
+
+#include <cstdint>
+#include <optional>
+
+#include "base/array1.h"
+#include "view/canvas.h"
+
+namespace lignara {
+
+// The least-squares line y = slope * x + intercept and its r² (run/statistics.h REGRESSION).
+struct ScatterLine {
+  double slope = 0.0;
+  double intercept = 0.0;
+  double r2 = 0.0;
+};
+
+// Where the scatter lies on a canvas of W x H: a square plot, centred, from -L to L on
+// both axes.
+struct ScatterFrame {
+  int left = 0;
+  int top = 0;
+  int side = 1;
+  int L = 1;
+
+  int x(double v) const;
+  int y(double v) const;
+};
+ScatterFrame scatter_frame(int W, int H, int L);
+
+// Years 1..N with the model index MODEL and the chronology CHRON (both standardised) of
+// the years YEAR; `line` empty when the regression could not be formed (a series without
+// spread). Nothing is drawn but the white surface for N <= 0.
+void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& MODEL,
+                       const REAL100& CHRON, const std::optional<ScatterLine>& line,
+                       char decimal_separator);
+
+}  // namespace lignara

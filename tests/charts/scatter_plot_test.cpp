@@ -1,0 +1,102 @@
+// The scatter of the model against the chronology (scatter_plot.h): one square scale for
+// both axes, the 1:1 line corner to corner, the regression line cut at the plot's edges,
+// and a description of every year's point.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/chart_calls.h"
+#include "charts/scatter_plot.h"
+#include "run/recording_view.h"
+
+namespace lignara {
+namespace {
+
+using test::Call;
+using test::markers;
+using test::NotingCanvas;
+using test::RecordingCanvas;
+using test::series;
+using test::Surface;
+using test::texts;
+using test::years;
+using Kind = Call::Kind;
+
+// The line calls drawn right after a pen of `colour`.
+std::vector<Call> lines_after_pen(const std::vector<Call>& calls, Rgb colour) {
+  std::vector<Call> out;
+  bool inside = false;
+  for (const Call& c : calls) {
+    if (c.kind == Kind::set_pen) inside = c.colour == colour;
+    if (inside && c.kind == Kind::line) out.push_back(c);
+  }
+  return out;
+}
+
+TEST(ScatterPlot, BothAxesShareOneSquareScaleCentredInThePlot) {
+  // The plot frame of 1145 x 721 is 1061 x 635: a square of 635 pixels, 213 in.
+  const ScatterFrame s = scatter_frame(1145, 721, 2);
+  EXPECT_EQ(s.left, 277);
+  EXPECT_EQ(s.top, 40);
+  EXPECT_EQ(s.side, 635);
+  struct Case {
+    double v;
+    int x, y;
+  };
+  const Case cases[] = {{-2, 277, 675}, {0, 595, 357}, {2, 912, 40}, {1, 753, 199}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.x(c.v), c.x) << c.v;
+    EXPECT_EQ(s.y(c.v), c.y) << c.v;
+  }
+}
+
+TEST(ScatterPlot, PointsLinesAndLegend) {
+  std::vector<Call> calls;
+  NotingCanvas canvas(calls, 1145, 721);
+  const REAL100 model = series({-1.5, 0.0, 1.5});
+  const REAL100 chron = series({-1.0, 0.5, 0.5});
+  // Slope 2 through 0 leaves the square of -2..2 at x = -1 and x = 1.
+  draw_scatter_plot(canvas, 3, years(1961, 3), model, chron, ScatterLine{2.0, 0.0, 0.75}, ',');
+  const ScatterFrame s = scatter_frame(1145, 721, 2);
+
+  const std::vector<Call> identity = lines_after_pen(calls, Rgb{128, 128, 128});
+  ASSERT_GE(identity.size(), 1u);  // then the legend's piece of it
+  EXPECT_EQ(identity[0], Call::line(Surface::image1, s.x(-2), s.y(-2), s.x(2), s.y(2)));
+  const std::vector<Call> fit = lines_after_pen(calls, Rgb::maroon);
+  ASSERT_GE(fit.size(), 1u);
+  EXPECT_EQ(fit[0], Call::line(Surface::image1, s.x(-1), s.y(-2), s.x(1), s.y(2)));
+
+  EXPECT_EQ(canvas.notes, (std::vector<NotingCanvas::Note>{
+                              {s.x(-1.5), s.y(-1), "1961: model -1,5, chronology -1"},
+                              {s.x(0), s.y(0.5), "1962: model 0, chronology 0,5"},
+                              {s.x(1.5), s.y(0.5), "1963: model 1,5, chronology 0,5"}}));
+  bool r2 = false;
+  for (const Call& t : texts(calls)) r2 |= t.text == "Regression line, r\u00b2 = 0,75";
+  EXPECT_TRUE(r2);
+}
+
+TEST(ScatterPlot, ScaleTakesInThePointFarthestOut) {
+  struct Case {
+    double farthest;
+    int L;
+  };
+  const Case cases[] = {{0.3, 1}, {1.0, 1}, {1.01, 2}, {-2.5, 3}};
+  for (const Case& c : cases) {
+    std::vector<Call> calls;
+    RecordingCanvas canvas(calls, Surface::image1, 600, 500);
+    draw_scatter_plot(canvas, 2, years(2000, 2), series({0.1, c.farthest}), series({0.2, 0.0}),
+                      std::nullopt, '.');
+    // Labels from -L to L along each axis.
+    int labels = 0;
+    for (const Call& t : texts(calls))
+      labels += t.text == std::to_string(c.L) || t.text == std::to_string(-c.L);
+    EXPECT_EQ(labels, 4) << c.farthest;
+    // No regression: no maroon line.
+    EXPECT_TRUE(lines_after_pen(calls, Rgb::maroon).empty());
+  }
+}
+
+}  // namespace
+}  // namespace lignara
