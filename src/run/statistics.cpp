@@ -115,37 +115,47 @@ std::int32_t count_years(std::span<const double> X, std::span<const double> Y, c
   return static_cast<std::int32_t>(X.size());
 }
 
+// The means of two series of N years and the sums of their centred squares and products,
+// each summed in year order with every term formed before it is added.
+struct CentredSums {
+  double X_MID = 0.0;
+  double Y_MID = 0.0;
+  double XX = 0.0;
+  double YY = 0.0;
+  double XY = 0.0;
+};
+
+CentredSums centred_sums(std::span<const double> X, std::span<const double> Y, std::int32_t N) {
+  CentredSums s;
+  double x_sum = 0.0;
+  double y_sum = 0.0;
+  for (const double x : X) x_sum += x;
+  for (const double y : Y) y_sum += y;
+  s.X_MID = x_sum / N;
+  s.Y_MID = y_sum / N;
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    const double dx = X[i] - s.X_MID;
+    const double dy = Y[i] - s.Y_MID;
+    const double xx = dx * dx;
+    const double yy = dy * dy;
+    const double xy = dx * dy;
+    s.XX += xx;
+    s.YY += yy;
+    s.XY += xy;
+  }
+  return s;
+}
+
 }  // namespace
 
 double CORRELATION(std::span<const double> X, std::span<const double> Y) {
   constexpr const char* what = "the correlation (CORRELATION)";
   const std::int32_t N = count_years(X, Y, what);
   FpScope fp(what);
-
-  double x_sum = 0.0;
-  double y_sum = 0.0;
-  for (const double x : X) x_sum += x;
-  for (const double y : Y) y_sum += y;
-  const double X_MID = x_sum / N;
-  const double Y_MID = y_sum / N;
-
-  double X_1 = 0.0;
-  double Y_1 = 0.0;
-  double NUMERATOR = 0.0;
-  for (const double x : X) {
-    const double dx = x - X_MID;
-    const double term = dx * dx;
-    X_1 += term;
-  }
-  for (const double y : Y) {
-    const double dy = y - Y_MID;
-    const double term = dy * dy;
-    Y_1 += term;
-  }
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    const double term = (X[i] - X_MID) * (Y[i] - Y_MID);
-    NUMERATOR += term;
-  }
+  const CentredSums sums = centred_sums(X, Y, N);
+  const double X_1 = sums.XX;
+  const double Y_1 = sums.YY;
+  const double NUMERATOR = sums.XY;
   // The root of the product, not the product of the roots: that is the model's rounding.
   const double spread = X_1 * Y_1;
   fp.check();
@@ -205,25 +215,10 @@ Regression REGRESSION(std::span<const double> X, std::span<const double> Y) {
         fmt::format("Division by zero in {}: a line needs at least two years", what));
   }
   FpScope fp(what);
-  double x_sum = 0.0;
-  double y_sum = 0.0;
-  for (const double x : X) x_sum += x;
-  for (const double y : Y) y_sum += y;
-  const double X_MID = x_sum / N;
-  const double Y_MID = y_sum / N;
-  double XX = 0.0;
-  double YY = 0.0;
-  double XY = 0.0;
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    const double dx = X[i] - X_MID;
-    const double dy = Y[i] - Y_MID;
-    const double xx = dx * dx;
-    const double yy = dy * dy;
-    const double xy = dx * dy;
-    XX += xx;
-    YY += yy;
-    XY += xy;
-  }
+  const CentredSums sums = centred_sums(X, Y, N);
+  const double XX = sums.XX;
+  const double YY = sums.YY;
+  const double XY = sums.XY;
   if (XX == 0.0 || YY == 0.0) {
     throw ArithmeticError(fmt::format(
         "Division by zero in {}: the {} series has the same value in every year", what,
@@ -231,7 +226,7 @@ Regression REGRESSION(std::span<const double> X, std::span<const double> Y) {
   }
   Regression line;
   line.slope = XY / XX;
-  line.intercept = Y_MID - line.slope * X_MID;
+  line.intercept = sums.Y_MID - line.slope * sums.X_MID;
   line.r2 = (XY * XY) / (XX * YY);
   fp.check();
   return line;

@@ -748,6 +748,31 @@ bool TMainform::all_fields_empty() const {
          Edit7->text().isEmpty() && Edit8->text().isEmpty();
 }
 
+bool TMainform::calculate(const RunInputs& in) {
+  // "CALCULATION" compares with nothing before it: its labels are black.
+  view_.set_first_comparison(true);
+  RunResult run;
+  try {
+    run = CALCULATION(in, state_, view_);
+  } catch (...) {
+    view_.set_first_comparison(false);
+    run_stopped();
+    throw;
+  }
+  view_.set_first_comparison(false);
+  // A run that stopped at an unreadable parameter file has shown its message and changed
+  // no slider variable. Positioning the sliders from them would at best repeat the last
+  // positions and, before any run, move sliders to zeros and mark them changed, so that
+  // every later run would use those zeros instead of the file's values.
+  if (run.outcome != RunOutcome::completed) {
+    run_stopped();
+    return false;
+  }
+  position_sliders();
+  run_completed(nullptr);
+  return true;
+}
+
 void TMainform::Button7Click() {
   if (fit_job_) return;  // a running search fits the inputs of the run before it
   state_.K1 = 0;
@@ -761,27 +786,7 @@ void TMainform::Button7Click() {
   remember_inputs();
   // A run that fails leaves no inputs a fit could use.
   set_fit_ready(false);
-  // "CALCULATION" compares with nothing before it: its labels are black.
-  view_.set_first_comparison(true);
-  RunResult run;
-  try {
-    run = CALCULATION(inputs_from_fields(), state_, view_);
-  } catch (...) {
-    view_.set_first_comparison(false);
-    run_stopped();
-    throw;
-  }
-  view_.set_first_comparison(false);
-  // A run that stopped at an unreadable parameter file has shown its message and changed
-  // no slider variable. Positioning the sliders from them would at best repeat the last
-  // positions and, before any run, move sliders to zeros and mark them changed, so that
-  // every later run would use those zeros instead of the file's values.
-  if (run.outcome != RunOutcome::completed) {
-    run_stopped();
-    return;
-  }
-  position_sliders();
-  run_completed(nullptr);
+  if (!calculate(inputs_from_fields())) return;
   set_fit_ready(true);
   if (state_.K1 != fit_free_defaults_) default_free_sliders(state_.K1 == 1);
   // The fit's calibration years start as the first half of the processed years.
@@ -1498,23 +1503,7 @@ void TMainform::finish_fit() {
   }
   // The sliders now hold the fitted set, which no file holds yet.
   unsaved_ = true;
-  const RunInputs in = last_inputs(state_);
-  view_.set_first_comparison(true);
-  RunResult run;
-  try {
-    run = CALCULATION(in, state_, view_);
-  } catch (...) {
-    view_.set_first_comparison(false);
-    run_stopped();
-    throw;
-  }
-  view_.set_first_comparison(false);
-  if (run.outcome != RunOutcome::completed) {
-    run_stopped();
-    return;
-  }
-  position_sliders();
-  run_completed(nullptr);
+  if (!calculate(last_inputs(state_))) return;
 
   const PeriodStatistics calibration = period_statistics(
       state_.ANOTHER_GR_MIDDLE, state_.GR_INI, state_.YEARS_ARRAY, job->periods.calibration);

@@ -125,6 +125,9 @@ class TMainform final : public QWidget {
   void run_completed(const REAL100* replaced_index);
   // After a run that stopped: the chart window says that it shows the last completed run.
   void run_stopped();
+  // Runs CALCULATION with `in` (labels black, as nothing is compared before it), then
+  // positions the sliders; whether the run completed.
+  bool calculate(const RunInputs& in);
   void update_save_button();
   bool save_result();
   void rerun_after(std::size_t i);
