@@ -3,13 +3,15 @@
 // boxes and --set. Both tools name and check them the same way, so a command line that
 // works for one works for the other.
 
-#include <CLI/CLI.hpp>
-
 #include <string>
 #include <vector>
 
 #include "io/parameter_set.h"
 #include "run/growth.h"
+
+namespace CLI {
+class App;
+}
 
 namespace lignara::cli {
 
