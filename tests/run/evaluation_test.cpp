@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +17,7 @@
 #include "run/growth.h"
 #include "run/recording_view.h"
 #include "run/statistics.h"
-#include "temp_folder.h"
-#include "test_paths.h"
+#include "demo_site.h"
 #include "test_util.h"
 
 namespace lignara {
@@ -27,27 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo site copied into a fresh folder, so that years can be removed.
-class EvaluationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::make_unique<test::TempFolder>();
-    fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", dir(), fs::copy_options::recursive);
-    fs::remove_all(dir() / "demo result");
-  }
-  const fs::path& dir() const { return folder_->path(); }
-
-  RunInputs inputs(int end_year) const {
-    return {(dir() / "demo.par").string(), (dir() / "climate" / "demo1961.cli").string(),
-            (dir() / "demo.crn").string(), "56.0", std::to_string(end_year)};
-  }
-  SiteFiles files(int end_year) const {
-    return {(dir() / "demo.par").string(), (dir() / "climate" / "demo1961.cli").string(),
-            (dir() / "demo.crn").string(), 56.0, end_year};
-  }
-
-  std::unique_ptr<test::TempFolder> folder_;
-};
+// The demo site in a fresh folder, so that years can be removed.
+using EvaluationTest = test::DemoSiteTest;
 
 // The set a run uses: the file's values under the given sliders and check box.
 ParameterSet run_set(const Site& site, SliderValues sliders, std::int32_t K1) {

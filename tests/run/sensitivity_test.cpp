@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -26,8 +25,7 @@
 #include "run/recording_view.h"
 #include "run/rerun.h"
 #include "run/statistics.h"
-#include "temp_folder.h"
-#include "test_paths.h"
+#include "demo_site.h"
 #include "test_util.h"
 
 namespace lignara {
@@ -35,26 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo site copied into a fresh folder, so that runs may write their tables.
-class SensitivityTest : public ::testing::Test {
+// The demo site in a fresh folder, so that runs may write their tables.
+class SensitivityTest : public test::DemoSiteTest {
  protected:
-  void SetUp() override {
-    folder_ = std::make_unique<test::TempFolder>();
-    fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", dir(), fs::copy_options::recursive);
-    fs::remove_all(dir() / "demo result");
-  }
-  const fs::path& dir() const { return folder_->path(); }
-
-  RunInputs inputs(int end_year = 2005) const {
-    RunInputs in;
-    in.FILENAME_1 = (dir() / "demo.par").string();
-    in.PATH = (dir() / "climate" / "demo1961.cli").string();
-    in.FILENAME_4 = (dir() / "demo.crn").string();
-    in.LATITUDE = "56.0";
-    in.ENDYEAR_STR = std::to_string(end_year);
-    return in;
-  }
-
   // The site and the run set, as a run prepares them with these check boxes and sliders.
   struct Prepared {
     Site site;
@@ -72,8 +53,6 @@ class SensitivityTest : public ::testing::Test {
     if (!site) throw Error("the demo's parameter file could not be read");
     return {std::move(*site), set};
   }
-
-  std::unique_ptr<test::TempFolder> folder_;
 };
 
 const SensitivityParameter* find(const SensitivityTable& table, std::string_view name) {

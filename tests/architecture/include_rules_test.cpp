@@ -1,0 +1,219 @@
+// The layers of docs/architecture.md, read off the sources: every quoted include of a file
+// under src/ names a folder that its own folder may see, no files include each other in a
+// circle, Qt stays in the window code and CLI11 in the command-line tools' sources. The
+// build already refuses most upward includes (each layer sees only the headers below it);
+// this test also names the file and line, and covers what a build cannot see, such as a
+// header-only cycle.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_paths.h"
+
+namespace lignara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Which folders each folder of src/ may include, its own among them.
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"base", {"base"}},
+    {"view", {"view"}},
+    {"model", {"base", "model"}},
+    {"io", {"base", "model", "io"}},
+    {"charts", {"base", "view", "model", "io", "charts"}},
+    {"run", {"base", "view", "model", "io", "charts", "run"}},
+    {"fit", {"base", "view", "model", "io", "charts", "run", "fit"}},
+    {"cli", {"base", "view", "model", "io", "charts", "run", "fit", "cli"}},
+    {"ui", {"base", "view", "model", "io", "charts", "run", "fit", "ui"}},
+    {"app", {"base", "view", "model", "io", "charts", "run", "fit", "ui", "app"}},
+};
+
+struct Include {
+  std::string file;    // "io/text_reader.cpp"
+  int line = 0;
+  std::string target;  // "base/error.h", or "<QWidget>" for a system header
+  bool quoted = true;
+};
+
+// The includes of one file's text, quoted and angled, with their lines.
+std::vector<Include> includes_of(const std::string& file, const std::string& text) {
+  std::vector<Include> found;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] != '#') continue;
+    const auto word = line.find_first_not_of(" \t", first + 1);
+    if (word == std::string::npos || line.compare(word, 7, "include") != 0) continue;
+    const auto open = line.find_first_of("\"<", word + 7);
+    if (open == std::string::npos) continue;
+    const char close_char = line[open] == '"' ? '"' : '>';
+    const auto close = line.find(close_char, open + 1);
+    if (close == std::string::npos) continue;
+    Include inc{file, number, line.substr(open + 1, close - open - 1), line[open] == '"'};
+    if (!inc.quoted) inc.target = "<" + inc.target + ">";
+    found.push_back(inc);
+  }
+  return found;
+}
+
+std::string folder_of(const std::string& path) {
+  return path.substr(0, path.find('/'));
+}
+
+bool is_header(const std::string& path) {
+  return path.ends_with(".h");
+}
+
+// Every breach of the rules by the includes, one line of text each.
+std::vector<std::string> breaches(const std::vector<Include>& includes) {
+  std::vector<std::string> found;
+  for (const Include& inc : includes) {
+    const std::string where = "src/" + inc.file + ":" + std::to_string(inc.line) + ": ";
+    const std::string from = folder_of(inc.file);
+    if (inc.quoted) {
+      const auto allowed = kMayInclude.find(from);
+      const std::string to = folder_of(inc.target);
+      if (inc.target.find('/') == std::string::npos) {
+        found.push_back(where + "\"" + inc.target + "\" names no folder");
+      } else if (allowed == kMayInclude.end()) {
+        found.push_back(where + "the folder " + from + " has no row in the layer table");
+      } else if (allowed->second.count(to) == 0) {
+        found.push_back(where + from + " may not include " + inc.target);
+      }
+      continue;
+    }
+    const bool qt = inc.target.starts_with("<Q");
+    if (qt && from != "ui" && from != "app") {
+      found.push_back(where + from + " is built without Qt and may not include " + inc.target);
+    }
+    if (inc.target.starts_with("<CLI/") && (from != "cli" || is_header(inc.file))) {
+      found.push_back(where + "CLI11 belongs in the command-line tools' sources, not in " +
+                      inc.file);
+    }
+  }
+  return found;
+}
+
+// A header and its source are one unit ("ui/plot_view"): a header that includes another
+// unit's header, whose source includes the first header back, ties the two together as
+// much as two headers that include each other.
+std::string unit_of(const std::string& path) {
+  return path.substr(0, path.rfind('.'));
+}
+
+// A circle of units that include each other ("ui/a -> ui/b -> ui/a"), or an empty text.
+std::string first_cycle(const std::vector<Include>& includes) {
+  std::map<std::string, std::vector<std::string>> edges;
+  for (const Include& inc : includes) {
+    if (!inc.quoted || unit_of(inc.file) == unit_of(inc.target)) continue;
+    edges[unit_of(inc.file)].push_back(unit_of(inc.target));
+  }
+  enum class Mark { none, open, done };
+  std::map<std::string, Mark> mark;
+  std::vector<std::string> path;
+  std::string cycle;
+  auto visit = [&](auto& self, const std::string& file) -> void {
+    mark[file] = Mark::open;
+    path.push_back(file);
+    for (const std::string& next : edges[file]) {
+      if (!cycle.empty()) return;
+      if (mark[next] == Mark::open) {
+        auto at = std::find(path.begin(), path.end(), next);
+        for (; at != path.end(); ++at) cycle += *at + " -> ";
+        cycle += next;
+        return;
+      }
+      if (mark[next] == Mark::none) self(self, next);
+    }
+    path.pop_back();
+    mark[file] = Mark::done;
+  };
+  for (const auto& [file, targets] : edges) {
+    if (mark[file] == Mark::none) visit(visit, file);
+    if (!cycle.empty()) break;
+  }
+  return cycle;
+}
+
+std::vector<Include> includes_under_src() {
+  const fs::path src = LIGNARA_SOURCE_DIR;
+  std::vector<Include> all;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    const fs::path& p = entry.path();
+    if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto found = includes_of(fs::relative(p, src).generic_string(), text.str());
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  return all;
+}
+
+std::string lines(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const auto& t : texts) joined += t + "\n";
+  return joined;
+}
+
+TEST(IncludeRules, TheCheckNamesEachBreachWithFileAndLine) {
+  const auto model = includes_of("model/rara50.cpp",
+                                 "#include \"model/rara50.h\"\n"
+                                 "\n"
+                                 "  #  include \"io/parameter_file.h\"  // upward\n"
+                                 "#include <QString>\n"
+                                 "#include \"base/error.h\"\n");
+  const auto cli = includes_of("cli/run_options.h", "#include <CLI/CLI.hpp>\n#include \"ui/x.h\"\n");
+  std::vector<Include> all = model;
+  all.insert(all.end(), cli.begin(), cli.end());
+  EXPECT_THAT(breaches(all),
+              testing::ElementsAre(
+                  "src/model/rara50.cpp:3: model may not include io/parameter_file.h",
+                  "src/model/rara50.cpp:4: model is built without Qt and may not include <QString>",
+                  "src/cli/run_options.h:1: CLI11 belongs in the command-line tools' sources, not "
+                  "in cli/run_options.h",
+                  "src/cli/run_options.h:2: cli may not include ui/x.h"));
+}
+
+TEST(IncludeRules, TheCheckFindsACircle) {
+  std::vector<Include> all;
+  for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+           {"ui/a.h", "#include \"ui/b.h\"\n"},
+           {"ui/b.h", "#include \"base/error.h\"\n#include \"ui/c.h\"\n"},
+           {"ui/c.cpp", "#include \"ui/c.h\"\n#include \"ui/a.h\"\n"},
+           {"ui/d.cpp", "#include \"ui/a.h\"\n"}}) {
+    const auto found = includes_of(file, text);
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  EXPECT_EQ(first_cycle(all), "ui/a -> ui/b -> ui/c -> ui/a");
+  all.pop_back();              // d.cpp's include is not part of it
+  all.erase(all.begin() + 4);  // c.cpp no longer includes a.h
+  EXPECT_EQ(first_cycle(all), "");
+}
+
+TEST(IncludeRules, EveryIncludeUnderSrcFollowsTheLayerTable) {
+  const auto all = includes_under_src();
+  // The sources were found and read: the yearly model includes its own header.
+  ASSERT_THAT(all, testing::Contains(testing::Field(&Include::target, "model/rara50.h")));
+  EXPECT_EQ(lines(breaches(all)), "");
+}
+
+TEST(IncludeRules, NoFilesUnderSrcIncludeEachOtherInACircle) {
+  EXPECT_EQ(first_cycle(includes_under_src()), "");
+}
+
+}  // namespace
+}  // namespace lignara::test
