@@ -2,7 +2,9 @@
 // The Gregorian calendar the climate files are dated in: one place for the rule of leap
 // years and the lengths of months, so that every reader counts days alike.
 
+#include <compare>
 #include <cstdint>
+#include <string>
 
 namespace lignara {
 
@@ -33,5 +35,27 @@ constexpr std::int32_t day_of_year(std::int32_t year, std::int32_t month, std::i
   for (std::int32_t m = 1; m < month; ++m) days += days_in_month(year, m);
   return days;
 }
+
+// A day as the climate files date it; dates order by time.
+struct CalendarDate {
+  std::int32_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
+};
+
+// The day after an existing `date`.
+constexpr CalendarDate next_day(CalendarDate date) {
+  if (++date.day <= days_in_month(date.year, date.month)) return date;
+  date.day = 1;
+  if (++date.month > 12) {
+    date.month = 1;
+    ++date.year;
+  }
+  return date;
+}
+
+// The date as messages name a day: day.month.year, without leading zeros ("5.1.1961").
+std::string date_text(const CalendarDate& date);
 
 }  // namespace lignara

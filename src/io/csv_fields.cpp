@@ -1,14 +1,59 @@
 #include "io/csv_fields.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/error.h"
 
 namespace lignara {
 
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && is_blank_char(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank_char(text.back())) text.remove_suffix(1);
+namespace {
+
+// A word (between blanks) that is a number with a decimal comma: an optional sign, digits,
+// the comma and digits.
+bool is_decimal_comma_number(std::string_view word) {
+  if (!word.empty() && (word.front() == '-' || word.front() == '+')) word.remove_prefix(1);
+  const std::size_t comma = word.find(',');
+  return comma != std::string_view::npos && is_digits(word.substr(0, comma)) &&
+         is_digits(word.substr(comma + 1));
+}
+
+}  // namespace
+
+char line_separator(std::string_view line) {
+  int tabs = 0;
+  int semicolons = 0;
+  int commas = 0;
+  bool quoted = false;
+  int words = 0;
+  bool decimal_number = false;  // the word the character belongs to
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (!is_blank_char(c) && (i == 0 || is_blank_char(line[i - 1]))) {
+      ++words;
+      std::size_t end = i;
+      while (end < line.size() && !is_blank_char(line[end])) ++end;
+      decimal_number = words > 1 && is_decimal_comma_number(line.substr(i, end - i));
+    }
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    tabs += c == '\t' ? 1 : 0;
+    semicolons += c == ';' ? 1 : 0;
+    commas += c == ',' && !decimal_number ? 1 : 0;
+  }
+  if (tabs == 0 && semicolons == 0 && commas == 0) return kBlankSeparated;
+  if (tabs >= semicolons && tabs >= commas) return '\t';
+  return semicolons >= commas ? ';' : ',';
+}
+
+std::string with_decimal_point(std::string_view field, char separator) {
+  std::string text(field);
+  const bool comma_may_be_decimal = separator == ';' || separator == '\t';
+  if (comma_may_be_decimal && std::count(text.begin(), text.end(), ',') == 1 &&
+      text.find('.') == std::string::npos) {
+    text[text.find(',')] = '.';
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "io/char_class.h"
 #include "io/text_reader.h"
 
 namespace lignara {
@@ -38,23 +39,12 @@ std::string format_general(double value, int significant_digits, char decimal_se
 
 namespace lignara {
 
-namespace {
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 std::optional<std::int32_t> parse_general_integer(std::string_view text) {
-  return parse_integer(trim_blanks(text));
+  return parse_integer(trim_if(text, is_space_or_tab));
 }
 
 std::optional<double> parse_general(std::string_view text, char decimal_separator) {
-  text = trim_blanks(text);
+  text = trim_if(text, is_space_or_tab);
   if (decimal_separator == '.') return parse_real(text);
   // Another separator stands where the number grammar has its point; a point is then
   // not a separator at all.

@@ -9,19 +9,9 @@
 
 #include "base/error.h"
 #include "base/utf8.h"
+#include "io/char_class.h"
 
 namespace lignara {
-
-namespace {
-
-bool is_separator(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace
 
 std::optional<double> parse_real(std::string_view text) {
   std::size_t i = 0;
@@ -173,7 +163,7 @@ std::string TextReader::read_rest_of_line(std::size_t max_chars) {
 
 TextReader::Token TextReader::next_token() {
   Token token;
-  while (pos_ < text_.size() && is_separator(text_[pos_])) {
+  while (pos_ < text_.size() && is_blank_char(text_[pos_])) {
     if (line_end_at(pos_) != 0) ++line_;
     ++pos_;
     token.passed_separator = true;
@@ -181,15 +171,19 @@ TextReader::Token TextReader::next_token() {
   token.line = line_;
   if (pos_ >= text_.size()) return token;
   const std::size_t begin = pos_;
-  while (pos_ < text_.size() && !is_separator(text_[pos_])) ++pos_;
+  while (pos_ < text_.size() && !is_blank_char(text_[pos_])) ++pos_;
   token.text = std::string_view(text_).substr(begin, pos_ - begin);
   token.found = true;
   return token;
 }
 
 void TextReader::fail_conversion(const Token& token, std::string_view expected) const {
-  throw ConversionError(fmt::format("\"{}\" is not {} (file \"{}\", line {})", token.text, expected,
-                                    source_, token.line));
+  fail_conversion(token.text, token.line, expected);
+}
+
+void TextReader::fail_conversion(std::string_view text, int line, std::string_view expected) const {
+  throw ConversionError(
+      fmt::format("\"{}\" is not {} (file \"{}\", line {})", text, expected, source_, line));
 }
 
 double TextReader::read_real() {

@@ -87,6 +87,9 @@ class TextReader {
   // Throws the ConversionError of a token that is not `expected` (for example "a valid
   // year"), naming the token, the source and the line.
   [[noreturn]] void fail_conversion(const Token& token, std::string_view expected) const;
+  // The same for a text that a format cut out of a line itself (a field, columns).
+  [[noreturn]] void fail_conversion(std::string_view text, int line,
+                                    std::string_view expected) const;
 
  private:
   // The length of the line end that starts at `at` (1 for LF or a lone CR, 0 for any
