@@ -20,7 +20,7 @@
 
 #include "fuzz_support.h"
 #include "io/climate_file.h"
-#include "io/climate_series.h"
+#include "io/climate_formats.h"
 #include "io/text_reader.h"
 
 namespace {

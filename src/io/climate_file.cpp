@@ -9,6 +9,7 @@
 #include "base/fp_check.h"
 #include "base/utf8.h"
 #include "io/calendar.h"
+#include "model/parameters.h"
 
 namespace lignara {
 
@@ -32,39 +33,17 @@ std::string utf8_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-struct Date {
-  std::int32_t day = 0;
-  std::int32_t month = 0;
-  std::int32_t year = 0;
-  friend bool operator==(const Date&, const Date&) = default;
-};
-
-// The day after `date` by the Gregorian calendar.
-Date next_day(Date date) {
-  if (++date.day <= days_in_month(date.year, date.month)) return date;
-  date.day = 1;
-  if (++date.month > 12) {
-    date.month = 1;
-    ++date.year;
-  }
-  return date;
-}
-
-std::string date_text(const Date& date) {
-  return fmt::format("{}.{}.{}", date.day, date.month, date.year);
-}
-
 // One line of the file, the day `expected`: day, month, year, precipitation and
 // temperature in tenths; numbers after these five are not read. Returns false when
 // nothing but separators is left, that is when the file has ended before this day.
 // A line that cannot be that day is refused: a token that is not a number (a date field
 // must be a whole number), fewer than five numbers on the line (an empty line included),
 // or another date, which would shift every later day of the year.
-bool read_day(TextReader& reader, const Date& expected, double& prec, double& temp) {
+bool read_day(TextReader& reader, const CalendarDate& expected, double& prec, double& temp) {
   static constexpr std::string_view kFields[] = {"the day", "the month", "the year",
                                                  "the precipitation", "the temperature"};
   const int line = reader.line();
-  Date found;
+  CalendarDate found;
   std::int32_t* const date_fields[] = {&found.day, &found.month, &found.year};
   double* const value_fields[] = {&prec, &temp};
   for (int field = 0; field < 5; ++field) {
@@ -220,11 +199,10 @@ ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP
     year.PREC[I] = PREC[I + year.NU];
   }
 
-  // Linear corrections of the station to the site (P[26], P[27] for temperature, P[28],
-  // P[29] for precipitation); precipitation cannot be negative.
+  // Linear corrections of the station to the site; precipitation cannot be negative.
   for (std::int32_t I = 1; I <= year.M; ++I) {
-    year.TEMP[I] = P[26] * year.TEMP[I] + P[27];
-    year.PREC[I] = P[28] * year.PREC[I] + P[29];
+    year.TEMP[I] = P[kTempScale] * year.TEMP[I] + P[kTempOffset];
+    year.PREC[I] = P[kPrecScale] * year.PREC[I] + P[kPrecOffset];
     if (year.PREC[I] <= 0) year.PREC[I] = 0;
   }
   fp.check();
@@ -236,7 +214,7 @@ ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const 
   const std::int32_t YEAR = climate_file_year(reader.source());
   DailyReadings readings;
   std::int32_t days_read = 0;
-  Date expected{1, 1, YEAR};  // line I is day I of the year
+  CalendarDate expected{YEAR, 1, 1};  // line I is day I of the year
   while (days_read < LEAP_YEAR) {
     const std::int32_t I = days_read + 1;
     if (!read_day(reader, expected, readings.PREC[I], readings.TEMP[I])) break;

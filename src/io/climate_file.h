@@ -96,14 +96,15 @@ inline constexpr double kAbsentDay = -10000.0;
 
 // The climate year of one calendar year's readings, `LEAP_YEAR` (365 or 366) days long:
 // missing readings filled, tenths scaled to °C and mm, unusable days bridged or cut off
-// as INTPOL does, the year moved to start at its first usable day, and the corrections
-// P[26]..P[29] applied. `source` names the file in messages. Throws FileError when no
-// day is usable, ArithmeticError when the corrections overflow.
+// as INTPOL does, the year moved to start at its first usable day, and the station's
+// corrections to the site applied (P[kTempScale], P[kTempOffset], P[kPrecScale],
+// P[kPrecOffset]). `source` names the file in messages. Throws FileError when no day is
+// usable, ArithmeticError when the corrections overflow.
 ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP_YEAR,
                                        const ARRAY30& P, std::string_view source);
 
 // Reads the climate year of `CLIMFILE`, its length decided by the year in its name, and
-// applies the linear corrections of P[26]..P[29]. Throws FileError when the file cannot
+// applies the station's linear corrections to the site. Throws FileError when the file cannot
 // be opened, is empty, has no usable day, a line with fewer than five numbers or a date
 // that is not the line's day; ConversionError when its name holds no year or a token
 // is not a number; ArithmeticError when the corrections overflow.

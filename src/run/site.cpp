@@ -4,9 +4,9 @@
 
 #include "base/error.h"
 #include "base/utf8.h"
-#include "io/chronology_file.h"
+#include "io/chronology_formats.h"
 #include "io/climate_file.h"
-#include "io/climate_series.h"
+#include "io/climate_formats.h"
 #include "io/parameter_file.h"
 #include "io/text_reader.h"
 #include "model/daylength.h"

@@ -1,4 +1,4 @@
-#include "io/climate_series.h"
+#include "io/climate_formats.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
