@@ -1,11 +1,8 @@
 #include "io/chronology_file.h"
 
-#include <algorithm>
 #include <cassert>
-#include <limits>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "base/error.h"
 
@@ -17,6 +14,7 @@ struct Entry {
   std::int32_t year = 0;
   double value = 0.0;
   int line = 0;
+  bool found = false;  // a line with a year; else only blanks were left
 };
 
 // One line: the year and the index, the rest of the line skipped. Blank lines at the end
@@ -26,26 +24,13 @@ Entry read_entry(TextReader& reader) {
   Entry entry;
   entry.line = year_token.line;
   if (!year_token.found) return entry;
+  entry.found = true;
   const auto year = parse_integer(year_token.text);
   if (!year) reader.fail_conversion(year_token, "a valid year");
   entry.year = *year;
   entry.value = reader.read_real();
   reader.skip_line();
   return entry;
-}
-
-// Number of years of the run, refused when the per-year arrays cannot hold it.
-int run_length(std::int32_t BEGYEAR, std::int32_t ENDYEAR) {
-  const std::int64_t n = std::int64_t{ENDYEAR} - BEGYEAR + 1;
-  if (n < 1) {
-    throw Error(fmt::format("The last year of the run ({}) comes before its first year ({})",
-                            ENDYEAR, BEGYEAR));
-  }
-  if (n > std::numeric_limits<int>::max()) {
-    throw Error(fmt::format("The run from {} to {} spans {} years, more than can be counted",
-                            BEGYEAR, ENDYEAR, n));
-  }
-  return static_cast<int>(n);
 }
 
 }  // namespace
@@ -113,59 +98,29 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
   }
 }
 
-void READING(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
-             INTEGER100& YEAR, REAL100& GR_RESULT) {
-  read_chronology_file(NAMEFILE, BEGYEAR, ENDYEAR, std::string(), YEAR, GR_RESULT);
+bool reads_as_two_columns(const std::string& text) {
+  TextReader reader(text, std::string());
+  while (!reader.at_end()) {
+    const TextReader::Token year = reader.next_token();
+    if (!year.found) break;
+    if (!parse_integer(year.text)) return false;
+    if (!reader.try_read_real()) return false;
+    reader.skip_line();
+  }
+  return true;
 }
 
-ChronologyChoice read_chronology_any_format(TextReader& reader, std::int32_t BEGYEAR,
-                                            std::int32_t ENDYEAR, const std::string& series,
-                                            INTEGER100& YEAR, REAL100& GR_RESULT) {
-  // A run that cannot be is refused before the file is read, whatever its format, as the
-  // two-column reader refuses it.
-  run_length(BEGYEAR, ENDYEAR);
-  ChronologyText text = take_chronology_text(reader);
-  ChronologyChoice choice;
-  choice.format = text.format;
-  if (text.format != ChronologyFormat::tucson && !series.empty()) {
-    throw FileError(fmt::format(
-        "The chronology file \"{}\" holds one chronology without an ID, not the chronology {}",
-        reader.source(), series));
+ChronologySeries read_two_column_series(const std::string& text, const std::string& source) {
+  TextReader reader(text, source);
+  ChronologySeries series;
+  while (!reader.at_end()) {
+    const Entry entry = read_entry(reader);
+    if (!entry.found) break;
+    series.years.push_back(entry.year);
+    series.values.push_back(entry.value);
+    series.lines.push_back(entry.line);
   }
-  if (text.format == ChronologyFormat::two_column) {
-    TextReader again(std::move(text.text), reader.source());
-    read_chronology(again, BEGYEAR, ENDYEAR, YEAR, GR_RESULT);
-    return choice;
-  }
-
-  const std::vector<ChronologySeries> all = read_chronology_series(text, reader.source());
-  if (all.empty()) {
-    throw FileError(fmt::format("The chronology file \"{}\" holds no chronology", reader.source()));
-  }
-  const auto chosen = series.empty()
-                          ? all.begin()
-                          : std::find_if(all.begin(), all.end(),
-                                         [&](const ChronologySeries& s) { return s.id == series; });
-  if (chosen == all.end()) {
-    std::vector<std::string> ids;
-    for (const ChronologySeries& s : all) ids.push_back(s.id);
-    throw FileError(fmt::format(
-        "The chronology file \"{}\" holds no chronology with the ID {}; its chronologies are {}",
-        reader.source(), series, fmt::join(ids, ", ")));
-  }
-  take_run_years(*chosen, reader.source(), BEGYEAR, ENDYEAR, YEAR, GR_RESULT);
-  choice.series = chosen->id;
-  for (const ChronologySeries& s : all) {
-    if (&s != &*chosen) choice.other_series.push_back(s.id);
-  }
-  return choice;
-}
-
-ChronologyChoice read_chronology_file(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR,
-                                      std::int32_t ENDYEAR, const std::string& series,
-                                      INTEGER100& YEAR, REAL100& GR_RESULT) {
-  TextReader reader = TextReader::from_file(NAMEFILE);
-  return read_chronology_any_format(reader, BEGYEAR, ENDYEAR, series, YEAR, GR_RESULT);
+  return series;
 }
 
 }  // namespace lignara

@@ -1,36 +1,14 @@
 #pragma once
 // The three text formats a tree-ring chronology comes in, told apart by their content
-// whatever the file's extension:
+// whatever the file's extension, and the reading of a run from any of them:
 //
-// - Two columns: lines of a year and an index separated by blanks, further columns
-//   ignored (chronology_file.h describes the reading of a run from them). A text that
-//   reader takes without a conversion error is always read that way, so every file read
-//   before the other formats came keeps its results and its messages.
+// - two columns, a year and an index per line (chronology_file.h);
+// - the Tucson decadal format of the tree-ring data bank (tucson.h);
+// - CSV, a year and a value per row (chronology_csv.h).
 //
-// - Tucson decadal format (.crn), the standard chronology format of the International
-//   Tree-Ring Data Bank. A data line holds a site ID of 6 to 8 characters, the year that
-//   starts the line (4 columns, right-aligned), then up to ten fields of 7 columns: the
-//   index times 1000 (4 columns) and the sample depth (3 columns). The first value belongs
-//   to the line's year, the next to the year after, up to the last year of its decade, so
-//   a chronology may start at any year. 9990 stands for a missing value and pads a decade
-//   beyond the last year. Any other line (the three header lines of the data bank, the
-//   headers some programs write or none, a statistics line at the end) is recognised by
-//   not having the shape of a data line and is passed over. A file may hold several
-//   chronologies one after the other (the standard, residual and arstan versions of a
-//   site, told apart by their IDs); each is one series, named by its ID. Characters after
-//   the tenth field (an optional record number) are ignored.
-//
-// - CSV: a year and a value per row, further columns ignored, separated by commas,
-//   semicolons or tabs, with an optional header row. A field may be quoted ("..." with ""
-//   for a quote inside), so that R's write.csv of a chronology reads as it is written: an
-//   empty first header cell and the years as quoted row names. With semicolons or tabs a
-//   value may have a decimal comma (R's write.csv2); with commas it cannot. An empty value
-//   or NA marks a missing year. A text with a header row but none of these separators
-//   has its columns separated by blanks, as R's write.table writes them.
-//
-// Indices are parsed as the two-column reader parses them (text_reader.h), so the same
-// digits give the same double in every format: the Tucson integer 782 is 782 / 1000, the
-// double that "0.782" reads as.
+// A text that the two-column reader takes without a conversion error is always read that
+// way, so every file read before the other formats came keeps its results and its
+// messages.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +17,7 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "io/chronology_series.h"
 #include "io/text_reader.h"
 
 namespace lignara {
@@ -57,34 +36,12 @@ enum class ChronologyFormat { two_column, tucson, csv };
 // refused as the two-column reader refuses it.
 ChronologyFormat detect_chronology_format(std::string_view text);
 
-// A year the file marks as missing (9990 in a Tucson file, an empty value or NA in a CSV
-// file), and the line that marks it.
-struct MissingYear {
-  std::int32_t year = 0;
-  int line = 0;
-  friend bool operator==(const MissingYear&, const MissingYear&) = default;
-};
-
-// One chronology of a file. Tucson and CSV series hold their years in increasing order,
-// each once; a year without a value is absent from `years`, and listed in `missing` when
-// the file marks it. A two-column series holds the lines of the file as they come.
-struct ChronologySeries {
-  std::string id;                   // the site ID of a Tucson chronology, empty otherwise
-  std::vector<std::int32_t> years;  // missing years absent
-  std::vector<double> values;       // the index of each year
-  std::vector<int> lines;           // the line that holds each year's value
-  std::vector<MissingYear> missing;
-};
-
 // Every series of the text that the reader has left, in the order of the file: one for a
 // two-column or CSV text (with an empty id), one per chronology of a Tucson text. The
 // reader's source names the file in messages.
 //
-// Throws ConversionError for a year or a value that cannot be read; FileError for a CSV
-// field whose quote is not closed or is followed by other text, for years that do not
-// increase, for a Tucson line whose years another line of its chronology already holds,
-// for a Tucson line that holds a value beyond the end of its decade, for a Tucson ID that
-// comes back after another chronology, and for the two-column reader's own refusals.
+// Throws ConversionError for a year or a value that cannot be read; FileError for the
+// refusals of each format (tucson.h, chronology_csv.h) and the two-column reader's own.
 std::vector<ChronologySeries> read_chronology_series(TextReader& reader);
 
 // The IDs of the chronologies of a Tucson file, in the order of the file; empty for a
@@ -106,12 +63,41 @@ ChronologyText take_chronology_text(TextReader& reader);
 std::vector<ChronologySeries> read_chronology_series(const ChronologyText& text,
                                                      const std::string& source);
 
-// Copies the run's years BEGYEAR..ENDYEAR (n = ENDYEAR - BEGYEAR + 1 of them, n >= 1)
-// from a Tucson or CSV series into YEAR[1..n] and GR_RESULT[1..n]. Every year of the run
-// must have a value: a year the series lacks or marks missing is a FileError naming
-// `source`, the year and the line where its value was expected or marked missing. The
-// arrays are written only when every year is there.
-void take_run_years(const ChronologySeries& series, const std::string& source, std::int32_t BEGYEAR,
-                    std::int32_t ENDYEAR, INTEGER100& YEAR, REAL100& GR_RESULT);
+// What a reading of a chronology file found: the file's format, the ID of the chronology
+// read (empty for a two-column or CSV file) and the IDs of the file's other chronologies,
+// for a window that offers the choice.
+struct ChronologyChoice {
+  ChronologyFormat format = ChronologyFormat::two_column;
+  std::string series;
+  std::vector<std::string> other_series;
+};
+
+// Reads the run's years from a chronology file of any of the three formats. A two-column
+// file is read as read_chronology (chronology_file.h) has always read it. From a Tucson or
+// CSV file the chronology `series` is read (the first of the file when `series` is empty)
+// and positions 1..n hold its years BEGYEAR..ENDYEAR; every year of the run must have a
+// value.
+//
+// Throws as read_chronology does, FileError when the file cannot be opened, and FileError
+// for an ID that the file does not hold (naming the IDs it holds), for an ID asked of a
+// file without IDs, and for a year of the run that the chronology lacks or marks missing
+// (9990, an empty value or NA), naming the year and the line where its value was expected
+// or is marked missing; read_chronology_series lists the refusals of the formats
+// themselves. The arrays are written only when the reading succeeds, and only at
+// positions 1..n.
+ChronologyChoice read_chronology_file(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR,
+                                      std::int32_t ENDYEAR, const std::string& series,
+                                      INTEGER100& YEAR, REAL100& GR_RESULT);
+
+// The same from an open reader, whose source names the file in messages.
+ChronologyChoice read_chronology_any_format(TextReader& reader, std::int32_t BEGYEAR,
+                                            std::int32_t ENDYEAR, const std::string& series,
+                                            INTEGER100& YEAR, REAL100& GR_RESULT);
+
+// The model's reading of the chronology: the run's years BEGYEAR..ENDYEAR at positions
+// 1..n of YEAR and GR_RESULT, from the first chronology of a file in any of the three
+// formats, as read_chronology_file reads them.
+void READING(const std::filesystem::path& NAMEFILE, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
+             INTEGER100& YEAR, REAL100& GR_RESULT);
 
 }  // namespace lignara

@@ -10,7 +10,7 @@
 // the texts into model years and computes the solar factor. load_site does both.
 //
 // The climate comes either as one file per calendar year (site1960.cli, site1961.cli, ...)
-// or as one file holding every year (GHCN-Daily or CSV, io/climate_series.h). Both give
+// or as one file holding every year (GHCN-Daily or CSV, io/climate_formats.h). Both give
 // the same model years from the same readings.
 
 #include <cstdint>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/array1.h"
-#include "io/chronology_file.h"
+#include "io/chronology_formats.h"
 #include "io/climate_file.h"
 #include "io/parameter_set.h"
 #include "model/rara50.h"

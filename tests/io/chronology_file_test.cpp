@@ -3,13 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "test_paths.h"
 #include "test_util.h"
 
 namespace lignara {
@@ -156,27 +154,6 @@ TEST(ReadChronology, RefusesFilesThatCannotGiveTheRun) {
     EXPECT_EQ(r.YEAR[1], -1) << "a refused file leaves the arrays alone";
     EXPECT_EQ(r.GR_RESULT[1], -1.0);
   }
-}
-
-TEST(READING, ReadsAFullRunFromALongFileWithCrLfAndColumns) {
-  // 1890..2005 with a sample-count column, CR LF, and an empty last line.
-  const std::filesystem::path file =
-      std::filesystem::path(LIGNARA_TEST_DATA_DIR) / "chronology" / "pine.crn";
-  Result r;
-  READING(file, 1901, 2000, r.YEAR, r.GR_RESULT);
-  for (int k = 1; k <= 100; ++k) {
-    EXPECT_EQ(r.YEAR[k], 1900 + k);
-    EXPECT_EQ(r.GR_RESULT[k], index_of(1900 + k));
-  }
-}
-
-TEST(READING, AFileThatCannotBeOpenedIsAFileErrorNamingIt) {
-  const std::filesystem::path file =
-      std::filesystem::path(LIGNARA_TEST_DATA_DIR) / "chronology" / "no such file.crn";
-  Result r;
-  test::expect_error<FileError>(
-      [&] { READING(file, 1960, 1969, r.YEAR, r.GR_RESULT); },
-      fmt::format("Cannot open the file \"{}\" for reading", file.string()));
 }
 
 }  // namespace

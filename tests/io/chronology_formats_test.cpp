@@ -734,5 +734,26 @@ TEST(ReadChronologyFile, ReadsTheFixturesByPath) {
                                 HasSubstr("no such file.crn"));
 }
 
+TEST(READING, ReadsAFullRunFromALongFileWithCrLfAndColumns) {
+  // 1890..2005 with a sample-count column, CR LF, and an empty last line.
+  const std::filesystem::path file =
+      std::filesystem::path(LIGNARA_TEST_DATA_DIR) / "chronology" / "pine.crn";
+  Result r;
+  READING(file, 1901, 2000, r.YEAR, r.GR_RESULT);
+  for (int k = 1; k <= 100; ++k) {
+    EXPECT_EQ(r.YEAR[k], 1900 + k);
+    EXPECT_EQ(r.GR_RESULT[k], (1900 + k - 1000) / 1000.0);  // the file's index of the year
+  }
+}
+
+TEST(READING, AFileThatCannotBeOpenedIsAFileErrorNamingIt) {
+  const std::filesystem::path file =
+      std::filesystem::path(LIGNARA_TEST_DATA_DIR) / "chronology" / "no such file.crn";
+  Result r;
+  test::expect_error<FileError>(
+      [&] { READING(file, 1960, 1969, r.YEAR, r.GR_RESULT); },
+      fmt::format("Cannot open the file \"{}\" for reading", file.string()));
+}
+
 }  // namespace
 }  // namespace lignara
