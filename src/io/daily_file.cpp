@@ -51,22 +51,6 @@ void append_daily_lines(FixedWriter& out, const Rara50Days& days) {
   for (std::int32_t I = 1; I <= days.M; ++I) append_daily_line(out, daily_line(days, I));
 }
 
-void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
-                       std::string_view lines) {
-  OutputFile out(
-      file, mode == DailyFileMode::create ? OutputFile::Mode::create : OutputFile::Mode::append);
-  if (mode == DailyFileMode::create) {
-    out.write(kDailyHeader);
-    out.write("\r\n");
-  }
-  out.write(lines);
-  out.close();
-}
-
-}  // namespace lignara
-
-namespace lignara {
-
 void write_daily_table(PendingFile& file, std::span<const Rara50Days> years) {
   file.write(kDailyHeader);
   file.write("\r\n");

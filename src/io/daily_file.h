@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "io/fixed_writer.h"
+#include "io/output_file.h"
 #include "model/rara50_days.h"
 
 namespace lignara {
@@ -33,7 +34,7 @@ inline constexpr std::size_t kDailyLineLength = 121;
 struct DailyLine {
   std::int32_t YEAR = 0;
   std::int32_t DAY = 0;    // day of the calendar year, NU + I
-  double TEM = 0.0;        // temperature after the correction P[6], deg C
+  double TEM = 0.0;        // temperature after the shift P[kTempShift], deg C
   double PRE = 0.0;        // precipitation, with the spring release, mm
   double MOISTURE = 0.0;   // relative soil moisture at the start of the day
   double K6 = 0.0;         // precipitation entering the soil
@@ -45,7 +46,7 @@ struct DailyLine {
   double DL = 0.0;         // solar factor
   double CUMULITIVE_RATE = 0.0;
   double TOTAL_TEMP = 0.0;
-  double TBEG = 0.0;              // P[22], whole degrees
+  double TBEG = 0.0;              // P[kTbeg], whole degrees
   std::string_view LIMIT_FACTOR;  // "prec", "temp" or "both"
 };
 
@@ -57,14 +58,6 @@ void append_daily_line(FixedWriter& out, const DailyLine& line);
 
 // Appends the lines of one model year: days 1..M, each on the calendar day NU + I.
 void append_daily_lines(FixedWriter& out, const Rara50Days& days);
-
-enum class DailyFileMode { create, append };
-
-// Writes a year's data lines (already formatted, with their line ends) to the table
-// `file`: `create` replaces any file of that name and writes the header first, `append`
-// adds to the end. Throws FileError naming the file; lines written before stay.
-void write_daily_lines(const std::filesystem::path& file, DailyFileMode mode,
-                       std::string_view lines);
 
 // The whole table of a run: the header and the days of every year in order, written to
 // `file`, which the caller commits once the run is complete. Throws FileError naming the

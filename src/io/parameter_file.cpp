@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "io/fixed_writer.h"
+#include "io/output_file.h"
 #include "io/text_reader.h"
 
 namespace lignara {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/daily_file.h"
-#include "io/fixed_writer.h"
+#include "io/output_file.h"
 
 namespace lignara {
 

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "io/fixed_writer.h"
+#include "io/output_file.h"
 #include "io/result_csv.h"
 #include "model/parameters.h"
 

@@ -1,21 +1,11 @@
 #include "io/daily_file.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-
-#include "base/error.h"
-#include "temp_folder.h"
-#include "test_util.h"
 
 namespace lignara {
 namespace {
-
-using ::testing::HasSubstr;
 
 DailyLine sample_line() {
   DailyLine l;
@@ -91,67 +81,6 @@ TEST(DailyFile, TooWideValueWidensItsFieldAndShiftsTheRest) {
   EXPECT_EQ(line.substr(48, 8), "  250.00");
   EXPECT_EQ(line.substr(118), "prec\r\n");
   EXPECT_EQ(line.size(), 122u + 2);
-}
-
-class DailyFileOnDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    temp_ = std::make_unique<test::TempFolder>();
-    folder_ = temp_->path();
-  }
-  void TearDown() override { temp_.reset(); }
-  std::unique_ptr<test::TempFolder> temp_;
-  std::filesystem::path folder_;
-};
-
-TEST_F(DailyFileOnDisk, CreateWritesTheHeaderOnceAndAppendAddsLines) {
-  const auto file = folder_ / "abc rate 1950 - 1960.dat";
-  const std::string year1 = format(sample_line());
-  DailyLine second = sample_line();
-  second.YEAR = 1962;
-  const std::string year2 = format(second);
-  const std::string header = std::string(kDailyHeader) + "\r\n";
-
-  write_daily_lines(file, DailyFileMode::create, year1);
-  write_daily_lines(file, DailyFileMode::append, year2);
-  EXPECT_EQ(test::read_file(file), header + year1 + year2);
-
-  // A new run replaces the table.
-  write_daily_lines(file, DailyFileMode::create, year2);
-  EXPECT_EQ(test::read_file(file), header + year2);
-}
-
-TEST_F(DailyFileOnDisk, FailureIsAFileErrorNamingTheFileAndKeepsEarlierLines) {
-  const auto missing = folder_ / "no such folder" / "abc rate 1950 - 1960.dat";
-  for (const auto mode : {DailyFileMode::create, DailyFileMode::append}) {
-    SCOPED_TRACE(mode == DailyFileMode::create ? "create" : "append");
-    test::expect_error<FileError>([&] { write_daily_lines(missing, mode, "x\r\n"); },
-                                  HasSubstr(missing.string()));
-  }
-
-  // A table that cannot be extended keeps what it holds.
-  const auto file = folder_ / "kept.dat";
-  const std::string year1 = format(sample_line());
-  write_daily_lines(file, DailyFileMode::create, year1);
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read,
-                               std::filesystem::perm_options::replace);
-  const bool writable = std::ofstream(file, std::ios::app).is_open();  // e.g. as root
-  if (!writable) {
-    EXPECT_THROW(write_daily_lines(file, DailyFileMode::append, year1), FileError);
-  }
-  std::filesystem::permissions(file, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace);
-  EXPECT_EQ(test::read_file(file), std::string(kDailyHeader) + "\r\n" + year1);
-}
-
-TEST(DailyFile, FailureWhileWritingIsAFileError) {
-  // A device that accepts the open but refuses every write (no space left), whoever runs
-  // the test.
-  const std::filesystem::path full = "/dev/full";
-  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no /dev/full";
-  test::expect_error<FileError>(
-      [&] { write_daily_lines(full, DailyFileMode::append, format(sample_line())); },
-      HasSubstr("/dev/full"));
 }
 
 }  // namespace

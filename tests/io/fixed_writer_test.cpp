@@ -7,15 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include "base/error.h"
-#include "temp_folder.h"
 
 namespace lignara {
 namespace {
@@ -50,23 +44,6 @@ TEST(FixedWriter, PointWhateverTheLocale) {
   w.fixed(1.5, 6, 2);
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(w.str(), "  1.50");
-}
-
-TEST(WriteFileAtomically, ReplacesContentAndLeavesNoTemporaryFile) {
-  namespace fs = std::filesystem;
-  const test::TempFolder folder;
-  const fs::path& dir = folder.path();
-  const fs::path target = dir / "p ä.par";
-  write_file_atomically(target, "old\r\n");
-  write_file_atomically(target, "new\r\n");
-  std::ifstream in(target, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), "new\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-
-  // A folder that does not exist: an error, and nothing is left behind.
-  EXPECT_THROW(write_file_atomically(dir / "missing" / "x.par", "x"), FileError);
 }
 
 }  // namespace
