@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/parameters.h"
+
 namespace lignara {
 
 const SliderBinding* find_slider_binding(std::string_view name) {
@@ -38,7 +40,6 @@ void set_slot_value(ParameterSet& set, const SliderBinding& binding, double valu
   }
 }
 
-
 std::int32_t round_half_even(double value) {
   if (std::isnan(value)) return 0;
   double rounded = std::round(value);  // halves away from zero
@@ -51,7 +52,7 @@ std::int32_t round_half_even(double value) {
 }
 
 void take_PC16_from_KC8(ParameterSet& set) {
-  set.PC[16] = set.KC[8];
+  set.PC[kLatewoodDaysCopy] = set.KC[kLatewoodDays];
 }
 
 void apply_slider_values(ParameterSet& set, const SliderValues& sliders, std::int32_t K1) {
@@ -59,7 +60,7 @@ void apply_slider_values(ParameterSet& set, const SliderValues& sliders, std::in
     const SliderValue& slider = sliders.*binding.member;
     if (slider.L) set_slot_value(set, binding, slider.TB);
   }
-  set.K[1] = K1;
+  set.K[kSoilMelting] = K1;
 }
 
 void write_back_slider_values(const ParameterSet& set, SliderValues& sliders) {
@@ -70,9 +71,9 @@ void write_back_slider_values(const ParameterSet& set, SliderValues& sliders) {
 
 void order_temperatures(ParameterSet& set) {
   auto& P = set.P;
-  if (P[1] > P[2]) P[2] = P[1] + 1.0;
-  if (P[2] > P[3]) P[3] = P[2] + 1.0;
-  if (P[3] > P[4]) P[4] = P[3] + 1.0;
+  if (P[kT1] > P[kT2]) P[kT2] = P[kT1] + 1.0;
+  if (P[kT2] > P[kT3]) P[kT3] = P[kT2] + 1.0;
+  if (P[kT3] > P[kT4]) P[kT4] = P[kT3] + 1.0;
 }
 
 ResultSet make_result_set(const ParameterSet& set) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/array1.h"
+#include "model/parameters.h"
 
 namespace lignara {
 
@@ -73,28 +74,28 @@ struct SliderBinding {
 
 // In the order in which a run applies them.
 inline constexpr std::array<SliderBinding, 22> kSliderBindings{{
-    {&SliderValues::P1_TB, SlotArray::P, 1, "P1_TB", 1, 35},
-    {&SliderValues::P2_TB, SlotArray::P, 2, "P2_TB", 1, 36},
-    {&SliderValues::P3_TB, SlotArray::P, 3, "P3_TB", 1, 37},
-    {&SliderValues::P4_TB, SlotArray::P, 4, "P4_TB", 1, 38},
-    {&SliderValues::P5_TB, SlotArray::P, 5, "P5_TB", 0 / 1000.0 + 0.3, 900 / 1000.0 + 0.3},
-    {&SliderValues::P7_TB, SlotArray::P, 7, "P7_TB", 10, 100},
-    {&SliderValues::P8_TB, SlotArray::P, 8, "P8_TB", 1, 20},
-    {&SliderValues::P9_TB, SlotArray::P, 9, "P9_TB", 2.0 * 0.0005, 39.0 * 0.0005},
-    {&SliderValues::P10_TB, SlotArray::P, 10, "P10_TB", 2.0 * 0.025, 40.0 * 0.025},
-    {&SliderValues::P11_TB, SlotArray::P, 11, "P11_TB", 20, 100},
-    {&SliderValues::P13_TB, SlotArray::P, 13, "P13_TB", 50, 2500},
-    {&SliderValues::P14_TB, SlotArray::P, 14, "P14_TB", 0 * 0.0025, 400 * 0.0025},
-    {&SliderValues::P15_TB, SlotArray::P, 15, "P15_TB", 0 * 0.005, 200 * 0.005},
-    {&SliderValues::P16_TB, SlotArray::P, 16, "P16_TB", 1 / 100.0, 100 / 100.0},
-    {&SliderValues::P17_TB, SlotArray::P, 17, "P17_TB", 0 * 0.0025, 80 * 0.0025},
-    {&SliderValues::P18_TB, SlotArray::P, 18, "P18_TB", 4 * 0.025, 40 * 0.025},
-    {&SliderValues::P19_TB, SlotArray::P, 19, "P19_TB", 100 / 1000.0, 1000 / 1000.0},
-    {&SliderValues::P21_TB, SlotArray::P, 21, "P21_TB", 0 / 1000.0, 10 / 1000.0},
-    {&SliderValues::P22_TB, SlotArray::P, 22, "P22_TB", 40, 200},
-    {&SliderValues::PC1_TB, SlotArray::PC, 1, "PC1_TB", 1 / 100.0, 20 / 100.0},
-    {&SliderValues::P31_TB, SlotArray::P, 31, "P31_TB", 0 * 0.01 + 0.6, 40 * 0.01 + 0.6},
-    {&SliderValues::K9_TB, SlotArray::K, 9, "K9_TB", 5, 15},
+    {&SliderValues::P1_TB, SlotArray::P, kT1, "P1_TB", 1, 35},
+    {&SliderValues::P2_TB, SlotArray::P, kT2, "P2_TB", 1, 36},
+    {&SliderValues::P3_TB, SlotArray::P, kT3, "P3_TB", 1, 37},
+    {&SliderValues::P4_TB, SlotArray::P, kT4, "P4_TB", 1, 38},
+    {&SliderValues::P5_TB, SlotArray::P, kW4, "P5_TB", 0 / 1000.0 + 0.3, 900 / 1000.0 + 0.3},
+    {&SliderValues::P7_TB, SlotArray::P, kTm, "P7_TB", 10, 100},
+    {&SliderValues::P8_TB, SlotArray::P, kSm1, "P8_TB", 1, 20},
+    {&SliderValues::P9_TB, SlotArray::P, kSm2, "P9_TB", 2.0 * 0.0005, 39.0 * 0.0005},
+    {&SliderValues::P10_TB, SlotArray::P, kW0, "P10_TB", 2.0 * 0.025, 40.0 * 0.025},
+    {&SliderValues::P11_TB, SlotArray::P, kPmax, "P11_TB", 20, 100},
+    {&SliderValues::P13_TB, SlotArray::P, kRootDepth, "P13_TB", 50, 2500},
+    {&SliderValues::P14_TB, SlotArray::P, kC2, "P14_TB", 0 * 0.0025, 400 * 0.0025},
+    {&SliderValues::P15_TB, SlotArray::P, kC3, "P15_TB", 0 * 0.005, 200 * 0.005},
+    {&SliderValues::P16_TB, SlotArray::P, kC1, "P16_TB", 1 / 100.0, 100 / 100.0},
+    {&SliderValues::P17_TB, SlotArray::P, kW1, "P17_TB", 0 * 0.0025, 80 * 0.0025},
+    {&SliderValues::P18_TB, SlotArray::P, kW2, "P18_TB", 4 * 0.025, 40 * 0.025},
+    {&SliderValues::P19_TB, SlotArray::P, kW3, "P19_TB", 100 / 1000.0, 1000 / 1000.0},
+    {&SliderValues::P21_TB, SlotArray::P, kCd, "P21_TB", 0 / 1000.0, 10 / 1000.0},
+    {&SliderValues::P22_TB, SlotArray::P, kTbeg, "P22_TB", 40, 200},
+    {&SliderValues::PC1_TB, SlotArray::PC, kVcr, "PC1_TB", 1 / 100.0, 20 / 100.0},
+    {&SliderValues::P31_TB, SlotArray::P, kSolar, "P31_TB", 0 * 0.01 + 0.6, 40 * 0.01 + 0.6},
+    {&SliderValues::K9_TB, SlotArray::K, kTempSumDays, "K9_TB", 5, 15},
 }};
 
 // The binding of a slider variable name such as "P1_TB"; nullptr for any other name.

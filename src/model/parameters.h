@@ -1,5 +1,6 @@
 #pragma once
-// The slots of the parameter arrays that the growth model reads, by name.
+// The slots of the parameter arrays that the growth model and a run's preparation read,
+// by name.
 //
 // A parameter file stores the model's parameters by position: P[1]..P[31] (reals),
 // K[1]..K[20] (whole numbers, switches and periods) and PC[1]..PC[20]. The positions are
@@ -79,10 +80,20 @@ inline constexpr int kSoilMelting = 1;  // 1: the soil thaws during the year; 0:
 inline constexpr int kSnowMelting = 4;  // not 0: precipitation is stored as snow and melts
 inline constexpr int kTempSumDays = 9;  // days of the temperature sum that starts the season
 
+// --- KC: reals (cell formation) -------------------------------------------------------
+
+// Days of latewood formation (days). The yearly model does not read it; a run passes it on
+// in PC[kLatewoodDaysCopy].
+inline constexpr int kLatewoodDays = 8;
+
 // --- PC: reals ------------------------------------------------------------------------
 
 // Critical growth rate Vcr: the season ends before two consecutive days below it. It is
 // also the yearly growth of a year without a season.
 inline constexpr int kVcr = 1;
+
+// A copy of KC[kLatewoodDays] (days), taken when the parameter file is read, so that a
+// saved set carries the two equal.
+inline constexpr int kLatewoodDaysCopy = 16;
 
 }  // namespace lignara
