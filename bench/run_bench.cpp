@@ -1,6 +1,7 @@
 // A complete calculation as a slider release runs it: read the parameter file, the
 // chronology and every climate file, compute every year, write the daily table and the
-// run summary, and draw both charts (on recording surfaces).
+// run summary, and draw both charts as the chart window does afterwards (on recording
+// surfaces).
 //
 //   build/bench/run_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "charts/index_plot.h"
+#include "charts/rate_plot.h"
 #include "demo_years_site.h"
 #include "run/evaluation.h"
 #include "run/growth.h"
@@ -61,7 +64,12 @@ void BM_CompleteRun(benchmark::State& bench, int years) {
   for (auto _ : bench) {
     lignara::test::RecordingView view;
     lignara::GROWTH(in, state, view);
+    lignara::test::ChartRecorder charts;
+    lignara::GRAF(charts.image1, state.NUM, state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE,
+                  state.GR_INI, state.decimal_separator);
+    lignara::GRAF_RATE(charts.image2, lignara::kMaxDays, state.GRW, state.GRT);
     benchmark::DoNotOptimize(state.C_COEF);
+    benchmark::DoNotOptimize(charts.calls.size());
   }
   bench.counters["resident_MB"] = resident_MB();
   fs::remove_all(dir);

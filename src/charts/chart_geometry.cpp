@@ -21,17 +21,6 @@ bool chart_has_points(std::int32_t N, int max_points, const char* chart) {
   return N > 0;
 }
 
-int chart_step(int width, std::int32_t N, const char* chart) {
-  if (N == 1) {
-    throw ArithmeticError(fmt::format(
-        "Division by zero in {}: a single point leaves no step between points; at least "
-        "two are needed",
-        chart));
-  }
-  const double step = static_cast<double>(width - 40) / static_cast<double>(N - 1);
-  return static_cast<int>(std::nearbyint(step));  // ties to even in the default mode
-}
-
 int chart_top(double MAX_Y, const char* chart) {
   const double top = (std::trunc(MAX_Y) + 1.0) * 100.0;
   if (top == 0.0) {

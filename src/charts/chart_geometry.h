@@ -1,6 +1,7 @@
 #pragma once
-// The geometry both charts share: points spread from x = 10 with a whole-pixel step,
-// values cut to whole hundredths before they are scaled, and markers as small squares.
+// The value scale every chart shares: values cut to whole hundredths before they are
+// scaled, the top of the index chart's scale from its largest value, and markers as small
+// squares.
 
 #include <cstdint>
 
@@ -8,22 +9,9 @@
 
 namespace lignara {
 
-// Left edge of the plot: point 1 lies at x = 10.
-inline constexpr int kChartLeft = 10;
-
 // False when there is no point to draw (N <= 0); Error when N exceeds the places of the
 // series (`max_points`). `chart` names the chart in the message.
 bool chart_has_points(std::int32_t N, int max_points, const char* chart);
-
-// Horizontal step DX between neighbouring points: the integer nearest to
-// (width - 40) / (N - 1), a half going to the even neighbour. N = 1 leaves no room to
-// divide and is an ArithmeticError.
-int chart_step(int width, std::int32_t N, const char* chart);
-
-// x of point i: 10 + (i - 1) * DX.
-inline int chart_x(int i, int DX) {
-  return kChartLeft + (i - 1) * DX;
-}
 
 // INT_Y of the index chart: (trunc(MAX_Y) + 1) * 100 hundredths from the bottom to the top
 // edge. A scale of height 0 (largest value in (-2, -1]) divides by zero, one too large

@@ -43,17 +43,33 @@ void take_max(double& MAX_Y, std::int32_t N, const REAL100& series) {
   }
 }
 
+// The largest value the scale takes in: of the model index, the chronology and, after a
+// rerun, the previous curve as it stood before the run chose which one to show.
+double largest_value(std::int32_t N, const REAL100& KURS1, const REAL100& KURS2,
+                     const REAL100* KURS_SCALE) {
+  double MAX_Y = KURS1[1];
+  take_max(MAX_Y, N, KURS1);
+  take_max(MAX_Y, N, KURS2);
+  if (KURS_SCALE != nullptr) take_max(MAX_Y, N, *KURS_SCALE);
+  return MAX_Y;
+}
+
+// INT_Y of the scale; refuses a scale or a year axis the chart cannot draw.
+int scale_top(std::int32_t N, const INTEGER100& YEAR, double MAX_Y) {
+  const int INT_Y = chart_top(MAX_Y, kChart);
+  check_axis_span(YEAR[1], YEAR[N], kChart);
+  return INT_Y;
+}
+
 Scale make_scale(const Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, double MAX_Y) {
   Scale s;
   s.W = canvas.width();
   s.H = canvas.height();
   s.frame = plot_frame(s.W, s.H);
-  s.INT_Y = chart_top(MAX_Y, kChart);
+  s.INT_Y = scale_top(N, YEAR, MAX_Y);
   s.DY = static_cast<double>(s.frame.height()) / s.INT_Y;
   s.first_year = YEAR[1];
   s.last_year = YEAR[N];
-  // Also raises the error of a single point before anything is drawn.
-  s.x(s.first_year);
   s.year_pixels = static_cast<double>(s.frame.width()) / (s.last_year - s.first_year);
   return s;
 }
@@ -129,11 +145,7 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
                 const REAL100& KURS2, const REAL100* KURS_SCALE, const REAL100* KURS_OLD,
                 char decimal_separator, const IndexChartOptions& options) {
   if (N <= 0) return;
-  double MAX_Y = KURS1[1];
-  take_max(MAX_Y, N, KURS1);
-  take_max(MAX_Y, N, KURS2);
-  if (KURS_SCALE != nullptr) take_max(MAX_Y, N, *KURS_SCALE);
-  const Scale s = make_scale(canvas, N, YEAR, MAX_Y);
+  const Scale s = make_scale(canvas, N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE));
 
   canvas.fill_rect(Rgb::white, 0, 0, s.W, s.H);
   draw_value_axis(canvas, s.frame, s.INT_Y, "Index", decimal_separator);
@@ -158,16 +170,20 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
 
 }  // namespace
 
-void draw_index_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR,
-                     const REAL100& KURS1, const REAL100& KURS2, char decimal_separator,
-                     const IndexChartOptions& options) {
+void check_index_chart(std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+                       const REAL100& KURS2, const REAL100* KURS_SCALE) {
+  if (N <= 0) return;
+  scale_top(N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE));
+}
+
+void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+          const REAL100& KURS2, char decimal_separator, const IndexChartOptions& options) {
   draw_chart(canvas, N, YEAR, KURS1, KURS2, nullptr, nullptr, decimal_separator, options);
 }
 
-void draw_index_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR,
-                     const REAL100& KURS1, const REAL100& KURS2, const REAL100& KURS_SCALE,
-                     const REAL100& KURS_OLD, char decimal_separator,
-                     const IndexChartOptions& options) {
+void GRAF2(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+           const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
+           char decimal_separator, const IndexChartOptions& options) {
   draw_chart(canvas, N, YEAR, KURS1, KURS2, &KURS_SCALE, &KURS_OLD, decimal_separator, options);
 }
 

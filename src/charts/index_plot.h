@@ -1,9 +1,8 @@
 #pragma once
-// The index chart as the chart window shows it and saves it: the series of GRAF and GRAF2
-// (index_chart.h) on a plot that explains itself. Year by year the model index (navy,
-// solid) and the chronology (maroon, dashed); after a slider rerun also the model index of
-// the run before (green, dotted), so the user sees what the last parameter change did.
-// Line styles keep the three apart in greyscale print.
+// The index chart, as the chart window shows it and saves it. Year by year the model index
+// (navy, solid) and the chronology (maroon, dashed); after a slider rerun also the model
+// index of the run before (green, dotted), so the user sees what the last parameter change
+// did. Line styles keep the three apart in greyscale print.
 //
 // The chart has a value axis ("Index") from 0 to trunc(MAX_Y) + 1 in steps of 0.01, a year
 // axis ("Year") whose labels are thinned to round steps so that they never overlap, and a
@@ -13,9 +12,8 @@
 // does. Values outside the scale are drawn off the plot. Each point is described for a
 // pointer resting on it (Canvas::describe_point).
 //
-// N = 1 is an ArithmeticError raised before anything is drawn; with N <= 0 there is
-// nothing to draw. Any number of years is drawn. Which previous curve is shown is the
-// run's choice (run/rerun.h); the plots only draw series.
+// With N <= 0 there is nothing to draw. Any number of years is drawn. Which previous curve
+// is shown is the run's choice (run/rerun.h); the chart only draws series.
 
 #include <cstdint>
 
@@ -30,18 +28,24 @@ struct IndexChartOptions {
   bool show_values = false;
 };
 
+// What keeps the chart of years 1..N of YEAR, KURS1 and KURS2 (and after a rerun
+// KURS_SCALE) from being drawn, raised before anything is drawn: a scale of height 0 or
+// one too large for whole pixels (chart_top), and a single year, which leaves no step
+// between points. GRAF and GRAF2 raise the same.
+void check_index_chart(std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+                       const REAL100& KURS2, const REAL100* KURS_SCALE = nullptr);
+
 // The chart after a run: model index KURS1 over the years YEAR, and the chronology KURS2;
 // numbers written with `decimal_separator`.
-void draw_index_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
-                     const REAL100& KURS2, char decimal_separator,
-                     const IndexChartOptions& options = {});
+void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+          const REAL100& KURS2, char decimal_separator, const IndexChartOptions& options = {});
 
-// The chart after a slider rerun: as above with the model index drawn twice as thick, then
+// The chart after a slider rerun: as GRAF with the model index drawn twice as thick, then
 // the previous run's model index KURS_OLD. The vertical scale also takes in KURS_SCALE,
 // the previous curve as it stood before the run chose which one to show, so a curve shown
 // in its place may leave the plot.
-void draw_index_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
-                     const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
-                     char decimal_separator, const IndexChartOptions& options = {});
+void GRAF2(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
+           const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
+           char decimal_separator, const IndexChartOptions& options = {});
 
 }  // namespace lignara

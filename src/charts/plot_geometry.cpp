@@ -41,14 +41,18 @@ int chart_text_width(std::string_view text) {
   return static_cast<int>(text.size()) * kChartDigitWidth;
 }
 
-int plot_x(const PlotFrame& frame, std::int64_t at, std::int64_t first, std::int64_t last,
-            const char* chart) {
+void check_axis_span(std::int64_t first, std::int64_t last, const char* chart) {
   if (first == last) {
     throw ArithmeticError(fmt::format(
         "Division by zero in {}: a single point leaves no step between points; at least "
         "two are needed",
         chart));
   }
+}
+
+int plot_x(const PlotFrame& frame, std::int64_t at, std::int64_t first, std::int64_t last,
+            const char* chart) {
+  check_axis_span(first, last, chart);
   const double step = static_cast<double>(frame.width()) / static_cast<double>(last - first);
   // Ties to even in the default rounding mode.
   return frame.left + static_cast<int>(std::nearbyint(static_cast<double>(at - first) * step));

@@ -2,8 +2,8 @@
 // The geometry the chart window's plots share (index_plot.h, rate_plot.h): a plot frame
 // inside the surface with room for the axes, their titles and the legend; points spread
 // over the frame's width by their year or day, values cut to whole hundredths before they
-// are scaled as the charts of chart_geometry.h cut them; axis ticks on round steps, and
-// labels thinned so that they never overlap, whatever the number of points.
+// are scaled (chart_geometry.h); axis ticks on round steps, and labels thinned so that
+// they never overlap, whatever the number of points.
 
 #include <cstdint>
 #include <string>
@@ -39,9 +39,13 @@ inline constexpr int kChartDigitWidth = 7;
 // The width the charts reckon for a text of that font.
 int chart_text_width(std::string_view text);
 
-// x of position `at` on an axis from `first` to `last` (years or days): spread evenly over
-// the frame, rounded to the nearest pixel (halves to even). `first` == `last` leaves no
-// room to divide and is an ArithmeticError naming `chart`.
+// An axis from `first` to `last` (years or days) needs two places to spread its points
+// over: `first` == `last` leaves no step between them and is an ArithmeticError naming
+// `chart`.
+void check_axis_span(std::int64_t first, std::int64_t last, const char* chart);
+
+// x of position `at` on an axis from `first` to `last`: spread evenly over the frame,
+// rounded to the nearest pixel (halves to even). Checks the axis (check_axis_span) first.
 int plot_x(const PlotFrame& frame, std::int64_t at, std::int64_t first, std::int64_t last,
             const char* chart);
 

@@ -73,7 +73,7 @@ void draw_series(Canvas& canvas, const Scale& s, const ARRAY366& series, Rgb col
 
 }  // namespace
 
-void draw_rate_plot(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRAY366& KURS2) {
+void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRAY366& KURS2) {
   if (!chart_has_points(N, kMaxDays, kChart)) return;
   const int W = canvas.width();
   const int H = canvas.height();

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
       std::cout << fmt::format("Sensitivity:    {}\n", sensitivity);
     }
     if (csv) {
-      const lignara::CsvTables tables = lignara::write_csv_tables(state, result);
+      const lignara::CsvTables tables =
+          lignara::write_csv_tables(state, result.daily_file, result.summary_file);
       std::cout << fmt::format("Daily CSV:      {}\n", tables.daily_file.string())
                 << fmt::format("Summary CSV:    {}\n", tables.summary_file.string());
     }

@@ -1,13 +1,11 @@
 #pragma once
-// The windows of a batch run: the charts are drawn on surfaces nobody looks at (so the
-// same checks run as in the desktop program), the statistics labels are kept for the
+// The windows of a batch run: no chart is drawn, the statistics labels are kept for the
 // report, and message boxes go to the error stream.
 
 #include <array>
 #include <iosfwd>
 #include <string>
 
-#include "view/blank_view.h"
 #include "view/run_view.h"
 
 namespace lignara {
@@ -17,8 +15,6 @@ class QuietView final : public RunView {
   explicit QuietView(std::ostream& messages) : messages_(messages) {}
 
   void show_chart_window() override {}
-  Canvas& index_canvas() override { return index_; }
-  Canvas& rate_canvas() override { return rate_; }
   void set_label(StatLabel label, std::string_view text, Rgb colour) override;
   void message_box(std::string_view text, std::string_view title) override;
 
@@ -26,8 +22,6 @@ class QuietView final : public RunView {
 
  private:
   std::ostream& messages_;
-  BlankCanvas index_{kDesignChartWidth, kDesignChartHeight};
-  BlankCanvas rate_{kDesignChartWidth, kDesignChartHeight};
   std::array<std::string, 3> labels_{"Correlation", "synchronicity", "RMSE"};
 };
 

@@ -18,8 +18,8 @@ RunResult CALCULATION(const RunInputs& inputs, ProgramState& state, RunView& vie
 
 // The rerun after a slider release: the outgoing model index is kept for the chart, the
 // whole calculation runs again with the inputs of the last run (and its check boxes), and
-// both charts are drawn anew with the previous curve beside the new one. The statistics
-// compare with the run just before.
+// the charts are shown anew, the index chart with the previous curve beside the new one
+// (GRAF2). The statistics compare with the run just before.
 RunResult MUP(ProgramState& state, RunView& view);
 
 // Before a slider rerun: the outgoing model index KURS1 becomes state.KURS_OLD, the former
@@ -31,10 +31,12 @@ void DELGRAF(std::int32_t N, const REAL100& KURS1, ProgramState& state, RunView&
 // is until the rerun draws the next chart.
 void DELGRAF_RATE(RunView& view);
 
-// After a slider rerun: the index chart with the previous run's curve (GRAF2) and the
-// growth-rate chart. When the new index repeats the remembered one exactly in some year,
-// the rerun most likely reproduced it, and the run before that (KURS_OLDER) is shown
-// instead and kept as KURS_OLD; the scale is taken before that switch.
-void draw_rerun_charts(ProgramState& state, RunView& view);
+// After a slider rerun: the chart window is shown and the previous run's curve chosen,
+// which the index chart shows as KURS_OLD (GRAF2). When the new index repeats the
+// remembered one exactly in some year, the rerun most likely reproduced it, and the run
+// before that (KURS_OLDER) is shown instead and kept as KURS_OLD. The chart's scale takes
+// in the curve remembered before that switch; one it leaves no scale is refused before
+// the switch (check_chart_scale).
+void show_rerun_charts(ProgramState& state, RunView& view);
 
 }  // namespace lignara

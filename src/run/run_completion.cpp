@@ -8,20 +8,14 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "charts/index_chart.h"
-#include "charts/rate_chart.h"
-#include "io/fixed_writer.h"
+#include "charts/index_plot.h"
+#include "io/output_file.h"
 #include "io/run_summary.h"
 #include "model/parameters.h"
 #include "io/result_csv.h"
 #include "run/statistics.h"
 
 namespace lignara {
-
-namespace {
-
-
-}  // namespace
 
 YearResults season_results(const Evaluation& evaluation) {
   YearResults years;
@@ -94,9 +88,10 @@ void form_model_index(const Site& site, const ParameterSet& run_set, const Evalu
          state.result.P_RES[kMeanGrowth], state.MEAN_RATES);
 }
 
-// The largest value the index chart draws must leave it a scale: refused with the value,
-// its series and its year, where the chart itself could only name its scale.
-void check_chart_scale(const ProgramState& state) {
+// The largest value of a run's own series must leave the index chart a scale: refused
+// with the value, its series and its year, where the chart itself could only name its
+// scale.
+void check_largest_value(const ProgramState& state) {
   const std::int32_t N = state.NUM;
   if (N < 2) return;
   double MAX_Y = state.ANOTHER_GR_MIDDLE[1];
@@ -156,13 +151,20 @@ void standardise(const REAL100& series, std::int32_t N, REAL100& NORM, const Pro
 
 }  // namespace
 
-void draw_run_charts(ProgramState& state, RunView& view) {
+void check_chart_scale(const ProgramState& state, const REAL100* previous) {
+  // A rerun's own series passed this check when its run completed; the previous curve
+  // is no run's own any more, so only the chart can name what it breaks.
+  if (previous == nullptr) check_largest_value(state);
+  check_index_chart(state.NUM, state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI,
+                    previous);
+}
+
+void show_run_charts(const ProgramState& state, RunView& view) {
+  // Shown once for each chart. When the first call has just opened the window, the
+  // second, to a window already open, puts the main window back over a slider it covers.
   view.show_chart_window();
   check_chart_scale(state);
-  GRAF(view.index_canvas(), state.NUM, state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI,
-       state.decimal_separator);
   view.show_chart_window();
-  GRAF_RATE(view.rate_canvas(), kMaxDays, state.GRW, state.GRT);
 }
 
 void compare_and_publish(ProgramState& state, RunView& view) {
@@ -222,7 +224,7 @@ bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluatio
     summary.reset();
   }
 
-  draw_run_charts(state, view);
+  show_run_charts(state, view);
   compare_and_publish(state, view);
   record_previous_values(run_set, state.sliders);
 
@@ -236,10 +238,11 @@ bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluatio
   return true;
 }
 
-CsvTables write_csv_tables(const ProgramState& state, const RunResult& run) {
+CsvTables write_csv_tables(const ProgramState& state, const std::filesystem::path& daily_file,
+                           const std::filesystem::path& summary_file) {
   CsvTables tables;
-  tables.daily_file = std::filesystem::path(run.daily_file).replace_extension(".csv");
-  tables.summary_file = std::filesystem::path(run.summary_file).replace_extension(".csv");
+  tables.daily_file = std::filesystem::path(daily_file).replace_extension(".csv");
+  tables.summary_file = std::filesystem::path(summary_file).replace_extension(".csv");
   write_daily_csv(tables.daily_file, state.evaluation.days);
   write_summary_csv(tables.summary_file, state.JJ1,
                     {state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI, state.GR_NORM,

@@ -1,6 +1,6 @@
 #pragma once
-// How a run reaches the windows. The driver, the statistics and the charts know only this
-// interface; the Qt windows implement it, the tests record it.
+// How a run reaches the windows. The driver and the statistics know only this interface;
+// the Qt windows implement it, the tests record it.
 
 #include <string_view>
 
@@ -20,12 +20,9 @@ class RunView {
   virtual ~RunView() = default;
 
   // Makes the chart window visible and brings it to the front; its active page stays.
+  // The window draws the charts of a completed run itself (GRAF, GRAF2, GRAF_RATE), at
+  // the size of its pages.
   virtual void show_chart_window() = 0;
-
-  // The drawing surfaces of the chart window: Image1 carries the index chart, Image2 the
-  // growth-rate chart. Each keeps what was drawn on it until it is drawn over.
-  virtual Canvas& index_canvas() = 0;
-  virtual Canvas& rate_canvas() = 0;
 
   // Sets the caption and the font colour of one of the result labels.
   virtual void set_label(StatLabel label, std::string_view text, Rgb colour) = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/array1.h"
-#include "run/recording_view.h"
+#include "charts/recording_canvas.h"
 
 namespace lignara::test {
 

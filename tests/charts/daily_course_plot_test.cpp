@@ -10,7 +10,7 @@
 
 #include "charts/chart_calls.h"
 #include "charts/daily_course_plot.h"
-#include "run/recording_view.h"
+#include "charts/recording_canvas.h"
 
 namespace lignara {
 namespace {

@@ -1,6 +1,7 @@
-// The plots of the chart window (index_plot.h, rate_plot.h): exact drawing calls of small
-// charts, gaps for missing years, the values switch, and charts of many years whose year
-// labels never overlap while every point is still drawn.
+// The charts of a run as the chart window draws them (GRAF, GRAF2, GRAF_RATE): the value
+// scale, exact drawing calls of small charts, gaps for missing years, the values switch,
+// and charts of many years whose year labels never overlap while every point is still
+// drawn.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,16 @@
 
 #include "base/error.h"
 #include "charts/chart_calls.h"
+#include "charts/chart_geometry.h"
 #include "charts/index_plot.h"
 #include "charts/plot_geometry.h"
 #include "charts/rate_plot.h"
-#include "run/recording_view.h"
 
 namespace lignara {
 namespace {
 
 using test::Call;
-using test::RecordingView;
+using test::ChartRecorder;
 using test::Surface;
 using test::markers;
 using test::series;
@@ -43,6 +44,23 @@ std::vector<Call> shapes(const std::vector<Call>& calls) {
 bool has_text(const std::vector<Call>& calls, const std::string& text) {
   return std::any_of(calls.begin(), calls.end(),
                      [&](const Call& c) { return c.kind == Kind::text && c.text == text; });
+}
+
+TEST(ChartGeometry, ScaleTopAndHundredthSteps) {
+  EXPECT_EQ(chart_top(0.97, "test"), 100);  // top edge 1.0
+  EXPECT_EQ(chart_top(2.0, "test"), 300);   // top edge 3.0
+  EXPECT_EQ(chart_top(1.999, "test"), 200);
+  EXPECT_EQ(chart_top(-0.5, "test"), 100);
+  EXPECT_THROW(chart_top(-1.5, "test"), ArithmeticError);  // a scale of height 0
+  EXPECT_THROW(chart_top(1e12, "test"), ArithmeticError);
+
+  const double DY = 721.0 / 200;
+  EXPECT_EQ(chart_y(1.019, 721, DY), chart_y(1.011, 721, DY));  // both count as 1.01
+  EXPECT_EQ(chart_y(1.019, 721, DY), 356);
+  EXPECT_EQ(chart_y(0.0, 721, DY), 721);          // the bottom edge
+  EXPECT_EQ(chart_y(2.0, 721, DY), 0);            // the top edge
+  EXPECT_EQ(chart_y(-0.015, 721, DY), 724);       // cut to -0.01, below the bottom
+  EXPECT_EQ(chart_y(1e300, 721, DY), -16777216);  // far off, yet a whole pixel
 }
 
 TEST(PlotGeometry, FrameLeavesRoomForAxesAndLegend) {
@@ -94,9 +112,9 @@ TEST(PlotGeometry, TicksOnRoundStepsAndLabelsWithTheirDecimals) {
 }
 
 TEST(IndexPlot, SeriesLegendAndAxesOfThreeYears) {
-  RecordingView view;  // 1145 x 721: frame 64..1125 x 40..675, INT_Y 200, DY 3.175
-  draw_index_plot(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}),
-                  series({0.95, 1.1, 1.019}), '.');
+  ChartRecorder view;  // 1145 x 721: frame 64..1125 x 40..675, INT_Y 200, DY 3.175
+  GRAF(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}), series({0.95, 1.1, 1.019}),
+       '.');
   EXPECT_EQ(view.calls.front(), Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
   const std::vector<Call> model = {
       Call::line(I1, 64, 357, 594, 357),    Call::line(I1, 594, 357, 1125, 284),
@@ -126,11 +144,11 @@ TEST(IndexPlot, SeriesLegendAndAxesOfThreeYears) {
 }
 
 TEST(IndexPlot, ShowValuesWritesEachValueAboveItsPoint) {
-  RecordingView view;
+  ChartRecorder view;
   IndexChartOptions options;
   options.show_values = true;
-  draw_index_plot(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}),
-                  series({0.95, 1.1, 1.019}), ',', options);
+  GRAF(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}), series({0.95, 1.1, 1.019}),
+       ',', options);
   const std::vector<Call> model = texts(view.after_pen(Rgb::navy));
   const std::vector<Call> expected = {Call::text_at(I1, 64, 337, "1"),
                                       Call::text_at(I1, 594, 337, "1"),
@@ -144,9 +162,9 @@ TEST(IndexPlot, MissingYearsAreGapsAndAReplacedRunIsDottedGreen) {
   INTEGER100 y;
   const int listed[] = {2001, 2002, 2004, 2006, 2007};  // 2003 and 2005 missing
   for (int i = 1; i <= 5; ++i) y[i] = listed[i - 1];
-  RecordingView view;
-  draw_index_plot(view.image1, 5, y, series({1, 1.1, 1.2, 1.3, 1.4}), series({1, 1, 1, 1, 1}),
-                  series({0.5, 0.5, 0.5, 0.5, 3.5}), series({0.9, 0.9, 0.9, 0.9, 0.9}), '.');
+  ChartRecorder view;
+  GRAF2(view.image1, 5, y, series({1, 1.1, 1.2, 1.3, 1.4}), series({1, 1, 1, 1, 1}),
+        series({0.5, 0.5, 0.5, 0.5, 3.5}), series({0.9, 0.9, 0.9, 0.9, 0.9}), '.');
   const PlotFrame f = plot_frame(1145, 721);
   const auto x = [&f](int year) { return plot_x(f, year, 2001, 2007, "test"); };
   for (Rgb colour : {Rgb::navy, Rgb::maroon, Rgb::green}) {
@@ -171,11 +189,57 @@ TEST(IndexPlot, MissingYearsAreGapsAndAReplacedRunIsDottedGreen) {
   EXPECT_TRUE(thick_model);
 }
 
-TEST(IndexPlot, OneYearIsAnArithmeticErrorBeforeAnythingIsDrawn) {
-  RecordingView view;
-  EXPECT_THROW(draw_index_plot(view.image1, 1, years(2001, 1), series({1.0}), series({1.0}), '.'),
-               ArithmeticError);
-  EXPECT_TRUE(view.calls.empty());
+// What check_index_chart refuses, GRAF and GRAF2 refuse in the same words before they
+// draw anything; what it lets pass, they draw.
+TEST(IndexPlot, RefusesWhatItsCheckRefusesBeforeDrawing) {
+  struct Case {
+    const char* name;
+    std::int32_t N;
+    REAL100 model;
+    REAL100 scale;  // the previous curve the rerun's scale takes in
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one year", 1, series({1.0}), series({1.0}),
+       "Division by zero in the index chart: a single point leaves no step between points; "
+       "at least two are needed"},
+      {"every value at or below -1", 2, series({-1.5, -1.2}), series({-1.5, -1.5}),
+       "Division by zero in the index chart: the largest value drawn is -1.2, which leaves "
+       "a scale of height 0"},
+      {"a value too large for whole pixels", 2, series({1.0, 1e12}), series({1.0, 1.0}),
+       "Floating point overflow in the index chart: the largest value drawn, 1000000000000, "
+       "is too large for the scale"},
+      {"a previous curve too large for whole pixels", 2, series({1.0, 1.1}), series({3e10, 1.0}),
+       "Floating point overflow in the index chart: the largest value drawn, 30000000000, is "
+       "too large for the scale"},
+      {"a chart that can be drawn", 2, series({1.0, 1.1}), series({0.9, 1.0}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const INTEGER100 y = years(2001, c.N);
+    const REAL100 chronology = c.model;
+    const auto refusal = [](const auto& call) -> std::string {
+      try {
+        call();
+      } catch (const ArithmeticError& e) {
+        return e.what();
+      }
+      return "";
+    };
+    EXPECT_EQ(refusal([&] { check_index_chart(c.N, y, c.model, chronology, &c.scale); }),
+              c.message);
+    ChartRecorder rerun;
+    EXPECT_EQ(refusal([&] {
+                GRAF2(rerun.image1, c.N, y, c.model, chronology, c.scale, c.scale, '.');
+              }),
+              c.message);
+    EXPECT_EQ(rerun.calls.empty(), !c.message.empty());
+    // Without a previous curve (GRAF) the check and the chart agree as well.
+    const std::string own = refusal([&] { check_index_chart(c.N, y, c.model, chronology); });
+    ChartRecorder run;
+    EXPECT_EQ(refusal([&] { GRAF(run.image1, c.N, y, c.model, chronology, '.'); }), own);
+    EXPECT_EQ(run.calls.empty(), !own.empty());
+  }
 }
 
 // Runs of any length: the year labels are thinned to round steps and never overlap, at
@@ -193,8 +257,8 @@ TEST(IndexPlot, LongRunsKeepEveryPointAndReadableYears) {
       model[i] = 1.0 + 0.3 * ((i * 37) % 11) / 11.0;
       chronology[i] = 1.0 - 0.2 * ((i * 13) % 7) / 7.0;
     }
-    RecordingView view(c.width, 600);
-    draw_index_plot(view.image1, c.N, y, model, chronology, '.');
+    ChartRecorder view(c.width, 600);
+    GRAF(view.image1, c.N, y, model, chronology, '.');
     const PlotFrame f = plot_frame(c.width, 600);
 
     // Every point: N - 1 segments joining the points in order, within the frame.
@@ -236,11 +300,11 @@ TEST(IndexPlot, LongRunsKeepEveryPointAndReadableYears) {
 }
 
 TEST(RatePlot, MonthsAlongTheDaysAndAResponseScaleFromZeroToOne) {
-  RecordingView view;
+  ChartRecorder view;
   ARRAY366 soil, temperature;
   soil.fill(0.5);
   temperature.fill(1.0);
-  draw_rate_plot(view.image2, 366, soil, temperature);
+  GRAF_RATE(view.image2, 366, soil, temperature);
   EXPECT_EQ(view.calls.front(), Call::fill(I2, Rgb::white, 0, 0, 1145, 721));
   std::vector<std::string> months;
   for (const Call& t : texts(view.calls)) {
@@ -268,9 +332,9 @@ TEST(RatePlot, MonthsAlongTheDaysAndAResponseScaleFromZeroToOne) {
 }
 
 TEST(RatePlot, OneDayIsAnArithmeticError) {
-  RecordingView view;
+  ChartRecorder view;
   ARRAY366 a;
-  EXPECT_THROW(draw_rate_plot(view.image2, 1, a, a), ArithmeticError);
+  EXPECT_THROW(GRAF_RATE(view.image2, 1, a, a), ArithmeticError);
   EXPECT_TRUE(view.calls.empty());
 }
 

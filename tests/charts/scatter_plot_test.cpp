@@ -9,7 +9,7 @@
 
 #include "charts/chart_calls.h"
 #include "charts/scatter_plot.h"
-#include "run/recording_view.h"
+#include "charts/recording_canvas.h"
 
 namespace lignara {
 namespace {

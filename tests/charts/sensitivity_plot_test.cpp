@@ -11,7 +11,7 @@
 
 #include "charts/chart_calls.h"
 #include "charts/sensitivity_plot.h"
-#include "run/recording_view.h"
+#include "charts/recording_canvas.h"
 
 namespace lignara {
 namespace {
