@@ -3,31 +3,26 @@
 // and drawn again whenever the page changes size, with the three statistics over the index
 // chart; the views that explain the model (daily course, model against chronology,
 // sensitivity, run history); and the commands that save the chart of any page as PNG,
-// SVG or PDF, save the series behind it as CSV or copy it to the clipboard.
+// SVG or PDF, save the series behind it as CSV or copy it to the clipboard
+// (chart_export.h).
 
-#include <QImage>
 #include <QWidget>
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "base/array1.h"
-#include "charts/index_chart.h"
-#include "charts/index_plot.h"
+#include "ui/qt_canvas.h"
+#include "ui/run_charts.h"
 #include "view/canvas.h"
 #include "view/run_view.h"
 
 class QCheckBox;
 class QLabel;
-class QPainter;
-class QPaintDevice;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace lignara {
 
@@ -35,127 +30,13 @@ namespace ui {
 class Dialogs;
 class DailyView;
 class HistoryView;
+class PlotView;
 class ScatterView;
 class SensitivityView;
 }  // namespace ui
 
-// A Canvas over a QPainter. No antialiasing: every line, outline and fill lands on whole
-// pixels exactly where the chart put it. Texts are black whatever the pen.
-class PainterCanvas : public Canvas {
- public:
-  void fill_rect(Rgb colour, int x1, int y1, int x2, int y2) override;
-  void set_pen(Rgb colour, int width) override;
-  void line(int x1, int y1, int x2, int y2) override;
-  void rect_outline(int x1, int y1, int x2, int y2) override;
-  void set_font_size(int points) override;
-  void text(int x, int y, std::string_view text) override;
-  void set_line_style(LineStyle style) override;
-  void describe_point(int x, int y, std::string_view text) override;
-
-  // What the chart said of its points, for the pointer.
-  struct PointNote {
-    int x = 0;
-    int y = 0;
-    QString text;
-  };
-  const std::vector<PointNote>& notes() const { return notes_; }
-  // The note of the point nearest to `at` within a few pixels across, or an empty text.
-  QString note_at(QPoint at) const;
-
- protected:
-  // The painter to draw with, set up for this canvas' pen and font.
-  virtual QPainter& painter() = 0;
-  virtual QPaintDevice& device() = 0;
-  void set_up(QPainter& p) const;
-  virtual void changed() {}
-  void clear_notes() { notes_.clear(); }
-
- private:
-  Rgb pen_colour_ = Rgb::black;
-  int pen_width_ = 1;
-  LineStyle line_style_ = LineStyle::solid;
-  int font_points_ = 8;
-  std::vector<PointNote> notes_;
-};
-
-// A Canvas over a QImage that keeps what was drawn. The painter stays open between drawing
-// calls (a chart is a few thousand of them) and is closed whenever the bitmap is read.
-class QImageCanvas final : public PainterCanvas {
- public:
-  QImageCanvas(int width, int height);
-  ~QImageCanvas() override;
-  QImageCanvas(const QImageCanvas&) = delete;
-  QImageCanvas& operator=(const QImageCanvas&) = delete;
-
-  int width() const override;
-  int height() const override;
-
-  // A new white bitmap of that size; what was drawn is gone.
-  void resize(int width, int height);
-
-  // The bitmap with everything drawn so far.
-  const QImage& image() const;
-  // Called after every drawing call, so that the widget showing the bitmap repaints.
-  void on_change(std::function<void()> callback) { changed_ = std::move(callback); }
-
- protected:
-  QPainter& painter() override;
-  QPaintDevice& device() override;
-  void changed() override;
-
- private:
-  void end_painting() const;
-
-  mutable QImage image_;
-  mutable std::unique_ptr<QPainter> painter_;
-  std::function<void()> changed_;
-};
-
-// Shows one canvas filling its place; the owner redraws the chart when the place changes
-// size. The pointer resting on a point shows what the chart said of it.
-class ImageView final : public QWidget {
- public:
-  ImageView(QImageCanvas& canvas, QWidget* parent);
-
-  // Called with the new size whenever the view changes size.
-  void on_resize(std::function<void(QSize)> callback) { resized_ = std::move(callback); }
-  // What the pointer at `at` shows: the note of the point nearest to it, or nothing.
-  QString hover_text(QPoint at) const { return canvas_.note_at(at); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-
- private:
-  QImageCanvas& canvas_;
-  std::function<void(QSize)> resized_;
-};
-
-// The series of the last completed run, as the charts draw them.
-struct IndexSeries {
-  std::int32_t N = 0;
-  INTEGER100 years;
-  REAL100 model;
-  REAL100 chronology;
-  // After a slider rerun: the previous run's model index, and the curve the scale takes in.
-  bool with_previous = false;
-  REAL100 previous;
-  REAL100 previous_scale;
-  char decimal_separator = '.';
-};
-
-struct RateSeries {
-  ARRAY366 soil;         // GRW
-  ARRAY366 temperature;  // GRT
-};
-
 class TGraphform final : public QWidget {
  public:
-  // The page size of the window's first layout; the charts follow the page afterwards.
-  static constexpr int kImageWidth = 1145;
-  static constexpr int kImageHeight = 721;
-
   // The pages in the order of their tabs. After the two charts of a run come the views
   // that explain the model.
   enum Page {
@@ -172,14 +53,15 @@ class TGraphform final : public QWidget {
 
   // Visible and in front, on whichever page the user left it. The first time it opens
   // entirely on the available screen, beside the companion window where there is room.
-  // Later it stays where it is; a window that would cover the widget `keep_clear` names
-  // (the slider being moved) is raised behind the companion.
+  // Later it stays where it is; brought forward over the companion's focused widget (the
+  // slider being moved), it puts the companion back on top.
   void show_window();
   void set_companion(QWidget* companion) { companion_ = companion; }
   void set_dialogs(ui::Dialogs* dialogs) { dialogs_ = dialogs; }
 
-  QImageCanvas& Image1() { return image1_; }
-  QImageCanvas& Image2() { return image2_; }
+  // The bitmaps the two charts of a run are shown from.
+  QImageCanvas& Image1();
+  QImageCanvas& Image2();
 
   // Caption and font colour of one of the statistics labels.
   void set_label(StatLabel label, std::string_view text, Rgb colour);
@@ -229,24 +111,29 @@ class TGraphform final : public QWidget {
   // The size a saved chart gets: the size shown, or the one typed in the export row.
   QSize export_size(Page page) const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  // The index chart's page: the statistics and the values switch above the chart.
+  QWidget* make_index_page();
+  // The view of a run's chart on `page_widget`, drawing the chart of `page`.
+  ui::PlotView* make_run_chart(QWidget* page_widget, const char* name, Page page);
+  // The export row and the size row below the pages, with their commands.
+  void add_export_rows(QVBoxLayout* layout);
   void place_on_screen();
   void fit_on_screen();
-  void redraw(Page page);
+  // What a page of a run's chart shows: the chart of the kept series, blank before any run.
+  void draw_run_chart(Page page, Canvas& canvas) const;
+  // The chart of a run's page drawn again, if there is a run to draw.
+  void redraw_run_chart(Page page);
+  // The export row offers the size `page` is shown at, when it is the page shown.
+  void show_export_size(Page page, QSize size);
   void save_chart_clicked();
   void save_data_clicked();
   void run_command(const std::function<void()>& command);
-  QImageCanvas& canvas(Page page) { return page == index_page ? image1_ : image2_; }
   // The size of what a page shows, which a saved chart takes by default.
   QSize shown_size(Page page) const;
 
-  QImageCanvas image1_;
-  QImageCanvas image2_;
-  ImageView* view1_ = nullptr;
-  ImageView* view2_ = nullptr;
+  ui::PlotView* view1_ = nullptr;
+  ui::PlotView* view2_ = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;

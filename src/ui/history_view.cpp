@@ -10,14 +10,11 @@
 #include <fmt/format.h>
 
 #include "charts/plot_geometry.h"
+#include "ui/qt_convert.h"
 
 namespace lignara::ui {
 
 namespace {
-
-QString to_qstring(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The columns of the table as shown and as exported as a picture.
 constexpr int kColumns = 6;

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cstdlib>
+
 namespace lignara::ui {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr int kReach = 6;
 }  // namespace
 
 PlotView::PlotView(QWidget* parent)
-    : QWidget(parent), canvas_(TGraphform::kImageWidth, TGraphform::kImageHeight) {
+    : QWidget(parent), canvas_(kChartWidth, kChartHeight) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -26,9 +28,6 @@ void PlotView::set_drawing(std::function<void(Canvas&)> draw) {
 }
 
 void PlotView::redraw() {
-  if (canvas_.width() != width() || canvas_.height() != height()) {
-    canvas_.resize(width(), height());
-  }
   if (draw_) {
     draw_(canvas_);
   } else {
@@ -42,7 +41,7 @@ QString PlotView::hover_text(QPoint at) const {
   long nearest = 0;
   for (const PainterCanvas::PointNote& n : canvas_.notes()) {
     const long dx = n.x - at.x();
-    const long dy = n.y - at.y();
+    const long dy = search_ == PointSearch::across ? 0 : n.y - at.y();
     if (std::abs(dx) > kReach || std::abs(dy) > kReach) continue;
     const long d = dx * dx + dy * dy;
     if (best == nullptr || d < nearest) {
@@ -61,6 +60,11 @@ void PlotView::paintEvent(QPaintEvent*) {
 
 void PlotView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // A hidden view learns its size only when it is shown; until then the chart keeps the
+  // size it had.
+  if (canvas_.width() != width() || canvas_.height() != height()) {
+    canvas_.resize(width(), height());
+  }
   redraw();
   emit resized(size());
 }

@@ -19,17 +19,14 @@
 #include "base/error.h"
 #include "run/program_state.h"
 #include "ui/plot_view.h"
+#include "ui/qt_convert.h"
 #include "ui/slider_table.h"
-#include "view/blank_view.h"
+#include "view/silent_view.h"
 #include "view/run_view.h"
 
 namespace lignara::ui {
 
 namespace {
-QString to_qstring(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The table's parameters as the chart draws them, ranked.
 std::vector<SweepCurve> ranked_curves(const SensitivityTable& table) {
   std::vector<SweepCurve> curves;

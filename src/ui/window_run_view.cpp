@@ -10,14 +10,11 @@
 #include "run/program_state.h"
 #include "ui/dialogs.h"
 #include "ui/graphunit.h"
+#include "ui/qt_convert.h"
 
 namespace lignara::ui {
 
 namespace {
-QString to_qstring(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 std::string with_separator(std::string text, char decimal_separator) {
   std::replace(text.begin(), text.end(), '.', decimal_separator);
   return text;
@@ -29,20 +26,10 @@ WindowRunView::WindowRunView(TGraphform& charts, Dialogs& dialogs, QWidget* pare
     : charts_(charts),
       dialogs_(dialogs),
       parent_(parent),
-      state_(state),
-      index_(charts.Image1()),
-      rate_(charts.Image2()) {}
+      state_(state) {}
 
 void WindowRunView::show_chart_window() {
   charts_.show_window();
-}
-
-Canvas& WindowRunView::index_canvas() {
-  return index_;
-}
-
-Canvas& WindowRunView::rate_canvas() {
-  return rate_;
 }
 
 void WindowRunView::set_label(StatLabel label, std::string_view, Rgb colour) {

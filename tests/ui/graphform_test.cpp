@@ -19,6 +19,7 @@
 #include "charts/plot_geometry.h"
 #include "base/error.h"
 #include "ui/graphunit.h"
+#include "ui/plot_view.h"
 
 using lignara::QImageCanvas;
 using lignara::Rgb;
@@ -266,7 +267,7 @@ void GraphformTest::show_values_writes_each_value_beside_its_point() {
 void GraphformTest::pointer_on_a_point_names_its_year_and_values() {
   TGraphform form;
   form.show_run(small_run(), flat_rates());
-  auto* view = static_cast<lignara::ImageView*>(form.findChild<QWidget*>(QStringLiteral("Image1")));
+  auto* view = form.findChild<lignara::ui::PlotView*>(QStringLiteral("Image1"));
   const lignara::PlotFrame frame = lignara::plot_frame(form.Image1().width(), form.Image1().height());
   const int x2002 = lignara::plot_x(frame, 2002, 2001, 2005, "test");
   QCOMPARE(view->hover_text(QPoint(x2002 + 3, 100)),
@@ -274,7 +275,7 @@ void GraphformTest::pointer_on_a_point_names_its_year_and_values() {
   // Where no year lies, nothing is shown: 2003 is missing.
   const int x2003 = lignara::plot_x(frame, 2003, 2001, 2005, "test");
   QCOMPARE(view->hover_text(QPoint(x2003, 100)), QString());
-  auto* rates = static_cast<lignara::ImageView*>(form.findChild<QWidget*>(QStringLiteral("Image2")));
+  auto* rates = form.findChild<lignara::ui::PlotView*>(QStringLiteral("Image2"));
   const lignara::PlotFrame f2 = lignara::plot_frame(form.Image2().width(), form.Image2().height());
   QCOMPARE(rates->hover_text(QPoint(lignara::plot_x(f2, 32, 1, 366, "test"), 50)),
            QStringLiteral("Day 32: soil moisture 0.5, temperature 0.25"));
