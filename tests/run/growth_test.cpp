@@ -100,9 +100,9 @@ TEST_F(GrowthTest, MissingYearsAreSkippedAndTheChronologyStaysPaired) {
   EXPECT_NE(summary.find("\r\n  1962  "), std::string::npos);
   EXPECT_EQ(summary.find("\r\n  1970  "), std::string::npos);
 
-  // Both charts were drawn and the three labels set.
+  // The chart window was shown for both charts and the three labels set.
+  EXPECT_EQ(view_.of_kind(Call::Kind::show_chart_window).size(), 2u);
   EXPECT_EQ(view_.of_kind(Call::Kind::set_label).size(), 3u);
-  EXPECT_FALSE(view_.of_kind(Call::Kind::text).empty());
 }
 
 TEST_F(GrowthTest, MissingLastYearsEndTheRunAtTheEndYear) {
