@@ -152,8 +152,9 @@ void standardise(const REAL100& series, std::int32_t N, REAL100& NORM, const Pro
 }  // namespace
 
 void check_chart_scale(const ProgramState& state, const REAL100* previous) {
-  // A rerun's own series passed this check when its run completed; the previous curve
-  // is no run's own any more, so only the chart can name what it breaks.
+  // A run's own values are named with their year as the run completes; after a slider
+  // rerun the scale also takes in the previous curve, no run's own series, which only
+  // the chart can name.
   if (previous == nullptr) check_largest_value(state);
   check_index_chart(state.NUM, state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI,
                     previous);
