@@ -10,8 +10,8 @@
 #include "base/error.h"
 #include "io/climate_file.h"
 #include "io/daily_file.h"
-#include "io/fixed_writer.h"
 #include "io/general_format.h"
+#include "io/output_file.h"
 #include "io/parameter_file.h"
 #include "model/rara50.h"
 #include "run/evaluation.h"
@@ -23,18 +23,6 @@ namespace lignara {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The texts of the last run are remembered first, so that a slider rerun after a failed
-// run repeats them.
-void remember_inputs(const RunInputs& in, ProgramState& st) {
-  st.EDIT1TEXT = in.FILENAME_1;
-  st.EDIT2TEXT = in.PATH;
-  st.EDIT5TEXT = in.FILENAME_4;
-  st.EDIT7TEXT = in.LATITUDE;
-  st.EDIT8TEXT = in.ENDYEAR_STR;
-  st.FIRSTYEAR_TEXT = in.FIRSTYEAR_STR;
-  st.SERIES_TEXT = in.SERIES;
-}
 
 // A latitude typed with a point makes the point the decimal separator of every number
 // shown from now on.
@@ -75,15 +63,7 @@ std::optional<std::int32_t> parse_first_year(const std::string& FIRSTYEAR_STR) {
 }  // namespace
 
 RunInputs last_inputs(const ProgramState& state) {
-  RunInputs in;
-  in.FILENAME_1 = state.EDIT1TEXT;
-  in.PATH = state.EDIT2TEXT;
-  in.FILENAME_4 = state.EDIT5TEXT;
-  in.LATITUDE = state.EDIT7TEXT;
-  in.ENDYEAR_STR = state.EDIT8TEXT;
-  in.FIRSTYEAR_STR = state.FIRSTYEAR_TEXT;
-  in.SERIES = state.SERIES_TEXT;
-  return in;
+  return state.inputs;
 }
 
 std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, ParameterSet& set,
@@ -139,7 +119,9 @@ void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& s
 }  // namespace
 
 RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
-  remember_inputs(in, st);
+  // The texts of the last run are remembered first, so that a slider rerun after a failed
+  // run repeats them.
+  st.inputs = in;
   ParameterSet set;
   const std::optional<Site> site = prepare_run(in, st, set, view);
   if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};

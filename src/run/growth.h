@@ -11,25 +11,11 @@
 #include <string>
 
 #include "run/program_state.h"
+#include "run/run_inputs.h"
 #include "run/site.h"
 #include "view/run_view.h"
 
 namespace lignara {
-
-// The five texts a run starts from, as the user typed them.
-struct RunInputs {
-  std::string FILENAME_1;   // parameter file
-  std::string PATH;         // climate file of the first year, e.g. site1960.cli
-  std::string FILENAME_4;   // chronology
-  std::string LATITUDE;     // decimal degrees, north positive
-  std::string ENDYEAR_STR;  // last year to compute
-  // The first year of a climate file holding many years (GHCN-Daily, CSV); empty: the
-  // first calendar year the file covers. Per-year files take it from the file name.
-  std::string FIRSTYEAR_STR = {};
-  // The chronology of a file holding several (a Tucson file with standard, residual and
-  // arstan series), by its site ID; empty: the first one.
-  std::string SERIES = {};
-};
 
 enum class RunOutcome {
   completed,
@@ -60,7 +46,8 @@ struct RunResult {
 std::optional<Site> prepare_run(const RunInputs& inputs, ProgramState& state, ParameterSet& set,
                                 RunView& view);
 
-// The inputs of the last run, as `state` remembers them, for a rerun.
+// The inputs of the last run, as `state` remembers them, for a rerun: a copy, because the
+// run it starts remembers its inputs again while it reads them.
 RunInputs last_inputs(const ProgramState& state);
 
 // Runs the whole calculation. Results go to `state` (yearly series, daily means,

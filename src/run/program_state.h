@@ -9,14 +9,13 @@
 #include "base/array1.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
+#include "run/run_inputs.h"
 
 namespace lignara {
 
 struct ProgramState {
-  // The five input texts of the last run, for slider reruns.
-  std::string EDIT1TEXT, EDIT2TEXT, EDIT5TEXT, EDIT7TEXT, EDIT8TEXT;
-  std::string FIRSTYEAR_TEXT;  // first year of a multi-year climate file; may be empty
-  std::string SERIES_TEXT;     // chronology series chosen; may be empty
+  // The input texts of the last run (EDIT1TEXT ... EDIT8TEXT), for slider reruns.
+  RunInputs inputs;
 
   // The two check boxes as they stood at the last "CALCULATION".
   std::int32_t K1 = 0;          // soil melting switch, always replaces K[1]

@@ -3,19 +3,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "io/fixed_writer.h"
 #include "io/general_format.h"
 #include "io/result_csv.h"
 
 namespace lignara {
 
 namespace {
-
-bool same_inputs(const RunInputs& a, const RunInputs& b) {
-  return a.FILENAME_1 == b.FILENAME_1 && a.PATH == b.PATH && a.FILENAME_4 == b.FILENAME_4 &&
-         a.LATITUDE == b.LATITUDE && a.ENDYEAR_STR == b.ENDYEAR_STR &&
-         a.FIRSTYEAR_STR == b.FIRSTYEAR_STR && a.SERIES == b.SERIES;
-}
 
 std::string value_text(double value) {
   return format_general(value, 15, '.');
@@ -43,7 +36,7 @@ std::string csv_text(const std::string& text) {
 std::string describe_change(const HistoryEntry* before, const HistoryEntry& now) {
   if (before == nullptr) return "first run";
   std::vector<std::string> changes;
-  if (!same_inputs(before->inputs, now.inputs)) changes.emplace_back("inputs");
+  if (before->inputs != now.inputs) changes.emplace_back("inputs");
   if (before->K1 != now.K1) {
     changes.emplace_back(now.K1 == 1 ? "soil melting on" : "soil melting off");
   }
@@ -76,10 +69,6 @@ std::string format_history_csv(const RunHistory& history) {
                        shortest_text(e.comparison.RMSE));
   }
   return out;
-}
-
-void write_history_csv(const std::filesystem::path& file, const RunHistory& history) {
-  write_file_atomically(file, format_history_csv(history));
 }
 
 }  // namespace lignara

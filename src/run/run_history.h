@@ -5,7 +5,6 @@
 // gives that run's numbers back: an undo that reaches any earlier step.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,5 @@ class RunHistory {
 // from 1; the change quoted as CSV quotes text; numbers as the shortest exact text. CR LF
 // line ends.
 std::string format_history_csv(const RunHistory& history);
-
-// Written whole or not at all. Throws FileError naming the file.
-void write_history_csv(const std::filesystem::path& file, const RunHistory& history);
 
 }  // namespace lignara

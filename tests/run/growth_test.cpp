@@ -201,7 +201,7 @@ TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   EXPECT_EQ(boxes[0].text, "Error reading! File of Parametres" + in.FILENAME_1 +
                                " check file please\nthe file does not exist");
   EXPECT_EQ(boxes[0].title, "Внимание");
-  EXPECT_EQ(state_.EDIT1TEXT, in.FILENAME_1);  // remembered for a slider rerun
+  EXPECT_EQ(state_.inputs.FILENAME_1, in.FILENAME_1);  // remembered for a slider rerun
   EXPECT_EQ(state_.result.P_RES[1], 7.0);
   EXPECT_EQ(view_.of_kind(Call::Kind::fill_rect).size(), 0u);
 
