@@ -1,8 +1,8 @@
 #pragma once
 // The 22 parameter sliders of the "Model Parametrization" page, as plain data: range,
-// start position, place on the page, the label that carries the caption, how a position
-// turns into a parameter value and back, and what a release writes into Label4.
-// Nothing here knows Qt, so the arithmetic is tested without any window.
+// start position, the label that carries the caption, how a position turns into a
+// parameter value and back, and what a release writes into Label4. Nothing here knows Qt,
+// so the arithmetic is tested without any window.
 
 #include <array>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "io/parameter_set.h"
+#include "run/slider_order.h"
 
 namespace lignara::ui {
 
@@ -27,9 +28,6 @@ struct SliderSpec {
   int min = 0;
   int max = 0;
   int start = 0;  // position at program start
-  int left = 0;
-  int top = 0;
-  int width = 0;
   std::string_view label;         // the label carrying the caption, "Label9"
   std::string_view caption_text;  // what a change writes before the numbers
   ShownNumber shown = ShownNumber::slider_variable;
@@ -45,6 +43,8 @@ struct SliderSpec {
   // truncated toward zero and brought into the range. Already whole-valued where the
   // truncation comes earlier in the formula (W4, root depth).
   double (*position_of)(const SliderValues& values);
+
+  PositionRange range() const { return {min, max}; }
 };
 
 // Height of every slider on the page.
@@ -58,17 +58,11 @@ extern const std::array<SliderSpec, kSliderCount> kSliders;
 // The slider of that name, or nullptr.
 const SliderSpec* find_slider(std::string_view name);
 
-// A position computed in doubles, truncated toward zero and brought into the slider's
-// range. A value beyond any whole number (or not a number at all) still lands on an end
-// of the range.
-int clamp_position(double position, const SliderSpec& slider);
+// The binding of the slider variable a slider moves: its name (P1_TB...) and slot.
+const SliderBinding& binding_of(const SliderSpec& slider);
 
 // The position "CALCULATION" gives the slider for the slider variables of the last run.
 int position_after_run(const SliderSpec& slider, const SliderValues& values);
-
-// The position one above a lower neighbour's value, trunc(value) + 1 in the slider's
-// range: how T2, T3 and T4 keep above the temperature before them.
-int position_above(double lower_value, const SliderSpec& slider);
 
 // The caption after a change to position p: caption text, the shown number, then the
 // value of the last completed run in brackets. `value` is the slider's value after the

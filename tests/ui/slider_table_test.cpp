@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <string>
 
 #include "ui/slider_table.h"
@@ -28,7 +27,6 @@ struct ExpectedSlider {
   const char* variable_name;
   SliderValue SliderValues::*variable;
   int min, max, start;
-  int left, top, width;
   const char* label;
   ShownNumber shown;
   const char* caption_text;
@@ -37,74 +35,74 @@ struct ExpectedSlider {
 
 using V = SliderValues;
 using S = ShownNumber;
-// Name, slider variable, min, max, start, left, top, width, caption label, shown number;
+// Name, slider variable, min, max, start, caption label, shown number;
 // caption text; text a release writes into Label4.
 // clang-format off
 const ExpectedSlider kExpectedSliders[] = {
-    {"TrackBar1",  "P1_TB",  &V::P1_TB,  1,  35,  1,  34,  120,  262, "Label9",  S::position,
+    {"TrackBar1",  "P1_TB",  &V::P1_TB,  1,  35,  1, "Label9",  S::position,
      "Min temperature T1 ",
      "Last changed paramereter is T1"},
-    {"TrackBar2",  "P2_TB",  &V::P2_TB,  1,  36,  1,  30,  200,  262, "Label10", S::position,
+    {"TrackBar2",  "P2_TB",  &V::P2_TB,  1,  36,  1, "Label10", S::position,
      "Temperature T2 ",
      "Last changed paramereter is T2"},
-    {"TrackBar3",  "P3_TB",  &V::P3_TB,  1,  37,  1,  34,  280,  262, "Label11", S::position,
+    {"TrackBar3",  "P3_TB",  &V::P3_TB,  1,  37,  1, "Label11", S::position,
      "Temperature T3 ",
      "Last changed paramereter is T3"},
-    {"TrackBar4",  "P4_TB",  &V::P4_TB,  1,  38,  1,  30,  360,  262, "Label12", S::position,
+    {"TrackBar4",  "P4_TB",  &V::P4_TB,  1,  38,  1, "Label12", S::position,
      "Maximum temperature T4 ",
      "Last changed paramereter is T4"},
-    {"TrackBar5",  "PC1_TB", &V::PC1_TB, 1,  20,  1,  30,  440,  262, "Label13", S::slider_variable,
+    {"TrackBar5",  "PC1_TB", &V::PC1_TB, 1,  20,  1, "Label13", S::slider_variable,
      "Critical growth rate Vcr ",
      "Last changed paramereter is Vcr"},
-    {"TrackBar6",  "P22_TB", &V::P22_TB, 1,  161, 1,  35,  520,  545, "Label14", S::slider_variable,
+    {"TrackBar6",  "P22_TB", &V::P22_TB, 1,  161, 1, "Label14", S::slider_variable,
      "Temperature sum Tbeg ",
      "Last changed paramereter is Tbeg"},
-    {"TrackBar7",  "P17_TB", &V::P17_TB, 0,  80,  1,  315, 120,  412, "Label15", S::slider_variable,
+    {"TrackBar7",  "P17_TB", &V::P17_TB, 0,  80,  1, "Label15", S::slider_variable,
      "Minimum soil moisture for tree growth, relative to saturated soil W1 ",
      "Last changed paramereter is W1"},
-    {"TrackBar8",  "P18_TB", &V::P18_TB, 4,  40,  4,  315, 200,  415, "Label16", S::slider_variable,
+    {"TrackBar8",  "P18_TB", &V::P18_TB, 4,  40,  4, "Label16", S::slider_variable,
      "Soil moisture W2 ",
      "Last changed paramereter is W2"},
-    {"TrackBar9",  "P19_TB", &V::P19_TB, 1,  37,  1,  315, 280,  415, "Label17", S::slider_variable,
+    {"TrackBar9",  "P19_TB", &V::P19_TB, 1,  37,  1, "Label17", S::slider_variable,
      "Soil moisture W3 ",
      "Last changed paramereter is W3"},
-    {"TrackBar10", "P5_TB",  &V::P5_TB,  1,  37,  1,  315, 360,  412, "Label18", S::slider_variable,
+    {"TrackBar10", "P5_TB",  &V::P5_TB,  1,  37,  1, "Label18", S::slider_variable,
      "Soil moisture W4 ",
      "Last changed paramereter is W4"},
-    {"TrackBar11", "P21_TB", &V::P21_TB, 0,  10,  1,  860, 200,  342, "Label19", S::slider_variable,
+    {"TrackBar11", "P21_TB", &V::P21_TB, 0,  10,  1, "Label19", S::slider_variable,
      "the rate of drenage water from soil q ",
      "Last changed paramereter is q"},
-    {"TrackBar12", "P10_TB", &V::P10_TB, 1,  39,  1,  860, 280,  342, "Label20", S::slider_variable,
+    {"TrackBar12", "P10_TB", &V::P10_TB, 1,  39,  1, "Label20", S::slider_variable,
      "Initial soil moisture W0 ",
      "Last changed paramereter is W0"},
-    {"TrackBar13", "P16_TB", &V::P16_TB, 1,  100, 1,  590, 440,  685, "Label21", S::slider_variable,
+    {"TrackBar13", "P16_TB", &V::P16_TB, 1,  100, 1, "Label21", S::slider_variable,
      "Fraction of precip. penetrating soil (not caught by crown) C1 ",
      "Last changed paramereter is C1"},
-    {"TrackBar14", "P14_TB", &V::P14_TB, 1,  401, 1,  590, 520,  685, "Label22", S::slider_variable,
+    {"TrackBar14", "P14_TB", &V::P14_TB, 1,  401, 1, "Label22", S::slider_variable,
      "First coefficient for calculation of transpiration C2 ",
      "Last changed paramereter is C2"},
-    {"TrackBar15", "P15_TB", &V::P15_TB, 0,  200, 1,  590, 590,  685, "Label23", S::slider_variable,
+    {"TrackBar15", "P15_TB", &V::P15_TB, 0,  200, 1, "Label23", S::slider_variable,
      "Second coefficient for calculation of transpiration C3 ",
      "Last changed paramereter is C3"},
-    {"TrackBar16", "P7_TB",  &V::P7_TB,  1,  10,  1,  35,  780,  262, "Label24", S::slider_variable,
+    {"TrackBar16", "P7_TB",  &V::P7_TB,  1,  10,  1, "Label24", S::slider_variable,
      "Sum of temperature for start soil melting Tm ",
      "Last changed paramereter is Tm"},
-    {"TrackBar17", "P8_TB",  &V::P8_TB,  1,  20,  1,  35,  860,  262, "Label25", S::slider_variable,
+    {"TrackBar17", "P8_TB",  &V::P8_TB,  1,  20,  1, "Label25", S::slider_variable,
      "First coefficient of soil melting Sm1 ",
      "Last changed paramereter is Sm1"},
-    {"TrackBar18", "P9_TB",  &V::P9_TB,  1,  38,  1,  45,  940,  246, "Label26", S::slider_variable,
+    {"TrackBar18", "P9_TB",  &V::P9_TB,  1,  38,  1, "Label26", S::slider_variable,
      "Second coefficient of soil melting Sm2 ",
      "Last changed paramereter is Sm2"},
-    {"TrackBar19", "P11_TB", &V::P11_TB, 20, 100, 20, 860, 120,  342, "Label27", S::position,
+    {"TrackBar19", "P11_TB", &V::P11_TB, 20, 100, 20, "Label27", S::position,
      "Maximum daily precipitation for saturated soil Pmax ",
      "Last changed paramereter is Pmax"},
-    {"TrackBar20", "P13_TB", &V::P13_TB, 1,  50,  1,  860, 360,  342, "Label28", S::position_times_50,
+    {"TrackBar20", "P13_TB", &V::P13_TB, 1,  50,  1, "Label28", S::position_times_50,
      "Root depth ",
      "Last changed paramereter is Root depth"},
-    {"TrackBar21", "K9_TB",  &V::K9_TB,  5,  15,  5,  315, 440,  262, "Label6",  S::slider_variable,
+    {"TrackBar21", "K9_TB",  &V::K9_TB,  5,  15,  5, "Label6",  S::slider_variable,
      "The period of sum temp. to start growth ",
      "The period of sum temp. to start growth"},
-    {"TrackBar25", "P31_TB", &V::P31_TB, 0,  40,  40, 35,  1030, 545, "Label3",  S::slider_variable,
+    {"TrackBar25", "P31_TB", &V::P31_TB, 0,  40,  40, "Label3",  S::slider_variable,
      "Coefficient for solar modification ",
      ""},
 };
@@ -129,7 +127,6 @@ class SliderTableTest : public QObject {
   void position_after_run();
   void caption_data();
   void caption();
-  void positions_out_of_range_land_on_an_end();
   void ranges_and_release_texts();
   void table_data();
   void table();
@@ -285,18 +282,6 @@ void SliderTableTest::caption() {
   QCOMPARE(QString::fromStdString(lignara::ui::slider_caption(s, p, value, separator)), caption);
 }
 
-void SliderTableTest::positions_out_of_range_land_on_an_end() {
-  const SliderSpec& pmax = named("TrackBar19");
-  QCOMPARE(lignara::ui::clamp_position(1e300, pmax), 100);
-  QCOMPARE(lignara::ui::clamp_position(-1e300, pmax), 20);
-  QCOMPARE(lignara::ui::clamp_position(std::numeric_limits<double>::quiet_NaN(), pmax), 20);
-  QCOMPARE(lignara::ui::clamp_position(57.99, pmax), 57);
-  // T2 one above T1, held at its maximum.
-  QCOMPARE(lignara::ui::position_above(10.0, named("TrackBar2")), 11);
-  QCOMPARE(lignara::ui::position_above(35.0, named("TrackBar2")), 36);
-  QCOMPARE(lignara::ui::position_above(36.0, named("TrackBar2")), 36);
-}
-
 void SliderTableTest::ranges_and_release_texts() {
   QCOMPARE(kSliders.size(), std::size_t{22});
   for (const SliderSpec& s : kSliders) {
@@ -328,9 +313,6 @@ void SliderTableTest::table() {
   QCOMPARE(got.min, want.min);
   QCOMPARE(got.max, want.max);
   QCOMPARE(got.start, want.start);
-  QCOMPARE(got.left, want.left);
-  QCOMPARE(got.top, want.top);
-  QCOMPARE(got.width, want.width);
   QCOMPARE(std::string(got.label), std::string(want.label));
   QCOMPARE(std::string(got.caption_text), std::string(want.caption_text));
   QCOMPARE(got.shown, want.shown);
