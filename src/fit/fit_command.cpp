@@ -17,29 +17,12 @@
 #include "run/program_state.h"
 #include "run/growth.h"
 #include "run/rerun.h"
-#include "run/run_completion.h"
 
 namespace lignara {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The site and the set the fit starts from (the file's values, --set over them, K[1] from
-// --soil-melting, temperatures in order), refused as a run refuses them, with the same
-// words, in the same order. Empty when the parameter file cannot be read: its message has
-// been shown.
-std::optional<Site> load_fit_site(const FitInputs& f, ParameterSet& run_set, RunView& view) {
-  ProgramState state;
-  state.K1 = f.soil_melting ? 1 : 0;
-  state.MEAN_RATES = f.mean_rates ? 1 : 0;
-  state.sliders = f.fixed;
-  std::optional<Site> site = prepare_run(f.in, state, run_set, view);
-  // A run refuses a stored mean of 0 only once it has computed; a fit of thousands of
-  // evaluations says so before it starts.
-  if (site) check_stored_mean(*site, run_set, state.MEAN_RATES);
-  return site;
-}
 
 void refuse_overwriting_input(const FitInputs& f) {
   std::error_code ec;
@@ -133,23 +116,15 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   std::vector<FreeParameter> free = f.free.empty()
                                         ? default_free_parameters(f.soil_melting, f.fixed)
                                         : parse_free_parameters(f.free, f.fixed);
-  ParameterSet start;
-  const std::optional<Site> site = load_fit_site(f, start, view);
-  if (!site) {
+  const std::optional<FitStart> start = prepare_fit(f, view);
+  if (!start) {
     report.outcome = RunOutcome::parameter_file_unreadable;
     return report;
   }
-  const Periods periods = calibration_periods(*site, f.calibrate);
-  const ParameterSpace space(start, std::move(free));
-
-  OptimiserOptions options;
-  options.objective = f.objective;
-  options.calibration = periods.calibration;
-  options.evaluations = f.evaluations;
-  options.seed = f.seed;
-  options.threads = f.threads;
-  options.evaluator = f.evaluator;
-  const OptimiserResult best = optimise(*site, space, options, progress);
+  const Site& site = start->site;
+  const Periods& periods = start->periods;
+  const ParameterSpace space(start->set, std::move(free));
+  const OptimiserResult best = optimise(site, space, start->options, progress);
   report.evaluations = best.evaluations;
 
   // The fitted file: the best set with the labels and line 3 of the input file. Snow and
@@ -161,7 +136,7 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
     std::error_code ignored;
     std::filesystem::create_directories(f.out.parent_path(), ignored);
   }
-  write_parameter_file(f.out, make_result_set(best.set), site->FILT,
+  write_parameter_file(f.out, make_result_set(best.set), site.FILT,
                        read_carried_labels(f.in.FILENAME_1));
 
   ProgramState state;
@@ -175,11 +150,8 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   if (report.outcome != RunOutcome::completed) return report;
 
   // The run read the file back, so its set holds the values as stored.
+  const ParameterSet stored = slider_slots(state.result);
   for (const FreeParameter& p : space.parameters()) {
-    ParameterSet stored;
-    stored.P = state.result.P_RES;
-    stored.PC = state.result.PC_RES;
-    stored.K = state.result.K_RES;
     report.parameters.push_back(
         {p.binding, slot_value(space.base(), *p.binding), slot_value(stored, *p.binding)});
   }

@@ -14,27 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "fit/fit_start.h"
 #include "fit/optimiser.h"
 #include "run/growth.h"
 #include "run/statistics.h"
 #include "view/run_view.h"
 
 namespace lignara {
-
-struct FitInputs {
-  RunInputs in;
-  bool soil_melting = false;
-  bool mean_rates = false;
-  SliderValues fixed;              // values given with --set, their flags set
-  std::vector<std::string> free;   // --free texts; empty: every slider the run uses
-  std::string calibrate;           // --calibrate FIRST-LAST; empty: the first half
-  Objective objective = Objective::r;
-  std::int64_t evaluations = 10000;
-  std::uint64_t seed = 1;
-  int threads = 2;
-  std::filesystem::path out;       // the fitted parameter file
-  SetEvaluator evaluator;          // empty: the engine's evaluate
-};
 
 struct PeriodStatistics {
   std::int32_t first_year = 0;

@@ -27,7 +27,7 @@ Periods calibration_periods(const Site& site, const std::string& span) {
   if (span.empty()) {
     periods.calibration = {1, N / 2};
     if (periods.calibration.count() < kMinCalibrationYears) {
-      throw ConversionError(fmt::format(
+      throw CalibrationSpanError(fmt::format(
           "The first half of the processed years {} to {} holds {} years; a calibration needs at "
           "least {} (name the years with --calibrate FIRST-LAST)",
           first_year, last_year, periods.calibration.count(), kMinCalibrationYears));
@@ -37,16 +37,16 @@ Periods calibration_periods(const Site& site, const std::string& span) {
     const auto first = dash == std::string::npos ? std::nullopt : parse_year(span.substr(0, dash));
     const auto last = dash == std::string::npos ? std::nullopt : parse_year(span.substr(dash + 1));
     if (!first || !last) {
-      throw ConversionError(fmt::format(
+      throw CalibrationSpanError(fmt::format(
           "--calibrate \"{}\": expected FIRST-LAST, two calendar years such as {}-{}", span,
           first_year, first_year + N / 2 - 1));
     }
     if (*first > *last) {
-      throw ConversionError(
+      throw CalibrationSpanError(
           fmt::format("--calibrate \"{}\": the first year lies after the last", span));
     }
     if (*first < first_year || *last > last_year) {
-      throw ConversionError(fmt::format(
+      throw CalibrationSpanError(fmt::format(
           "--calibrate \"{}\": the years lie outside the processed years {} to {}", span,
           first_year, last_year));
     }
@@ -58,12 +58,12 @@ Periods calibration_periods(const Site& site, const std::string& span) {
     while (b >= 1 && site.YEARS_ARRAY[b] > *last) --b;
     periods.calibration = {a, b};
     if (periods.calibration.count() < kMinCalibrationYears) {
-      throw ConversionError(fmt::format(
+      throw CalibrationSpanError(fmt::format(
           "--calibrate \"{}\": {} processed years; a calibration needs at least {}", span,
           periods.calibration.count(), kMinCalibrationYears));
     }
     if (a > 1 && b < N) {
-      throw ConversionError(fmt::format(
+      throw CalibrationSpanError(fmt::format(
           "--calibrate \"{}\": the verification years must follow or precede the calibration "
           "years in one piece; begin the calibration with {} or end it with {}",
           span, first_year, last_year));
@@ -76,7 +76,7 @@ Periods calibration_periods(const Site& site, const std::string& span) {
     periods.verification = YearSet{c.last + 1, N};
   }
   if (periods.verification && periods.verification->count() == 1) {
-    throw ConversionError(fmt::format(
+    throw CalibrationSpanError(fmt::format(
         "--calibrate \"{}\": leaves one verification year, {}; a verification needs at least "
         "two years (or calibrate on every year, without verification)",
         span, site.YEARS_ARRAY[periods.verification->first]));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "run/site.h"
 #include "run/statistics.h"
 
@@ -16,13 +17,20 @@ namespace lignara {
 // Fewest calibration years a fit accepts: a correlation of fewer says nothing.
 inline constexpr std::int32_t kMinCalibrationYears = 5;
 
+// A span of calibration years the fit cannot use. It is a ConversionError worded for
+// lignara-fit's --calibrate; the window's fit panel words it for its own two fields.
+class CalibrationSpanError : public ConversionError {
+ public:
+  using ConversionError::ConversionError;
+};
+
 struct Periods {
   YearSet calibration;
   std::optional<YearSet> verification;  // absent when the calibration covers every year
 };
 
 // The periods from --calibrate "FIRST-LAST" (calendar years), or by default the first
-// half of the processed years (`span` empty). Throws ConversionError naming the text for a
+// half of the processed years (`span` empty). Throws CalibrationSpanError naming the text for a
 // malformed span, one outside the processed years, with fewer than kMinCalibrationYears
 // processed years, one that leaves verification years on both sides, or one that leaves a
 // single verification year.

@@ -1,0 +1,53 @@
+#include "fit/fit_start.h"
+
+#include <utility>
+
+#include "run/growth.h"
+#include "run/program_state.h"
+#include "run/run_completion.h"
+
+namespace lignara {
+
+std::optional<FitStart> prepare_fit(const FitInputs& f, RunView& view) {
+  ProgramState state;
+  state.K1 = f.soil_melting ? 1 : 0;
+  state.MEAN_RATES = f.mean_rates ? 1 : 0;
+  state.decimal_separator = f.decimal_separator;
+  state.sliders = f.fixed;
+  ParameterSet set;
+  std::optional<Site> site = prepare_run(f.in, state, set, view);
+  if (!site) return std::nullopt;
+  // A run refuses a stored mean of 0 only once it has computed; a fit of thousands of
+  // evaluations says so before it starts.
+  check_stored_mean(*site, set, state.MEAN_RATES);
+  const Periods periods = calibration_periods(*site, f.calibrate);
+
+  OptimiserOptions options;
+  options.objective = f.objective;
+  options.calibration = periods.calibration;
+  options.evaluations = f.evaluations;
+  options.seed = f.seed;
+  options.threads = f.threads;
+  options.evaluator = f.evaluator;
+  return FitStart{std::move(*site), set, periods, std::move(options)};
+}
+
+SliderValues marked_sliders(const ParameterSet& set) {
+  SliderValues sliders;
+  for (const SliderBinding& b : kSliderBindings) {
+    SliderValue& v = sliders.*(b.member);
+    v.TB = slot_value(set, b);
+    v.L = true;
+  }
+  return sliders;
+}
+
+ParameterSet slider_slots(const ResultSet& result) {
+  ParameterSet set;
+  set.P = result.P_RES;
+  set.PC = result.PC_RES;
+  set.K = result.K_RES;
+  return set;
+}
+
+}  // namespace lignara

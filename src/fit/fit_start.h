@@ -1,0 +1,64 @@
+#pragma once
+// How a fit begins, for lignara-fit and the window's fit panel alike: the site is loaded
+// once and refused as a run refuses it, with the same words in the same order; the search
+// starts from the set that run would use; the calibration years are taken from the
+// processed years; and the search's options follow. Both front ends start here, so a fit
+// from the window and one from the command line search the same box from the same point.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/optimiser.h"
+#include "fit/periods.h"
+#include "io/parameter_set.h"
+#include "run/run_inputs.h"
+#include "run/site.h"
+#include "view/run_view.h"
+
+namespace lignara {
+
+// The inputs of a fit: those of a run, the run's two check boxes, and the search's own.
+struct FitInputs {
+  RunInputs in;
+  bool soil_melting = false;
+  bool mean_rates = false;
+  SliderValues fixed;              // values given with --set, their flags set
+  // How typed numbers (the latitude) separate their decimals: the window's separator in
+  // force, a point on the command line.
+  char decimal_separator = '.';
+  std::vector<std::string> free;   // --free texts; empty: every slider the run uses
+  std::string calibrate;           // --calibrate FIRST-LAST; empty: the first half
+  Objective objective = Objective::r;
+  std::int64_t evaluations = 10000;
+  std::uint64_t seed = 1;
+  int threads = 2;
+  std::filesystem::path out;       // the fitted parameter file
+  SetEvaluator evaluator;          // empty: the engine's evaluate
+};
+
+struct FitStart {
+  Site site;
+  // The run set every evaluation starts from: the file's values, the marked slider
+  // values over them, K[1] from soil melting, the temperatures in order.
+  ParameterSet set;
+  Periods periods;
+  OptimiserOptions options;  // the calibration years among them
+};
+
+// The start of the fit of `inputs`. Refuses what a run refuses (lignara::Error and its
+// kinds) and a stored mean of 0 the run would only find once it had computed; then what
+// calibration_periods refuses. Empty when the parameter file cannot be read: its message
+// has been shown on `view` as a run shows it.
+std::optional<FitStart> prepare_fit(const FitInputs& inputs, RunView& view);
+
+// Every slider variable at its value in `set`, marked as moved, so that a run uses exactly
+// the set's values instead of those of the parameter file.
+SliderValues marked_sliders(const ParameterSet& set);
+
+// The slots of P, PC and K that a result set keeps, which hold every slider's parameter.
+ParameterSet slider_slots(const ResultSet& result);
+
+}  // namespace lignara
