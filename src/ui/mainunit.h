@@ -1,43 +1,28 @@
 #pragma once
-// The main window Mainform: the page "Open Data" with the inputs of a run and its
-// commands, and the page "Model Parametrization" with the parameter sliders, each with a
-// number box and a reset to the file's value. It owns the program's state for the life of
-// the window; the calculation itself is the core's. Both pages are laid out to follow the
-// window's size; the slider page scrolls where the window is too small for it.
+// The main window Mainform: the page "Open Data" (ui/open_data_page) with the inputs of a
+// run and its commands, and the page "Model Parametrization" (ui/slider_page) with the
+// parameter sliders and the fit panel (ui/fit_panel). The window holds the commands and the
+// slider handlers and owns the program's state for the life of the window; the
+// calculation itself is the core's.
 
 #include <QWidget>
 
-#include <array>
+#include <cstddef>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "fit/free_parameters.h"
 #include "io/parameter_file.h"
 #include "io/parameter_set.h"
 #include "run/growth.h"
 #include "run/program_state.h"
-#include "ui/slider_table.h"
 #include "ui/window_run_view.h"
 
-class QCheckBox;
-class QComboBox;
 class QCloseEvent;
 class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QSettings;
-class QSpinBox;
 class QTabWidget;
-class QTimer;
 
 namespace lignara {
 
@@ -45,18 +30,17 @@ class TGraphform;
 
 namespace ui {
 class Dialogs;
+class FitPanel;
+class OpenDataPage;
+class SliderPage;
 class TrackBar;
 }  // namespace ui
 
 class TMainform final : public QWidget {
  public:
   TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* parent = nullptr);
-  ~TMainform() override;
 
   const ProgramState& state() const { return state_; }
-
-  // Where the window remembers the last inputs and the Browse folders between sessions.
-  static std::unique_ptr<QSettings> settings();
 
   // The commands of the page "Open Data".
   void Button1Click();   // Browse for the parameter file
@@ -96,28 +80,19 @@ class TMainform final : public QWidget {
   // end the sliders take the fitted values and the run is done again as "CALCULATION".
   void FitClick();
   void FitCancelClick();
-  bool fit_running() const { return fit_job_ != nullptr; }
+  bool fit_running() const;
 
   ui::TrackBar* track_bar(std::string_view name) const;
   QDoubleSpinBox* value_box(std::string_view name) const;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void build_open_data_page(QWidget* page);
-  void build_parametrization_page(QWidget* page);
-  QWidget* build_slider_cell(std::size_t i, QWidget* parent);
+  void connect_commands();
+  void connect_sliders();
   void set_tab_order();
-  void build_fit_panel(QWidget* page);
   void place_on_screen();
-  void browse(QLineEdit* edit, const QString& filter, const QString& key);
-  // Fills the series choice from the chronology file in its field and selects `chosen`
-  // (or keeps the current choice) when the file holds it.
-  void offer_series(const QString& chosen);
-  void remember_inputs() const;
-  void restore_inputs();
 
   // After every run that completed: what SAVE RESULT saves and the resets go back to, and
   // the charts the chart window keeps. After a slider rerun `replaced_index` is the model
@@ -134,11 +109,8 @@ class TMainform final : public QWidget {
   void sync_value_boxes();
   double shown_value(std::size_t i) const;
   double file_value(std::size_t i) const;
-  void set_fit_ready(bool ready);
-  void default_free_sliders(bool soil_melting);
-  std::vector<FreeParameter> free_sliders() const;
-  void show_fit_progress();
-  void draw_fit_preview();
+  // The end of a search: the sliders take the fitted set and the run is done again as
+  // "CALCULATION".
   void finish_fit();
 
   // Slider handlers; `i` indexes ui::kSliders.
@@ -148,12 +120,11 @@ class TMainform final : public QWidget {
   void TrackBar4Change();
   void TrackBarKeyUp(std::size_t i);
   void TrackBarMouseUp(std::size_t i);
+  // Slider i goes one degree above its lower neighbour when it stands below it.
+  void keep_above(std::size_t lower, std::size_t i, double lower_value);
   void write_caption(std::size_t i, int position);
   void set_position(std::size_t i, int position);
   void position_sliders();
-
-  RunInputs inputs_from_fields() const;
-  bool all_fields_empty() const;
 
   // Runs one event handler to its end. A failure ends the command in progress and is
   // shown in the error box; one raised in a handler nested inside a command (a slider
@@ -180,44 +151,9 @@ class TMainform final : public QWidget {
   std::exception_ptr nested_failure_;
 
   QTabWidget* PageControl1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QLineEdit* Edit5 = nullptr;
-  QLineEdit* Edit7 = nullptr;
-  QLineEdit* Edit8 = nullptr;
-  QLineEdit* EditFirstYear = nullptr;
-  QComboBox* ComboSeries = nullptr;
-  std::vector<QLineEdit*> input_edits_;  // in the order of ui::kInputRows
-  QCheckBox* CheckBox1 = nullptr;
-  QCheckBox* CheckBox2 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QLabel* Label4 = nullptr;
-  QWidget* Panel1 = nullptr;
-  QWidget* Panel2 = nullptr;
-  std::array<ui::TrackBar*, ui::kSliderCount> track_bars_{};
-  std::array<QLabel*, ui::kSliderCount> captions_{};
-  std::array<QDoubleSpinBox*, ui::kSliderCount> value_boxes_{};
-  std::array<QWidget*, ui::kSliderCount> reset_buttons_{};
-  QPushButton* reset_all_ = nullptr;
-  QPushButton* Button8 = nullptr;
-  std::vector<QWidget*> tab_chain_;
-
-  struct FitJob;
-  bool fit_ready_ = false;  // a run has completed, so its inputs can be fitted
-  QGroupBox* fit_panel_ = nullptr;
-  QLineEdit* fit_first_year_ = nullptr;
-  QLineEdit* fit_last_year_ = nullptr;
-  QSpinBox* fit_evaluations_ = nullptr;
-  std::array<QCheckBox*, ui::kSliderCount> fit_free_{};
-  int fit_free_defaults_ = -1;  // the K1 the free sliders were last defaulted for
-  QPushButton* fit_button_ = nullptr;
-  QPushButton* fit_cancel_ = nullptr;
-  QProgressBar* fit_progress_ = nullptr;
-  QLabel* fit_status_ = nullptr;
-  QLabel* fit_statistics_ = nullptr;
-  QTimer* fit_timer_ = nullptr;
-  // Last member: a running search is stopped and joined before anything it reports to.
-  std::unique_ptr<FitJob> fit_job_;
+  ui::OpenDataPage* open_data_ = nullptr;
+  ui::SliderPage* sliders_ = nullptr;
+  ui::FitPanel* fit_panel_ = nullptr;
 };
 
 }  // namespace lignara

@@ -18,6 +18,7 @@
 #include "test_paths.h"
 #include "ui/graphunit.h"
 #include "ui/mainunit.h"
+#include "ui/open_data_page.h"
 
 namespace lignara::test {
 
@@ -43,7 +44,7 @@ class DemoWindow {
     std::filesystem::copy(std::filesystem::path(LIGNARA_EXAMPLES_DIR) / "demo", site_,
                           std::filesystem::copy_options::recursive);
     // Every test starts as on a first start of the program, with nothing remembered.
-    TMainform::settings()->clear();
+    ui::OpenDataPage::settings()->clear();
     dialogs_ = std::make_unique<FakeDialogs>();
     graph_ = std::make_unique<TGraphform>();
     main_ = std::make_unique<TMainform>(*graph_, *dialogs_);

@@ -601,8 +601,8 @@ void MainformTest::station_file_with_a_first_year_and_a_chosen_chronology_series
   QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
   QCOMPARE(main_->state().NUM, 2);
   QCOMPARE(main_->state().YEARS_ARRAY[1], 2000);
-  QCOMPARE(main_->state().SERIES_TEXT, std::string("SITE01"));
-  QCOMPARE(main_->state().FIRSTYEAR_TEXT, std::string("2000"));
+  QCOMPARE(main_->state().inputs.SERIES, std::string("SITE01"));
+  QCOMPARE(main_->state().inputs.FIRSTYEAR_STR, std::string("2000"));
 }
 
 QTEST_MAIN(MainformTest)

@@ -1,0 +1,102 @@
+#pragma once
+// The fit panel closes the page "Model Parametrization": FIT searches the ticked sliders
+// for the best correlation over the calibration years, on a worker thread, starting from
+// the inputs and the set of the last completed run, exactly as lignara-fit starts
+// (fit/fit_start.h). While it searches, the panel shows its progress and the index chart
+// the model index of the best set so far; Cancel ends the search early and keeps its best
+// set. When the search has ended, the window gives the sliders the fitted values and runs
+// "CALCULATION"; the panel then compares that run over the calibration years, the
+// verification years and all years.
+
+#include <QGroupBox>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "fit/free_parameters.h"
+#include "fit/periods.h"
+#include "run/program_state.h"
+#include "ui/slider_table.h"
+#include "view/run_view.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace lignara {
+
+class TGraphform;
+
+namespace ui {
+
+class FitPanel final : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  FitPanel(TGraphform& graphform, QWidget* parent = nullptr);
+  ~FitPanel() override;
+
+  QPushButton* fit_button() const { return fit_button_; }
+  QPushButton* cancel_button() const { return fit_cancel_; }
+  bool running() const { return job_ != nullptr; }
+
+  // Whether a run has completed, so that its inputs can be fitted.
+  void set_ready(bool ready);
+  // After a completed "CALCULATION": the free sliders follow a change of "Soil Melting",
+  // and the calibration years start as the first half of the processed years.
+  void follow_calculation(const ProgramState& state);
+
+  // Starts the search from the last completed run in `state`; inputs it refuses are
+  // refused as a run refuses them (messages on `view`, or lignara::Error).
+  void start(const ProgramState& state, RunView& view);
+  void cancel();
+  // Once search_ended has come: the controls come back and a failure of the search is
+  // thrown. When it found a set, every slider variable in `sliders` takes its value in
+  // that set, the free ones to four significant digits, and the result is true.
+  bool end_search(SliderValues& sliders);
+  // The comparison of the run of the fitted set in `state` over the periods of the search.
+  void show_statistics(const ProgramState& state);
+
+ signals:
+  // A search started (true) or ended (false): a new "CALCULATION" would change the inputs
+  // the running search fits.
+  void running_changed(bool running);
+  // The worker thread has ended; end_search collects its result.
+  void search_ended();
+
+ private:
+  struct Job;
+
+  void default_free_sliders(bool soil_melting);
+  std::vector<FreeParameter> free_sliders() const;
+  void enable_controls(bool enabled);
+  void show_progress();
+  void draw_preview();
+
+  TGraphform& graphform_;
+  bool ready_ = false;
+  QLineEdit* first_year_ = nullptr;
+  QLineEdit* last_year_ = nullptr;
+  QSpinBox* evaluations_ = nullptr;
+  std::array<QCheckBox*, kSliderCount> free_{};
+  int free_defaults_ = -1;  // the K1 the free sliders were last defaulted for
+  QPushButton* fit_button_ = nullptr;
+  QPushButton* fit_cancel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;
+  QLabel* statistics_ = nullptr;
+  QTimer* timer_ = nullptr;
+  std::optional<Periods> periods_;  // of the last search that found a set
+  // Last member: a running search is stopped and joined before anything it reports to.
+  std::unique_ptr<Job> job_;
+};
+
+}  // namespace ui
+}  // namespace lignara

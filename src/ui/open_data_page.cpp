@@ -1,0 +1,250 @@
+#include "ui/open_data_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <string>
+
+#include "io/chronology_formats.h"
+#include "ui/dialogs.h"
+#include "ui/main_layout.h"
+#include "ui/qt_convert.h"
+
+namespace lignara::ui {
+
+namespace {
+
+// A row's own filter, then every file.
+QString browse_filter(const InputRow& row) {
+  return to_qstring(row.filter) + QStringLiteral(";;All files (*)");
+}
+
+QString input_key(const InputRow& row) {
+  return QStringLiteral("inputs/") + to_qstring(row.key);
+}
+
+}  // namespace
+
+OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TabSheet1"));
+  QWidget* page = this;
+
+  // The inputs: one row each, caption, field and Browse button; a new input is one more
+  // row of ui::kInputRows.
+  auto* inputs = new QGridLayout;
+  inputs->setHorizontalSpacing(8);
+  inputs->setVerticalSpacing(10);
+  inputs->setColumnStretch(1, 1);
+  std::vector<QPushButton*> buttons(kInputRows.size(), nullptr);
+  int row = 0;
+  for (const InputRow& r : kInputRows) {
+    auto* label = new QLabel(to_qstring(r.caption), page);
+    label->setObjectName(to_qstring(r.label));
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(to_qstring(r.edit));
+    edit->setMinimumWidth(100);
+    label->setBuddy(edit);
+    inputs->addWidget(label, row, 0);
+    inputs->addWidget(edit, row, 1);
+    edits_.push_back(edit);
+    if (!r.button.empty()) {
+      auto* button = new QPushButton(QStringLiteral("Browse"), page);
+      button->setObjectName(to_qstring(r.button));
+      button->setFocusPolicy(Qt::StrongFocus);
+      inputs->addWidget(button, row, 2);
+      buttons[static_cast<std::size_t>(row)] = button;
+    }
+    ++row;
+  }
+  Edit1 = edits_[0];
+  Edit2 = edits_[1];
+  Edit5 = edits_[2];
+  Edit7 = edits_[3];
+  Edit8 = edits_[4];
+  EditFirstYear = edits_[5];
+  Button1 = buttons[0];
+  Button2 = buttons[1];
+  Button5 = buttons[2];
+
+  // The chronology series: offered from the file named in the chronology field.
+  auto* series_label = new QLabel(to_qstring(kSeriesCaption), page);
+  series_label->setObjectName(QStringLiteral("LabelSeries"));
+  ComboSeries = new QComboBox(page);
+  ComboSeries->setObjectName(QStringLiteral("ComboSeries"));
+  ComboSeries->setFocusPolicy(Qt::StrongFocus);
+  series_label->setBuddy(ComboSeries);
+  inputs->addWidget(series_label, row, 0);
+  inputs->addWidget(ComboSeries, row, 1);
+  connect(Edit5, &QLineEdit::textChanged, this, [this] { offer_series(QString()); });
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Soil Melting"), page);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox2 = new QCheckBox(QStringLiteral("Mean of total integral growth rates"), page);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  for (QCheckBox* box : {CheckBox1, CheckBox2}) box->setFocusPolicy(Qt::StrongFocus);
+
+  auto* left = new QVBoxLayout;
+  left->addLayout(inputs);
+  left->addSpacing(16);
+  left->addWidget(CheckBox1);
+  left->addWidget(CheckBox2);
+  left->addStretch(1);
+
+  // The commands, two by two, large enough to find at a glance.
+  auto* commands = new QGridLayout;
+  commands->setSpacing(12);
+  std::vector<QPushButton*> command_buttons;
+  for (std::size_t i = 0; i < kCommands.size(); ++i) {
+    auto* button = new QPushButton(to_qstring(kCommands[i].caption), page);
+    button->setObjectName(to_qstring(kCommands[i].name));
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumSize(120, 56);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    commands->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    command_buttons.push_back(button);
+  }
+  Button7 = command_buttons[0];
+  Button8 = command_buttons[1];
+  Button9 = command_buttons[2];
+  Button10 = command_buttons[3];
+
+  Memo1 = new QPlainTextEdit(page);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setTabChangesFocus(true);
+  // The terms are to be read, not edited.
+  Memo1->setReadOnly(true);
+  // The notice has its own line breaks.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont notice_font(QStringLiteral("Arial"));
+  notice_font.setStyleHint(QFont::SansSerif);
+  notice_font.setPixelSize(kNoticePixelSize);
+  Memo1->setFont(notice_font);
+  QPalette palette = Memo1->palette();
+  // The light blue-grey of an inactive window border.
+  palette.setColor(QPalette::Base, QColor(244, 247, 252));
+  palette.setColor(QPalette::Text, Qt::black);
+  Memo1->setPalette(palette);
+  Memo1->setPlainText(to_qstring(kNotice));
+  Memo1->document()->setDocumentMargin(1);
+
+  auto* right = new QVBoxLayout;
+  right->addLayout(commands);
+  right->addSpacing(16);
+  right->addWidget(Memo1, 1);
+
+  auto* columns = new QHBoxLayout(page);
+  columns->setContentsMargins(20, 16, 20, 16);
+  columns->setSpacing(28);
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+
+  // The keyboard walks the inputs row by row, the check boxes, the commands, the notice.
+  for (std::size_t i = 0; i < edits_.size(); ++i) {
+    tab_chain_.push_back(edits_[i]);
+    if (buttons[i] != nullptr) tab_chain_.push_back(buttons[i]);
+  }
+  tab_chain_.push_back(ComboSeries);
+  tab_chain_.push_back(CheckBox1);
+  tab_chain_.push_back(CheckBox2);
+  for (QPushButton* b : command_buttons) tab_chain_.push_back(b);
+  tab_chain_.push_back(Memo1);
+}
+
+std::unique_ptr<QSettings> OpenDataPage::settings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                     QStringLiteral("Lignara"), QStringLiteral("Lignara"));
+}
+
+RunInputs OpenDataPage::inputs() const {
+  RunInputs in;
+  in.FILENAME_1 = Edit1->text().toStdString();
+  in.PATH = Edit2->text().toStdString();
+  in.FILENAME_4 = Edit5->text().toStdString();
+  in.LATITUDE = Edit7->text().toStdString();
+  in.ENDYEAR_STR = Edit8->text().toStdString();
+  in.FIRSTYEAR_STR = EditFirstYear->text().toStdString();
+  in.SERIES = ComboSeries->currentText().toStdString();
+  return in;
+}
+
+bool OpenDataPage::all_fields_empty() const {
+  return Edit1->text().isEmpty() && Edit2->text().isEmpty() && Edit5->text().isEmpty() &&
+         Edit7->text().isEmpty() && Edit8->text().isEmpty();
+}
+
+void OpenDataPage::clear_fields() {
+  Edit1->clear();
+  Edit2->clear();
+  Edit5->clear();
+  Edit7->clear();
+  Edit8->clear();
+  EditFirstYear->clear();
+}
+
+void OpenDataPage::browse(std::size_t row, Dialogs& dialogs, QWidget* parent) {
+  QLineEdit* edit = edits_[row];
+  const std::unique_ptr<QSettings> s = settings();
+  const QString setting = QStringLiteral("browse/") + to_qstring(kInputRows[row].key);
+  QString folder;
+  if (!edit->text().isEmpty()) {
+    const QFileInfo current(edit->text());
+    if (current.absoluteDir().exists()) folder = current.absolutePath();
+  }
+  if (folder.isEmpty()) folder = s->value(setting).toString();
+  const QString name = dialogs.open_file_in(parent, folder, browse_filter(kInputRows[row]));
+  if (name.isEmpty()) return;
+  edit->setText(name);
+  s->setValue(setting, QFileInfo(name).absolutePath());
+}
+
+void OpenDataPage::remember_inputs() const {
+  const std::unique_ptr<QSettings> s = settings();
+  for (std::size_t i = 0; i < kInputRows.size(); ++i) {
+    s->setValue(input_key(kInputRows[i]), edits_[i]->text());
+  }
+  s->setValue(QStringLiteral("inputs/series"), ComboSeries->currentText());
+  s->setValue(QStringLiteral("inputs/soil_melting"), CheckBox1->isChecked());
+  s->setValue(QStringLiteral("inputs/mean_rates"), CheckBox2->isChecked());
+}
+
+void OpenDataPage::restore_inputs() {
+  const std::unique_ptr<QSettings> s = settings();
+  for (std::size_t i = 0; i < kInputRows.size(); ++i) {
+    edits_[i]->setText(s->value(input_key(kInputRows[i])).toString());
+  }
+  offer_series(s->value(QStringLiteral("inputs/series")).toString());
+  CheckBox1->setChecked(s->value(QStringLiteral("inputs/soil_melting"), false).toBool());
+  CheckBox2->setChecked(s->value(QStringLiteral("inputs/mean_rates"), false).toBool());
+}
+
+void OpenDataPage::offer_series(const QString& chosen) {
+  // The IDs of the chronologies in the named file; none for a file that holds one, or
+  // cannot be read (the run will say why).
+  std::vector<std::string> ids;
+  try {
+    ids = chronology_series_ids(std::filesystem::path(Edit5->text().toStdString()));
+  } catch (const std::exception&) {
+    ids.clear();
+  }
+  const QString keep = chosen.isEmpty() ? ComboSeries->currentText() : chosen;
+  ComboSeries->clear();
+  ComboSeries->addItem(QString());
+  for (const std::string& id : ids) ComboSeries->addItem(to_qstring(id));
+  const int at = ComboSeries->findText(keep);
+  ComboSeries->setCurrentIndex(at < 0 ? 0 : at);
+  ComboSeries->setEnabled(ids.size() > 1);
+}
+
+}  // namespace lignara::ui
