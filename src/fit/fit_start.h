@@ -25,18 +25,20 @@ struct FitInputs {
   RunInputs in;
   bool soil_melting = false;
   bool mean_rates = false;
-  SliderValues fixed;              // values given with --set, their flags set
+  // Values given with --set, or in the window every slider at the last run's value; their
+  // flags set.
+  SliderValues fixed;
   // How typed numbers (the latitude) separate their decimals: the window's separator in
   // force, a point on the command line.
   char decimal_separator = '.';
-  std::vector<std::string> free;   // --free texts; empty: every slider the run uses
-  std::string calibrate;           // --calibrate FIRST-LAST; empty: the first half
+  std::vector<std::string> free;  // --free texts; empty: every slider the run uses
+  std::string calibrate;          // --calibrate FIRST-LAST; empty: the first half
   Objective objective = Objective::r;
   std::int64_t evaluations = 10000;
   std::uint64_t seed = 1;
   int threads = 2;
-  std::filesystem::path out;       // the fitted parameter file
-  SetEvaluator evaluator;          // empty: the engine's evaluate
+  std::filesystem::path out;  // the fitted parameter file
+  SetEvaluator evaluator;     // empty: the engine's evaluate
 };
 
 struct FitStart {

@@ -30,10 +30,10 @@ struct Periods {
 };
 
 // The periods from --calibrate "FIRST-LAST" (calendar years), or by default the first
-// half of the processed years (`span` empty). Throws CalibrationSpanError naming the text for a
-// malformed span, one outside the processed years, with fewer than kMinCalibrationYears
-// processed years, one that leaves verification years on both sides, or one that leaves a
-// single verification year.
+// half of the processed years (`span` empty). Throws CalibrationSpanError naming the text
+// for a malformed span, one outside the processed years, with fewer than
+// kMinCalibrationYears processed years, one that leaves verification years on both sides,
+// or one that leaves a single verification year.
 Periods calibration_periods(const Site& site, const std::string& span);
 
 }  // namespace lignara
