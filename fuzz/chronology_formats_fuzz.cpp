@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "io/chronology_file.h"
 #include "io/chronology_formats.h"
 #include "io/text_reader.h"
 

@@ -4,25 +4,24 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <iostream>
 #include <optional>
-#include <thread>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "base/error.h"
+#include "cli/command_line.h"
 #include "cli/quiet_view.h"
 #include "cli/run_options.h"
 #include "io/general_format.h"
 #include "io/parameter_set.h"
 #include "run/growth.h"
+#include "run/program_state.h"
 #include "run/rerun.h"
 #include "run/run_completion.h"
 #include "run/sensitivity.h"
-#include "run/program_state.h"
 
 namespace {
 
@@ -44,39 +43,14 @@ void write_sensitivity(const lignara::RunInputs& in, const lignara::ProgramState
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{
-      "Runs one Lignara calculation: reads the parameter file, the daily climate files from the "
-      "first year's file to --end-year and the chronology, computes the growth model for every "
-      "year, writes the daily table and the run summary into the folder \"<parameter file> "
-      "result\" beside the parameter file, and prints the comparison with the chronology.",
-      "lignara-run"};
-  lignara::cli::RunOptions options;
-  const lignara::RunInputs& in = options.in;
-  lignara::cli::add_run_options(app, options);
-  std::string sensitivity;
-  app.add_option("--sensitivity", sensitivity,
-                 "Also write the sensitivity table to this CSV file: r, synchronicity and RMSE "
-                 "over all years as each slider parameter the run uses sweeps its slider's "
-                 "range, all others held (columns parameter,value,r,sync,rmse)");
-  bool csv = false;
-  app.add_flag("--csv", csv,
-               "Also write both tables as CSV beside the .dat files (header row, comma "
-               "separated, shortest exact numbers), for R and pandas");
-  app.footer(
-      "Example (the demo site):\n"
-      "  lignara-run --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
-      "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --set P1_TB=4\n"
-      "Exit codes: 0 after a complete run; 1 when the run stopped or a result file could not "
-      "be written, with the message on stderr; 2 for a usage error (an unknown option, a "
-      "missing or repeated one).");
-  lignara::cli::refuse_repeated_options(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // Help is a success; every other parse failure is a usage error, whatever code the
-    // parser gives it, so that scripts can tell a bad call from a run that stopped.
-    return app.exit(e) == 0 ? 0 : lignara::cli::kUsageError;
+  lignara::cli::RunCommand command;
+  if (const auto exit_code = lignara::cli::parse_run_command(argc, argv, command)) {
+    return *exit_code;
   }
+  const lignara::cli::RunOptions& options = command.options;
+  const lignara::RunInputs& in = options.in;
+  const std::string& sensitivity = command.sensitivity;
+  const bool csv = command.csv;
 
   lignara::ProgramState state;
   state.K1 = options.soil_melting ? 1 : 0;

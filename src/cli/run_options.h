@@ -9,10 +9,6 @@
 #include "io/parameter_set.h"
 #include "run/growth.h"
 
-namespace CLI {
-class App;
-}
-
 namespace lignara::cli {
 
 // Exit status of a call the parser refuses (an unknown option, a missing or repeated one).
@@ -27,14 +23,6 @@ struct RunOptions {
 
 // "P1_TB, P2_TB, ...": the slider names, for help texts and messages.
 std::string slider_names();
-
-// Adds --par, --climate, --first-year, --chronology, --series, --latitude, --end-year,
-// --soil-melting, --mean-rates and --set to `app`.
-void add_run_options(CLI::App& app, RunOptions& options);
-
-// Every option but the repeatable ones (--set, and those named in `repeatable`) may be
-// given once: a second value would silently replace the first.
-void refuse_repeated_options(CLI::App& app, const std::vector<std::string>& repeatable = {});
 
 // "P1_TB=5": the slider variable takes the value and its flag is set, as if the slider had
 // been moved there. Throws ConversionError for a malformed setting, an unknown name, a text

@@ -13,6 +13,7 @@
 #include "io/general_format.h"
 #include "io/output_file.h"
 #include "io/parameter_file.h"
+#include "model/parameters.h"
 #include "model/rara50.h"
 #include "run/evaluation.h"
 #include "run/run_completion.h"
@@ -113,7 +114,7 @@ void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& s
   st.GR_MIDDLE = evaluation.GR_MIDDLE();
   st.GRW = evaluation.GRW;
   st.GRT = evaluation.GRT;
-  if (st.NUM > 0) st.result.P_RES[23] = evaluation.years.back().SNOW_LAST;
+  if (st.NUM > 0) st.result.P_RES[kSnow0] = evaluation.years.back().SNOW_LAST;
 }
 
 }  // namespace

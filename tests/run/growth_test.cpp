@@ -6,7 +6,6 @@
 #include <functional>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,8 @@
 #include "io/parameter_set.h"
 #include "model/daylength.h"
 #include "model/rara50.h"
+#include "demo_site.h"
 #include "run/recording_view.h"
-#include "temp_folder.h"
-#include "test_paths.h"
 #include "test_util.h"
 
 namespace lignara {
@@ -30,17 +28,14 @@ using test::RecordingView;
 
 using test::count_lines;
 
-// The demo site copied into a fresh folder, so that runs may delete climate years and
-// write their result folders without touching the source tree.
-class GrowthTest : public ::testing::Test {
+// The demo site in a fresh folder, so that runs may delete climate years and write their
+// result folders without touching the source tree.
+class GrowthTest : public test::DemoSiteTest {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<test::TempFolder>();
-    dir_ = folder_->path();
-    fs::copy(fs::path(LIGNARA_EXAMPLES_DIR) / "demo", dir_, fs::copy_options::recursive);
-    fs::remove_all(dir_ / "demo result");
+    DemoSiteTest::SetUp();
     // The chronology as the file has it, to check the pairing independently.
-    std::ifstream crn(dir_ / "demo.crn");
+    std::ifstream crn(dir() / "demo.crn");
     int year = 0;
     double value = 0.0;
     std::string rest;
@@ -49,16 +44,7 @@ class GrowthTest : public ::testing::Test {
       std::getline(crn, rest);
     }
   }
-  void TearDown() override { folder_.reset(); }
 
-  RunInputs inputs(int end_year, std::string first = "demo1961.cli") const {
-    return {(dir_ / "demo.par").string(), (dir_ / "climate" / first).string(),
-            (dir_ / "demo.crn").string(), "56.0", std::to_string(end_year)};
-  }
-  fs::path result_dir() const { return dir_ / "demo result"; }
-
-  std::unique_ptr<test::TempFolder> folder_;
-  fs::path dir_;
   std::map<int, double> chronology_;
   ProgramState state_;
   RecordingView view_;
@@ -66,8 +52,8 @@ class GrowthTest : public ::testing::Test {
 
 TEST_F(GrowthTest, MissingYearsAreSkippedAndTheChronologyStaysPaired) {
   // 1983 has no climate file in the demo; remove the first year and one more as well.
-  fs::remove(dir_ / "climate" / "demo1961.cli");
-  fs::remove(dir_ / "climate" / "demo1970.cli");
+  fs::remove(dir() / "climate" / "demo1961.cli");
+  fs::remove(dir() / "climate" / "demo1970.cli");
   const RunResult r = GROWTH(inputs(1990), state_, view_);
   ASSERT_EQ(r.outcome, RunOutcome::completed);
   EXPECT_TRUE(r.daily_written);
@@ -106,8 +92,8 @@ TEST_F(GrowthTest, MissingYearsAreSkippedAndTheChronologyStaysPaired) {
 }
 
 TEST_F(GrowthTest, MissingLastYearsEndTheRunAtTheEndYear) {
-  fs::remove(dir_ / "climate" / "demo1964.cli");
-  fs::remove(dir_ / "climate" / "demo1965.cli");
+  fs::remove(dir() / "climate" / "demo1964.cli");
+  fs::remove(dir() / "climate" / "demo1965.cli");
   GROWTH(inputs(1965), state_, view_);
   EXPECT_EQ(state_.NUM, 3);
   EXPECT_EQ(state_.JJ1, 3);
@@ -125,7 +111,7 @@ TEST_F(GrowthTest, WaterAndSnowCarryOverFromYearToYear) {
 
   ParameterSet set;
   std::string filt;
-  read_parameter_file((dir_ / "demo.par").string(), set, filt);
+  read_parameter_file((dir() / "demo.par").string(), set, filt);
   set.K[1] = 1;
   ARRAY366 GRW, GRT;
   Rara50Input in;
@@ -137,7 +123,7 @@ TEST_F(GrowthTest, WaterAndSnowCarryOverFromYearToYear) {
   double total_prec = 0.0;
   for (int year = 1961; year <= 1964; ++year) {
     const ClimateYear c =
-        INPCLI(dir_ / "climate" / ("demo" + std::to_string(year) + ".cli"), set.P);
+        INPCLI(dir() / "climate" / ("demo" + std::to_string(year) + ".cli"), set.P);
     in.TEM = c.TEMP;
     in.PRE = c.PREC;
     in.NU = c.NU;
@@ -192,7 +178,7 @@ TEST_F(GrowthTest, MeanOfTheRunOrTheStoredMean) {
 TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   state_.result.P_RES[1] = 7.0;
   RunInputs in = inputs(1965);
-  in.FILENAME_1 = (dir_ / "nothing.par").string();
+  in.FILENAME_1 = (dir() / "nothing.par").string();
   const RunResult r = GROWTH(in, state_, view_);
   EXPECT_EQ(r.outcome, RunOutcome::parameter_file_unreadable);
   const auto boxes = view_.of_kind(Call::Kind::message_box);
@@ -208,12 +194,12 @@ TEST_F(GrowthTest, UnreadableParameterFileShowsItsMessageAndEndsTheRun) {
   // An empty name is a file that cannot be opened, and leaves no stray result folder in
   // the working directory.
   const fs::path cwd = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(dir());
   in.FILENAME_1.clear();
   const RunResult empty = GROWTH(in, state_, view_);
   fs::current_path(cwd);
   EXPECT_EQ(empty.outcome, RunOutcome::parameter_file_unreadable);
-  EXPECT_FALSE(fs::exists(dir_ / " result"));
+  EXPECT_FALSE(fs::exists(dir() / " result"));
 }
 
 // A summary that cannot be created does not stop the run, but the result says so: the
@@ -257,8 +243,8 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
   const fs::path summary = result_dir() / "demo 1961 - 1970.dat";
   const std::string daily_before = test::read_file(daily);
   const std::string summary_before = test::read_file(summary);
-  const std::string par = test::read_file(dir_ / "demo.par");
-  const std::string crn = test::read_file(dir_ / "demo.crn");
+  const std::string par = test::read_file(dir() / "demo.par");
+  const std::string crn = test::read_file(dir() / "demo.crn");
 
   struct Case {
     const char* name;
@@ -271,9 +257,9 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
       {"stored mean of 0 with mean rates",
        [&](ProgramState& st, RunInputs&) {
          st.MEAN_RATES = 1;
-         set_parameter_line(dir_ / "demo.par", 24, "  0.0000");
+         set_parameter_line(dir() / "demo.par", 24, "  0.0000");
        },
-       "The stored mean growth P[24] of the parameter file \"" + (dir_ / "demo.par").string() +
+       "The stored mean growth P[24] of the parameter file \"" + (dir() / "demo.par").string() +
            "\" is 0, so with mean rates the model index cannot be formed: give P[24] a value, or "
            "run without mean rates (MIDDLE)"},
       {"no growth season in any year",
@@ -285,7 +271,7 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
          std::string text = crn;
          const std::size_t at = text.find("  1963 ");
          text.replace(at, text.find('\r', at) - at, "  1963 3e10");
-         test::write_file(dir_ / "demo.crn", text);
+         test::write_file(dir() / "demo.crn", text);
        },
        "Floating point overflow: the chronology value 30000000000 of 1963 is too large to "
        "compare with indices around 1 (check the chronology's scale) (the index chart)"},
@@ -294,7 +280,7 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
          std::string text = crn;
          const std::size_t at = text.find("  1963 ");
          text.replace(at, text.find('\r', at) - at, "  1963 1e200");
-         test::write_file(dir_ / "demo.crn", text);
+         test::write_file(dir() / "demo.crn", text);
        },
        "Floating point overflow: the chronology value 1e+200 of 1963 is too large to "
        "standardise (DEVIATION)"},
@@ -313,8 +299,8 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
     for (const auto& entry : fs::directory_iterator(result_dir())) {
       EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     }
-    test::write_file(dir_ / "demo.par", par);
-    test::write_file(dir_ / "demo.crn", crn);
+    test::write_file(dir() / "demo.par", par);
+    test::write_file(dir() / "demo.crn", crn);
   }
 }
 
@@ -328,19 +314,19 @@ TEST_F(GrowthTest, ResultFolderOnlyForARunThatWritesNamedWithoutTheExtension) {
 
   for (const char* name : {"site", "site.param"}) {
     SCOPED_TRACE(name);
-    fs::copy_file(dir_ / "demo.par", dir_ / name);
+    fs::copy_file(dir() / "demo.par", dir() / name);
     RunInputs in = inputs(1965);
-    in.FILENAME_1 = (dir_ / name).string();
+    in.FILENAME_1 = (dir() / name).string();
     const RunResult r = GROWTH(in, state_, view_);
-    EXPECT_EQ(r.daily_file, dir_ / "site result" / "demo rate 1961 - 1965.dat");
+    EXPECT_EQ(r.daily_file, dir() / "site result" / "demo rate 1961 - 1965.dat");
     EXPECT_TRUE(fs::is_regular_file(r.summary_file));
-    fs::remove_all(dir_ / "site result");
+    fs::remove_all(dir() / "site result");
   }
 }
 
 TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {
-  fs::create_directories(dir_ / "empty");
-  fs::copy_file(dir_ / "climate" / "demo1961.cli", dir_ / "climate" / "demoXXXX.cli");
+  fs::create_directories(dir() / "empty");
+  fs::copy_file(dir() / "climate" / "demo1961.cli", dir() / "climate" / "demoXXXX.cli");
   struct Case {
     const char* name;
     RunInputs in;
@@ -349,7 +335,7 @@ TEST_F(GrowthTest, InputsThatCannotMakeARunAreRefusedBeforeAnyFileIsWritten) {
   RunInputs late = inputs(1960);
   RunInputs past_chronology = inputs(2061);  // the chronology ends in 2012
   RunInputs no_files = inputs(1965);
-  no_files.PATH = (dir_ / "empty" / "demo1961.cli").string();
+  no_files.PATH = (dir() / "empty" / "demo1961.cli").string();
   RunInputs no_year = inputs(1965, "demoXXXX.cli");
   RunInputs bad_latitude = inputs(1965);
   bad_latitude.LATITUDE = "56N";

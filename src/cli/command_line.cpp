@@ -1,0 +1,134 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace lignara::cli {
+
+namespace {
+
+// Adds --par, --climate, --first-year, --chronology, --series, --latitude, --end-year,
+// --soil-melting, --mean-rates and --set to `app`.
+void add_run_options(CLI::App& app, RunOptions& options) {
+  RunInputs& in = options.in;
+  app.add_option("--par", in.FILENAME_1, "Parameter file (.par)")->required();
+  app.add_option("--climate", in.PATH,
+                 "Climate file of the first year (e.g. site1960.cli), or one file holding every "
+                 "year: GHCN-Daily (.dly) or CSV")
+      ->required();
+  app.add_option("--first-year", in.FIRSTYEAR_STR,
+                 "First year of the run in a climate file holding many years (default: the "
+                 "first year the file covers)");
+  app.add_option("--chronology", in.FILENAME_4,
+                 "Chronology file: year and index columns, Tucson decadal (.crn) or CSV")
+      ->required();
+  app.add_option("--series", in.SERIES,
+                 "Chronology to use from a Tucson file holding several, by its site ID "
+                 "(default: the first)");
+  app.add_option("--latitude", in.LATITUDE, "Site latitude in decimal degrees, north positive")
+      ->required();
+  app.add_option("--end-year", in.ENDYEAR_STR, "Last year to compute")->required();
+  app.add_flag("--soil-melting", options.soil_melting, "Switch soil melting on (K[1] = 1)");
+  app.add_flag("--mean-rates", options.mean_rates,
+               "Normalise the yearly model growth with the stored mean P[24]");
+  app.add_option("--set", options.settings,
+                 "Use a slider value instead of the file value, e.g. --set P1_TB=5 "
+                 "(repeatable). Names: " +
+                     slider_names());
+}
+
+// Every option but the repeatable ones (--set, and those named in `repeatable`) may be
+// given once: a second value would silently replace the first.
+void refuse_repeated_options(CLI::App& app, const std::vector<std::string>& repeatable = {}) {
+  for (CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (name == "--set" ||
+        std::find(repeatable.begin(), repeatable.end(), name) != repeatable.end()) {
+      continue;
+    }
+    option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  }
+}
+
+// Help is a success; every other parse failure is a usage error, whatever code the parser
+// gives it, so that scripts can tell a bad call from a run that stopped.
+std::optional<int> parse(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kUsageError;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> parse_run_command(int argc, char** argv, RunCommand& command) {
+  CLI::App app{
+      "Runs one Lignara calculation: reads the parameter file, the daily climate files from the "
+      "first year's file to --end-year and the chronology, computes the growth model for every "
+      "year, writes the daily table and the run summary into the folder \"<parameter file> "
+      "result\" beside the parameter file, and prints the comparison with the chronology.",
+      "lignara-run"};
+  add_run_options(app, command.options);
+  app.add_option("--sensitivity", command.sensitivity,
+                 "Also write the sensitivity table to this CSV file: r, synchronicity and RMSE "
+                 "over all years as each slider parameter the run uses sweeps its slider's "
+                 "range, all others held (columns parameter,value,r,sync,rmse)");
+  app.add_flag("--csv", command.csv,
+               "Also write both tables as CSV beside the .dat files (header row, comma "
+               "separated, shortest exact numbers), for R and pandas");
+  app.footer(
+      "Example (the demo site):\n"
+      "  lignara-run --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
+      "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --set P1_TB=4\n"
+      "Exit codes: 0 after a complete run; 1 when the run stopped or a result file could not "
+      "be written, with the message on stderr; 2 for a usage error (an unknown option, a "
+      "missing or repeated one).");
+  refuse_repeated_options(app);
+  return parse(app, argc, argv);
+}
+
+std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command) {
+  CLI::App app{
+      "Fits the slider parameters of the Lignara growth model to a chronology: searches them "
+      "within their slider ranges (a global search, then a local polish) for the best "
+      "agreement over the calibration years, writes the fitted parameter file, runs it once "
+      "(writing the usual two tables beside it) and prints the comparison over the "
+      "calibration years, the verification years and all years.",
+      "lignara-fit"};
+  add_run_options(app, command.options);
+  app.add_option("--free", command.free,
+                 "Parameters to fit, NAME or NAME=LO:HI, comma-separated (repeatable). Default: "
+                 "every slider the run uses (P7_TB, P8_TB, P9_TB and P31_TB only with "
+                 "--soil-melting), except those given with --set");
+  app.add_option("--calibrate", command.calibrate,
+                 "Calibration years FIRST-LAST; the other processed years verify. Default: the "
+                 "first half of the processed years");
+  const std::map<std::string, Objective> objectives{{"r", Objective::r}, {"rmse", Objective::rmse}};
+  app.add_option("--objective", command.objective,
+                 "r: maximise the correlation (default); rmse: minimise the RMSE of the series "
+                 "standardised over the calibration years")
+      ->transform(CLI::CheckedTransformer(objectives, CLI::ignore_case));
+  app.add_option("--evaluations", command.evaluations,
+                 "Evaluations of the model in all (default 10000)")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
+  app.add_option("--seed", command.seed, "Seed of the random search (default 1)");
+  app.add_option("--threads", command.threads, "Threads searching at once (default 2)")
+      ->check(CLI::Range(1, 64));
+  app.add_flag("--json", command.json, "Print one JSON object instead of the table");
+  app.add_option("--out", command.out, "The fitted parameter file to write (.par)")->required();
+  app.footer(
+      "Example (the demo site):\n"
+      "  lignara-fit --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
+      "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --out fitted.par\n"
+      "Exit codes: 0 after a complete fit; 1 when the inputs were refused, the fit or its run "
+      "stopped or a file could not be written, with the message on stderr; 2 for a usage error "
+      "(an unknown option, a missing or repeated one, a value of the wrong kind).");
+  refuse_repeated_options(app, {"--free"});
+  return parse(app, argc, argv);
+}
+
+}  // namespace lignara::cli

@@ -1,0 +1,42 @@
+#pragma once
+// The command lines of lignara-run and lignara-fit: their options, help texts and checks.
+// CLI11 is a large header-only library, so only command_line.cpp compiles it; the tools'
+// main files see plain structs.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/run_options.h"
+#include "fit/optimiser.h"
+
+namespace lignara::cli {
+
+struct RunCommand {
+  RunOptions options;
+  std::string sensitivity;  // --sensitivity FILE; empty: no sweep
+  bool csv = false;         // --csv
+};
+
+struct FitCommand {
+  RunOptions options;
+  std::vector<std::string> free;  // --free texts, in the order given
+  std::string calibrate;          // --calibrate FIRST-LAST
+  Objective objective = Objective::r;
+  std::int64_t evaluations = 10000;
+  std::uint64_t seed = 1;
+  int threads = 2;
+  bool json = false;
+  std::string out;
+};
+
+// Reads lignara-run's command line into `command`. Returns the exit status when the tool
+// has nothing more to do: 0 after the help was printed, kUsageError after a refused call
+// (the parser's message printed); nothing when the run goes on.
+std::optional<int> parse_run_command(int argc, char** argv, RunCommand& command);
+
+// The same for lignara-fit.
+std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command);
+
+}  // namespace lignara::cli
