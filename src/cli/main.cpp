@@ -20,7 +20,7 @@
 #include "run/growth.h"
 #include "run/program_state.h"
 #include "run/rerun.h"
-#include "run/run_completion.h"
+#include "run/run_files.h"
 #include "run/sensitivity.h"
 
 namespace {
@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
   lignara::ProgramState state;
   state.K1 = options.soil_melting ? 1 : 0;
   state.MEAN_RATES = options.mean_rates ? 1 : 0;
+  state.writes.csv = csv;
+  if (!sensitivity.empty()) state.writes.others.emplace_back("--sensitivity", sensitivity);
   lignara::QuietView view(std::cerr);
   try {
     for (const auto& s : options.settings) lignara::cli::apply_setting(s, state.sliders);
@@ -93,11 +95,11 @@ int main(int argc, char** argv) {
       write_sensitivity(in, state, sensitivity);
       std::cout << fmt::format("Sensitivity:    {}\n", sensitivity);
     }
-    if (csv) {
-      const lignara::CsvTables tables =
-          lignara::write_csv_tables(state, result.daily_file, result.summary_file);
-      std::cout << fmt::format("Daily CSV:      {}\n", tables.daily_file.string())
-                << fmt::format("Summary CSV:    {}\n", tables.summary_file.string());
+    if (result.csv_written) {
+      std::cout << fmt::format("Daily CSV:      {}\n",
+                               lignara::csv_table(result.daily_file).string())
+                << fmt::format("Summary CSV:    {}\n",
+                               lignara::csv_table(result.summary_file).string());
     }
     return 0;
   } catch (const std::exception& e) {

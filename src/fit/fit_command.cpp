@@ -11,12 +11,15 @@
 #include "fit/verification.h"
 #include "io/climate_file.h"
 #include "io/general_format.h"
+#include "io/output_file.h"
+#include "io/output_guard.h"
 #include "io/parameter_file.h"
 #include "model/parameters.h"
 #include "model/rara50.h"
 #include "run/program_state.h"
 #include "run/growth.h"
 #include "run/rerun.h"
+#include "run/run_files.h"
 
 namespace lignara {
 
@@ -24,14 +27,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void refuse_overwriting_input(const FitInputs& f) {
+// --out may replace neither a file the fit reads nor a table of a run of the input. (The
+// fitted file's own tables go to a folder named after it, which never holds it.)
+void refuse_overwriting_input(const FitInputs& f, const Site& site) {
+  refuse_output_clash("--out", f.out, files_of_run(site));
+}
+
+// The folder of the fitted file is made as a run makes its result folder.
+void make_folder_of(const fs::path& out) {
+  if (!out.has_parent_path()) return;
   std::error_code ec;
-  const bool same = fs::exists(f.out, ec) && fs::exists(f.in.FILENAME_1, ec) &&
-                    fs::equivalent(f.out, f.in.FILENAME_1, ec);
-  if (same || f.out.lexically_normal() == fs::path(f.in.FILENAME_1).lexically_normal()) {
-    throw ConversionError(fmt::format(
-        "--out \"{}\" names the input parameter file; write the fitted set to another file",
-        f.out.string()));
+  fs::create_directories(out.parent_path(), ec);
+  if (ec) {
+    throw FileError(fmt::format("Cannot create the folder \"{}\" for --out: {}",
+                                out.parent_path().string(), ec.message()));
   }
 }
 
@@ -112,7 +121,6 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   report.objective = f.objective;
   report.out = f.out;
 
-  refuse_overwriting_input(f);
   std::vector<FreeParameter> free = f.free.empty()
                                         ? default_free_parameters(f.soil_melting, f.fixed)
                                         : parse_free_parameters(f.free, f.fixed);
@@ -122,6 +130,7 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
     return report;
   }
   const Site& site = start->site;
+  refuse_overwriting_input(f, site);
   const Periods& periods = start->periods;
   const ParameterSpace space(start->set, std::move(free));
   const OptimiserResult best = optimise(site, space, start->options, progress);
@@ -129,19 +138,19 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
 
   // The fitted file: the best set with the labels and line 3 of the input file. Snow and
   // soil moisture are the starting values the fit used, not what a run leaves at its end,
-  // so that the file runs as it was fitted.
-  // The folder of the fitted file is made as a run makes its result folder; one that
-  // cannot be made shows up when the file is written.
-  if (f.out.has_parent_path()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(f.out.parent_path(), ignored);
-  }
-  write_parameter_file(f.out, make_result_set(best.set), site.FILT,
-                       read_carried_labels(f.in.FILENAME_1));
+  // so that the file runs as it was fitted. It is written complete under a temporary
+  // name; the run of it reads it from there and puts it in place together with its
+  // tables, so that on any failure the previous fitted file and tables stay.
+  make_folder_of(f.out);
+  PendingFile fitted_file(f.out);
+  fitted_file.write(format_parameter_file(make_result_set(best.set), site.FILT,
+                                          read_carried_labels(f.in.FILENAME_1)));
+  fitted_file.close();
 
   ProgramState state;
   state.K1 = f.soil_melting ? 1 : 0;
   state.MEAN_RATES = f.mean_rates ? 1 : 0;
+  state.writes.parameter_file = &fitted_file;
   // The fitted file in place of the parameter file, every other input as given.
   RunInputs fitted = f.in;
   fitted.FILENAME_1 = f.out.string();

@@ -54,9 +54,11 @@ struct FitReport {
 
 // Runs the whole fit. Inputs are refused with the messages of a run (lignara::Error and
 // its kinds); a parameter file that cannot be read is shown on `view` as a run shows it and
-// gives RunOutcome::parameter_file_unreadable. Also refused, with ConversionError: --out
-// naming the input parameter file, and what parse_free_parameters and calibration_periods
-// refuse; with Error: bounds that leave a response no order.
+// gives RunOutcome::parameter_file_unreadable. Also refused: with FileError, --out naming
+// a folder, a file the fit reads or a table of a run (refuse_output_clash); with
+// ConversionError, what parse_free_parameters and calibration_periods refuse; with Error,
+// bounds that leave a response no order. The fitted file replaces --out only together
+// with the tables of its run: on any failure both stay as they were.
 FitReport run_fit(const FitInputs& inputs, RunView& view, FitProgress* progress = nullptr);
 
 // The comparison of `series` (the model index) with `chronology` over `years`, with RE and

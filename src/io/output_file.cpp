@@ -1,8 +1,17 @@
 #include "io/output_file.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -10,17 +19,90 @@
 
 namespace lignara {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp-lignara";
 
 std::string system_reason() {
   return std::strerror(errno);
 }
 
+// The machine's name as it may stand in a file name: letters and digits only.
+const std::string& host_tag() {
+  static const std::string tag = [] {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return std::string("host");
+    std::string t;
+    for (const char* c = name; *c != '\0'; ++c) {
+      const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                         (*c >= '0' && *c <= '9');
+      t += plain ? *c : '_';
+    }
+    return t.empty() ? std::string("host") : t;
+  }();
+  return tag;
+}
+
+std::atomic<unsigned long> temporary_count{0};
+
+fs::path temporary_name(const fs::path& target) {
+  fs::path temp = target;
+  temp += fmt::format(".{}-{}-{}{}", ::getpid(), temporary_count.fetch_add(1), host_tag(),
+                      kTemporarySuffix);
+  return temp;
+}
+
+// Who wrote a temporary file: the process number and machine in its name.
+struct Writer {
+  long pid = 0;
+  std::string host;
+};
+
+// "<target>.<pid>-<n>-<host>.tmp-lignara": the target's name, or empty for a name that is
+// not of this form (a temporary file of an older version: its writer is unknown).
+std::optional<std::pair<std::string, Writer>> parse_temporary(const std::string& name) {
+  if (name.size() <= kTemporarySuffix.size() || !name.ends_with(kTemporarySuffix)) {
+    return std::nullopt;
+  }
+  const std::string stem = name.substr(0, name.size() - kTemporarySuffix.size());
+  const std::size_t dot = stem.rfind('.');
+  if (dot == std::string::npos) return std::pair{stem, Writer{}};
+  const std::string tag = stem.substr(dot + 1);
+  const std::size_t dash1 = tag.find('-');
+  const std::size_t dash2 = dash1 == std::string::npos ? dash1 : tag.find('-', dash1 + 1);
+  Writer w;
+  if (dash2 == std::string::npos ||
+      std::from_chars(tag.data(), tag.data() + dash1, w.pid).ptr != tag.data() + dash1) {
+    return std::pair{stem, Writer{}};
+  }
+  w.host = tag.substr(dash2 + 1);
+  return std::pair{stem.substr(0, dot), w};
+}
+
+bool still_writing(const Writer& w, bool all_hosts) {
+  if (w.pid <= 0) return false;  // unknown writer: only an older version wrote such names
+  if (w.host != host_tag()) return !all_hosts;
+  if (w.pid == static_cast<long>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(w.pid), 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const std::filesystem::path& path, const std::filesystem::path& shown)
+void count_file_step() {
+  static const long limit = [] {
+    const char* text = std::getenv("LIGNARA_FAIL_AFTER_WRITES");
+    return text == nullptr ? 0L : std::strtol(text, nullptr, 10);
+  }();
+  if (limit <= 0) return;
+  static std::atomic<long> steps{0};
+  if (steps.fetch_add(1) + 1 >= limit) ::kill(::getpid(), SIGKILL);
+}
+
+OutputFile::OutputFile(const fs::path& path, const fs::path& shown, bool exclusive)
     : path_(shown.empty() ? path : shown) {
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = std::fopen(path.c_str(), exclusive ? "wbx" : "wb");
   if (file_ == nullptr) {
     throw FileError(
         fmt::format("Cannot create the file \"{}\": {}", path_.string(), system_reason()));
@@ -34,6 +116,7 @@ OutputFile::~OutputFile() {
 void OutputFile::write(std::string_view data) {
   if (file_ == nullptr) throw FileError(fmt::format("The file \"{}\" is closed", path_.string()));
   if (data.empty()) return;
+  count_file_step();
   if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
     throw FileError(
         fmt::format("Cannot write to the file \"{}\": {}", path_.string(), system_reason()));
@@ -52,18 +135,8 @@ void OutputFile::close() {
   }
 }
 
-namespace {
-
-std::filesystem::path temporary_name(const std::filesystem::path& target) {
-  std::filesystem::path temp = target;
-  temp += ".tmp-lignara";
-  return temp;
-}
-
-}  // namespace
-
-PendingFile::PendingFile(std::filesystem::path target)
-    : target_(std::move(target)), temp_(temporary_name(target_)), out_(temp_, target_) {}
+PendingFile::PendingFile(fs::path target)
+    : target_(std::move(target)), temp_(temporary_name(target_)), out_(temp_, target_, true) {}
 
 PendingFile::~PendingFile() {
   if (committed_) return;
@@ -73,13 +146,13 @@ PendingFile::~PendingFile() {
     // The file goes anyway.
   }
   std::error_code ignored;
-  std::filesystem::remove(temp_, ignored);
+  fs::remove(temp_, ignored);
 }
 
-void PendingFile::commit() {
-  out_.close();
+void PendingFile::rename_into_place() {
+  count_file_step();
   std::error_code ec;
-  std::filesystem::rename(temp_, target_, ec);
+  fs::rename(temp_, target_, ec);
   if (ec) {
     throw FileError(
         fmt::format("Cannot write the file \"{}\": {}", target_.string(), ec.message()));
@@ -87,10 +160,34 @@ void PendingFile::commit() {
   committed_ = true;
 }
 
-void write_file_atomically(const std::filesystem::path& path, std::string_view content) {
+void PendingFile::commit() {
+  out_.close();
+  rename_into_place();
+}
+
+void write_file_atomically(const fs::path& path, std::string_view content) {
+  // What a killed writer of this file left on this machine goes first.
+  remove_leftover_temporaries(path.has_parent_path() ? path.parent_path() : fs::path("."),
+                              path.filename().string(), false);
   PendingFile file(path);
   file.write(content);
   file.commit();
+}
+
+bool is_temporary_name(const fs::path& name) {
+  return parse_temporary(name.filename().string()).has_value();
+}
+
+void remove_leftover_temporaries(const fs::path& folder, std::string_view prefix,
+                                 bool all_hosts) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto parsed = parse_temporary(it->path().filename().string());
+    if (!parsed || !parsed->first.starts_with(prefix)) continue;
+    if (still_writing(parsed->second, all_hosts)) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+  }
 }
 
 }  // namespace lignara

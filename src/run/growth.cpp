@@ -11,12 +11,16 @@
 #include "io/climate_file.h"
 #include "io/daily_file.h"
 #include "io/general_format.h"
+#include "io/file_set.h"
+#include "io/folder_lock.h"
 #include "io/output_file.h"
+#include "io/output_guard.h"
 #include "io/parameter_file.h"
 #include "model/parameters.h"
 #include "model/rara50.h"
 #include "run/evaluation.h"
 #include "run/run_completion.h"
+#include "run/run_files.h"
 #include "run/site.h"
 
 namespace lignara {
@@ -73,7 +77,10 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   files.LAT = parse_latitude(in.LATITUDE, st.decimal_separator);
 
   try {
-    read_parameter_file(in.FILENAME_1, set, st.FILT);
+    // A fitted file not yet in place is read under its temporary name.
+    const PendingFile* fitted = st.writes.parameter_file;
+    read_parameter_file(fitted != nullptr ? fitted->temporary().string() : in.FILENAME_1, set,
+                        st.FILT);
   } catch (const ParameterFileError& e) {
     view.message_box(e.what(), kParameterFileErrorTitle);
     return std::nullopt;
@@ -127,22 +134,44 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   const std::optional<Site> site = prepare_run(in, st, set, view);
   if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};
 
+  // No file the command writes besides the tables may replace one the run reads or writes.
+  st.run_files = files_of_run(*site);
+  for (const auto& [option, path] : st.writes.others) {
+    refuse_output_clash(option, path, st.run_files);
+  }
+
   // Run the years, keeping every day for the daily table.
   Evaluation& evaluation = st.evaluation;
   evaluate(*site, set, evaluation, Detail::daily);
   keep_series(*site, evaluation, st);
 
-  // Complete the run. The tables are written beside their places and replace the previous
-  // run's only once everything has succeeded: a run that stops leaves them as they were.
-  std::error_code ignored;  // a folder that cannot be made shows up when a file is written
-  fs::create_directories(fs::path(result_folder(in.FILENAME_1)), ignored);
-  PendingFile daily(site->daily_file);
+  // Complete the run. The tables are written under temporary names and replace the
+  // previous run's together, only once everything has succeeded: a run that stops leaves
+  // them as they were. One run at a time writes a result folder.
+  const fs::path folder = result_folder(in.FILENAME_1);
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made) {
+    throw FileError(fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
+                                made.message()));
+  }
+  const FolderLock lock(folder);
+  if (const PendingFile* fitted = st.writes.parameter_file) {
+    // Every writer of a fitted file holds this lock: a temporary file of it that is not
+    // this process's own is the leftover of a killed fit.
+    const fs::path target = fitted->target();
+    remove_leftover_temporaries(target.has_parent_path() ? target.parent_path() : fs::path("."),
+                                target.filename().string(), true);
+  }
+  FileSet tables(folder);
+  PendingFile& daily = tables.add(site->daily_file);
   write_daily_table(daily, evaluation.days);
 
-  RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false,
+  RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false, false,
                    site->chronology};
-  result.summary_written = complete_run(*site, set, evaluation, st, view, daily);
+  result.summary_written = complete_run(*site, set, evaluation, st, view, tables);
   result.daily_written = true;
+  result.csv_written = st.writes.csv;
   return result;
 }
 

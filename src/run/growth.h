@@ -32,6 +32,8 @@ struct RunResult {
   // run: the charts and the comparison still follow.
   bool daily_written = false;
   bool summary_written = false;
+  // Whether their CSV twins (run/run_files.h csv_table) were written with them.
+  bool csv_written = false;
   // The chronology the run compared with, and the file's others (a Tucson file holding
   // standard, residual and arstan chronologies), for a note to the user.
   ChronologyChoice chronology = {};

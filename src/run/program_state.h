@@ -4,9 +4,13 @@
 // Every value starts at 0, false or empty, as at program start.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/array1.h"
+#include "io/output_file.h"
+#include "io/output_guard.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
 #include "run/run_inputs.h"
@@ -20,6 +24,21 @@ struct ProgramState {
   // The two check boxes as they stood at the last "CALCULATION".
   std::int32_t K1 = 0;          // soil melting switch, always replaces K[1]
   std::int32_t MEAN_RATES = 0;  // 1: normalise with the stored mean P[24]
+
+  // What a run writes besides its two tables, set by the front end that starts it.
+  struct Writes {
+    // The two tables also as CSV. Without, the CSV tables of the same names go, so that
+    // the folder never holds tables of two different runs side by side.
+    bool csv = false;
+    // Files the command writes itself (lignara-run --sensitivity), each with the option
+    // that names it: the run refuses to start when one names a file of the run.
+    std::vector<std::pair<std::string, std::filesystem::path>> others;
+    // lignara-fit's fitted parameter file, complete under its temporary name: the run
+    // reads its parameters from there and puts it in place together with the tables.
+    PendingFile* parameter_file = nullptr;
+  } writes;
+  // Every file the last prepared run reads or writes, which no output may replace.
+  std::vector<GuardedFile> run_files;
 
   SliderValues sliders;
   ResultSet result;

@@ -13,6 +13,7 @@
 #include "io/run_summary.h"
 #include "model/parameters.h"
 #include "io/result_csv.h"
+#include "run/run_files.h"
 #include "run/statistics.h"
 
 namespace lignara {
@@ -206,50 +207,45 @@ void compare_and_publish(ProgramState& state, RunView& view) {
 }
 
 bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
-                  ProgramState& state, RunView& view, PendingFile& daily) {
+                  ProgramState& state, RunView& view, FileSet& tables) {
   const std::int32_t JJ1 = state.JJ1;
   form_model_index(site, run_set, evaluation, state);
   standardise(state.ANOTHER_GR_MIDDLE, JJ1, state.GR_NORM, state, "the model index");
   standardise(state.GR_INI, JJ1, state.INI_NORM, state, "the chronology value");
 
-  // A summary that cannot be created is skipped; the run goes on.
-  std::optional<PendingFile> summary;
+  // A summary that cannot be created because a folder stands at its name is skipped; the
+  // run goes on. Any other failure to write stops the run with nothing replaced.
+  const SummarySeries series{state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI,
+                             state.GR_NORM, state.INI_NORM};
+  const YearResults years = season_results(evaluation);
+  PendingFile* summary = nullptr;
   try {
-    summary.emplace(site.summary_file);
-    summary->write(format_run_summary_header(site.BEGYEAR, site.ENDYEAR));
-    summary->write(format_run_summary_rows(
-        JJ1,
-        {state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI, state.GR_NORM, state.INI_NORM},
-        season_results(evaluation)));
+    summary = &tables.add(site.summary_file);
   } catch (const FileError&) {
-    summary.reset();
+    summary = nullptr;
   }
+  if (summary != nullptr) {
+    summary->write(format_run_summary_header(site.BEGYEAR, site.ENDYEAR));
+    summary->write(format_run_summary_rows(JJ1, series, years));
+  }
+  const std::filesystem::path daily_csv = csv_table(site.daily_file);
+  const std::filesystem::path summary_csv = csv_table(site.summary_file);
+  if (state.writes.csv) {
+    tables.add(daily_csv).write(format_daily_csv(evaluation.days));
+    tables.add(summary_csv).write(format_summary_csv(JJ1, series, years));
+  } else {
+    // CSV tables of an earlier run would no longer match the new .dat tables.
+    tables.remove(daily_csv);
+    tables.remove(summary_csv);
+  }
+  if (state.writes.parameter_file != nullptr) tables.adopt(*state.writes.parameter_file);
 
   show_run_charts(state, view);
   compare_and_publish(state, view);
   record_previous_values(run_set, state.sliders);
 
-  daily.commit();
-  if (!summary) return false;
-  try {
-    summary->commit();
-  } catch (const FileError&) {
-    return false;
-  }
-  return true;
-}
-
-CsvTables write_csv_tables(const ProgramState& state, const std::filesystem::path& daily_file,
-                           const std::filesystem::path& summary_file) {
-  CsvTables tables;
-  tables.daily_file = std::filesystem::path(daily_file).replace_extension(".csv");
-  tables.summary_file = std::filesystem::path(summary_file).replace_extension(".csv");
-  write_daily_csv(tables.daily_file, state.evaluation.days);
-  write_summary_csv(tables.summary_file, state.JJ1,
-                    {state.YEARS_ARRAY, state.ANOTHER_GR_MIDDLE, state.GR_INI, state.GR_NORM,
-                     state.INI_NORM},
-                    season_results(state.evaluation));
-  return tables;
+  tables.commit();
+  return summary != nullptr;
 }
 
 }  // namespace lignara

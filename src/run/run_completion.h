@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "io/output_file.h"
+#include "io/file_set.h"
 #include "io/run_summary.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
@@ -15,13 +15,15 @@
 namespace lignara {
 
 // Runs to its end or stops at the first failure; what was done before it stays done, but
-// no result file is replaced: `daily` (the daily table, written) and the run summary are
-// committed together at the very end. `run_set` is the set the run evaluated with; the
+// no result file is replaced: the daily table (written, in `tables`), the run summary and
+// the CSV tables (state.writes.csv; without, those of the same names are removed) and a
+// fitted parameter file (state.writes.parameter_file) replace the old ones together at
+// the very end. `run_set` is the set the run evaluated with; the
 // yearly series are already in `state` (NUM, YEARS_ARRAY, GR_MIDDLE, GR_INI, GRW, GRT).
 // Returns whether the summary file was written: one that cannot be created is skipped, and
 // the charts and the comparison still follow.
 bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluation& evaluation,
-                  ProgramState& state, RunView& view, PendingFile& daily);
+                  ProgramState& state, RunView& view, FileSet& tables);
 
 // With mean rates (MEAN_RATES = 1) the model index divides by the stored mean P[24]: a
 // stored mean of 0 is an ArithmeticError naming the parameter file.
@@ -42,16 +44,6 @@ void show_run_charts(const ProgramState& state, RunView& view);
 
 // The season results of the evaluated years, at the positions the run summary prints them.
 YearResults season_results(const Evaluation& evaluation);
-
-// The two tables of the state's last completed run as CSV beside the .dat files it wrote
-// (`daily_file`, `summary_file`), same names with ".csv". Throws FileError naming a file
-// that cannot be written.
-struct CsvTables {
-  std::filesystem::path daily_file;
-  std::filesystem::path summary_file;
-};
-CsvTables write_csv_tables(const ProgramState& state, const std::filesystem::path& daily_file,
-                           const std::filesystem::path& summary_file);
 
 // Compares the state's model index with its chronology over all the run's years, stores
 // the result and colours the labels against the comparison before.

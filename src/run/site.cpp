@@ -51,7 +51,9 @@ bool read_yearly_texts(Site& site, const ClimateNames& names) {
   bool any_climate = false;
   site.climate_texts.reserve(static_cast<std::size_t>(site.ENDYEAR - site.BEGYEAR + 1));
   for (std::int32_t year = site.BEGYEAR; year <= site.ENDYEAR; ++year) {
-    // A year whose file cannot be opened is a missing year.
+    // A year whose file cannot be opened is a missing year. Its name belongs to the site
+    // all the same: a file written under it would be read by the next run.
+    site.climate_files.emplace_back(names.file(year));
     try {
       site.climate_texts.emplace_back(read_file(names.file(year)));
       any_climate = true;
@@ -108,6 +110,7 @@ Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT) 
   if (site.climate_in_one_file) {
     TextReader reader(*climate_text, files.PATH);
     series = read_climate_series(reader);
+    site.climate_files.emplace_back(files.PATH);
     climate_text.reset();
     names.AREANAME = fs::path(files.PATH).stem().string();
     site.BEGYEAR = files.FIRSTYEAR.value_or(series->years.front().year);

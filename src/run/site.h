@@ -71,6 +71,8 @@ struct Site {
   ChronologyChoice chronology;
   // Whether the climate came from one file holding every year.
   bool climate_in_one_file = false;
+  // The climate files the site was read from.
+  std::vector<std::filesystem::path> climate_files;
 
   // Where a run of this site writes its tables.
   std::filesystem::path daily_file;    // <folder>/<site> rate BEGYEAR - ENDYEAR.dat

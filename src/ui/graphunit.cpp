@@ -477,7 +477,9 @@ void TGraphform::save_chart_clicked() {
       QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"),
       QStringLiteral("png"));
   if (chosen.isEmpty()) return;
-  save_chart(page, std::filesystem::path(chosen.toStdU16String()), export_size(page));
+  const std::filesystem::path file(chosen.toStdU16String());
+  if (run_files_ != nullptr) refuse_output_clash("The chart file", file, *run_files_);
+  save_chart(page, file, export_size(page));
 }
 
 void TGraphform::save_data_clicked() {
@@ -487,7 +489,9 @@ void TGraphform::save_data_clicked() {
                                              QStringLiteral("CSV file (*.csv)"),
                                              QStringLiteral("csv"));
   if (chosen.isEmpty()) return;
-  save_data(page, std::filesystem::path(chosen.toStdU16String()));
+  const std::filesystem::path file(chosen.toStdU16String());
+  if (run_files_ != nullptr) refuse_output_clash("The chart data file", file, *run_files_);
+  save_data(page, file);
 }
 
 }  // namespace lignara

@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "io/output_guard.h"
 #include "ui/qt_canvas.h"
 #include "ui/run_charts.h"
 #include "view/canvas.h"
@@ -58,6 +60,8 @@ class TGraphform final : public QWidget {
   void show_window();
   void set_companion(QWidget* companion) { companion_ = companion; }
   void set_dialogs(ui::Dialogs* dialogs) { dialogs_ = dialogs; }
+  // The files of the last run, which no export may replace.
+  void set_run_files(const std::vector<GuardedFile>* files) { run_files_ = files; }
 
   // The bitmaps the two charts of a run are shown from.
   QImageCanvas& Image1();
@@ -149,6 +153,7 @@ class TGraphform final : public QWidget {
   QSpinBox* export_height_ = nullptr;
   QWidget* companion_ = nullptr;
   ui::Dialogs* dialogs_ = nullptr;
+  const std::vector<GuardedFile>* run_files_ = nullptr;
   bool placed_ = false;
   bool has_run_ = false;
   IndexSeries index_;

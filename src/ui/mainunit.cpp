@@ -21,12 +21,14 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "io/output_guard.h"
 #include "io/parameter_file.h"
 #include "run/rerun.h"
 #include "run/run_completion.h"
@@ -102,6 +104,7 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
   state_.decimal_separator = system_decimal_separator();
   graphform_.set_companion(this);
   graphform_.set_dialogs(&dialogs_);
+  graphform_.set_run_files(&state_.run_files);
 
   setObjectName(QStringLiteral("Mainform"));
   setWindowTitle(to_qstring(ui::kMainCaption));
@@ -437,7 +440,13 @@ bool TMainform::save_result() {
     const QString named = open_data_->Edit1->text();
     const CarriedLabels labels =
         named.isEmpty() ? *completed_->labels : read_carried_labels(named.toStdString());
-    write_parameter_file(std::filesystem::path(target.toStdU16String()), completed_->result,
+    const std::filesystem::path file(target.toStdU16String());
+    // Saving over the parameter file is what the command is for; every other file of the
+    // run stays.
+    if (!state_.run_files.empty()) {
+      refuse_output_clash("The parameter file", file, std::span(state_.run_files).subspan(1));
+    }
+    write_parameter_file(file, completed_->result,
                          completed_->FILT, labels);
   } catch (const Error& e) {
     throw FileError(fmt::format("The parameters were not saved in \"{}\".\n{}",

@@ -201,8 +201,6 @@ TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"output is the input", [](FitInputs& f) { f.out = f.in.FILENAME_1; },
-       "names the input parameter file; write the fitted set to another file"},
       {"unknown name", [](FitInputs& f) { f.free = {"P1_TB,P6_TB"}; },
        "--free \"P6_TB\": unknown name \"P6_TB\"; the names are"},
       {"bound outside the slider", [](FitInputs& f) { f.free = {"P22_TB=30:90"}; },
@@ -226,17 +224,51 @@ TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
                                         testing::HasSubstr(c.message));
     EXPECT_FALSE(fs::exists(folder / "fitted.par"));
   }
-  // The input stays as it was when --out names it through another path.
+}
+
+// --out replaces neither an input nor a table of the input's run, and a
+// fit whose run fails leaves the previous fitted file and its tables as they were.
+TEST(Fit, OutReplacesOnlyItsOwnFileTogetherWithItsTables) {
+  test::TempFolder folder;
   FitInputs f = demo_inputs(folder);
-  f.out = folder / "." / "demo.par";
-  const std::string before = test::read_file(f.in.FILENAME_1);
+  f.evaluations = 10;
+  f.free = {"P1_TB"};
   test::RecordingView view;
-  test::expect_error<ConversionError>(
-      [&] { run_fit(f, view); },
-      fmt::format("--out \"{}\" names the input parameter file; write the fitted set to another "
-                  "file",
-                  f.out.string()));
-  EXPECT_EQ(test::read_file(f.in.FILENAME_1), before);
+  run_fit(f, view);
+  const fs::path fitted_tables = folder / "fitted result";
+  const fs::path fitted_summary = fitted_tables / "demo 1961 - 2005.dat";
+  fs::create_directories(folder / "demo result");
+  test::write_file(folder / "demo result" / "demo 1961 - 2005.dat", "a run summary\r\n");
+
+  const std::pair<fs::path, std::string> clashes[] = {
+      {folder / "." / "demo.par",
+       fmt::format("the parameter file of the run (\"{}\")", f.in.FILENAME_1)},
+      {kDemo / "demo.crn", fmt::format("the chronology of the run (\"{}\")", f.in.FILENAME_4)},
+      {folder / "demo result" / "demo 1961 - 2005.dat",
+       fmt::format("the run summary of the run (\"{}\")",
+                   (folder / "demo result" / "demo 1961 - 2005.dat").string())},
+  };
+  for (const auto& [out, clash] : clashes) {
+    SCOPED_TRACE(out.string());
+    FitInputs c = f;
+    c.out = out;
+    test::expect_error<FileError>(
+        [&] { run_fit(c, view); },
+        fmt::format("--out \"{}\" would replace {}; name another file", out.string(), clash));
+  }
+  // A folder where the fitted run's daily table goes: the run fails, nothing is replaced.
+  const std::string fitted_before = test::read_file(f.out);
+  const std::string summary_before = test::read_file(fitted_summary);
+  const fs::path daily = fitted_tables / "demo rate 1961 - 2005.dat";
+  fs::remove(daily);
+  fs::create_directory(daily);
+  f.free = {"P2_TB"};
+  EXPECT_THROW(run_fit(f, view), FileError);
+  EXPECT_EQ(test::read_file(f.out), fitted_before);
+  EXPECT_EQ(test::read_file(fitted_summary), summary_before);
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    EXPECT_EQ(entry.path().string().find(".tmp-lignara"), std::string::npos) << entry.path();
+  }
 }
 
 TEST(Fit, RefusesInputsAsARunDoes) {

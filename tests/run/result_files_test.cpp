@@ -1,0 +1,349 @@
+// Whole results or none: the files of a run replace the previous ones together, runs at
+// once on one site never splice them, a kill at any step leaves an old or a new complete
+// set, and no output a user names may replace a file of the run.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/error.h"
+#include "demo_site.h"
+#include "io/folder_lock.h"
+#include "io/output_file.h"
+#include "run/growth.h"
+#include "run/program_state.h"
+#include "run/run_files.h"
+#include "run/recording_view.h"
+#include "test_util.h"
+
+extern char** environ;
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bytes of every file of a result folder, the lock file aside.
+std::map<std::string, std::string> folder_files(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == ".lignara-lock") continue;
+    files[name] = test::read_file(entry.path());
+  }
+  return files;
+}
+
+class ResultFiles : public test::DemoSiteTest {
+ protected:
+  // A short run, so that the runs of the process tests take little time.
+  RunInputs short_inputs() const { return inputs(1966); }
+
+  RunResult run(ProgramState& state) {
+    test::RecordingView view;
+    return GROWTH(short_inputs(), state, view);
+  }
+};
+
+TEST_F(ResultFiles, CsvTablesComeAndGoWithTheirRun) {
+  ProgramState state;
+  state.writes.csv = true;
+  const RunResult first = run(state);
+  ASSERT_TRUE(first.csv_written);
+  const fs::path daily_csv = csv_table(first.daily_file);
+  const fs::path summary_csv = csv_table(first.summary_file);
+  EXPECT_TRUE(fs::exists(daily_csv));
+  EXPECT_TRUE(fs::exists(summary_csv));
+  EXPECT_EQ(folder_files(result_dir()).size(), 4u);
+
+  // A run without CSV leaves no CSV of an earlier run beside its new tables.
+  ProgramState plain;
+  plain.sliders.P1_TB = {6.5, 0.0, true};
+  const RunResult second = run(plain);
+  EXPECT_FALSE(second.csv_written);
+  EXPECT_FALSE(fs::exists(daily_csv));
+  EXPECT_FALSE(fs::exists(summary_csv));
+  EXPECT_EQ(folder_files(result_dir()).size(), 2u);
+}
+
+TEST_F(ResultFiles, AFailedWriteReplacesNothing) {
+  ProgramState state;
+  state.writes.csv = true;
+  run(state);
+  const auto before = folder_files(result_dir());
+
+  // A folder where the daily CSV should go: the run stops with nothing replaced and no
+  // temporary file left behind.
+  ProgramState changed;
+  changed.writes.csv = true;
+  changed.sliders.P1_TB = {6.5, 0.0, true};
+  fs::remove(csv_table(result_dir() / "demo rate 1961 - 1966.dat"));
+  fs::create_directory(csv_table(result_dir() / "demo rate 1961 - 1966.dat"));
+  auto expected = before;
+  expected.erase("demo rate 1961 - 1966.csv");
+  EXPECT_THROW(run(changed), FileError);
+  auto after = folder_files(result_dir());
+  after.erase("demo rate 1961 - 1966.csv");
+  EXPECT_EQ(after, expected);
+}
+
+TEST_F(ResultFiles, NoOutputMayNameAFileOfTheRun) {
+  const fs::path d = dir();
+  fs::create_symlink(d / "demo.crn", d / "link.crn");
+  fs::create_directories(result_dir());
+  test::write_file(result_dir() / "demo 1961 - 1966.dat", "an earlier summary\r\n");
+  struct Case {
+    fs::path output;
+    std::string clash;  // what the message names, empty for a folder
+  };
+  const Case cases[] = {
+      {d / "." / "demo.par", fmt::format("the parameter file of the run (\"{}\")",
+                                          (d / "demo.par").string())},
+      {d / "link.crn", fmt::format("the chronology of the run (\"{}\")",
+                                   (d / "demo.crn").string())},
+      {d / "climate" / ".." / "climate" / "demo1962.cli",
+       fmt::format("a climate file of the run (\"{}\")",
+                   (d / "climate" / "demo1962.cli").string())},
+      {result_dir() / "demo 1961 - 1966.dat",
+       fmt::format("the run summary of the run (\"{}\")",
+                   (result_dir() / "demo 1961 - 1966.dat").string())},
+      {result_dir() / "demo rate 1961 - 1966.csv",
+       fmt::format("the daily CSV table of the run (\"{}\")",
+                   (result_dir() / "demo rate 1961 - 1966.csv").string())},
+      {d, ""},
+  };
+  // A year without climate keeps its name: a file written there would be read next time.
+  fs::remove(d / "climate" / "demo1964.cli");
+  const Case missing_year{d / "climate" / "demo1964.cli",
+                          fmt::format("a climate file of the run (\"{}\")",
+                                      (d / "climate" / "demo1964.cli").string())};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back(missing_year);
+
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.output.string());
+    const auto files_before = folder_files(d);
+    const auto results_before = folder_files(result_dir());
+    ProgramState state;
+    state.writes.others.emplace_back("--sensitivity", c.output);
+    const std::string message =
+        c.clash.empty()
+            ? fmt::format("--sensitivity \"{}\" names a folder; name a file to write",
+                          c.output.string())
+            : fmt::format("--sensitivity \"{}\" would replace {}; name another file",
+                          c.output.string(), c.clash);
+    test::expect_error<FileError>([&] { run(state); }, message);
+    EXPECT_EQ(folder_files(d), files_before);
+    EXPECT_EQ(folder_files(result_dir()), results_before);
+  }
+}
+
+TEST_F(ResultFiles, TheNextRunRemovesWhatAKilledRunLeft) {
+  fs::create_directories(result_dir());
+  // A temporary file of an older version, one of a process on another machine (the lock
+  // says no one else writes here) and one of a process of this machine that has ended.
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::array<std::string, 3> leftovers = {
+      "demo 1961 - 1966.dat.tmp-lignara",
+      "demo rate 1961 - 1966.dat.4242-0-othermachine.tmp-lignara",
+      fmt::format("demo 1961 - 1966.dat.{}-7-{}.tmp-lignara", ended,
+                  [] {
+                    // This machine's name as the program writes it.
+                    const fs::path probe = fs::temp_directory_path() / "x";
+                    PendingFile p(probe);
+                    const std::string name = p.temporary().filename().string();
+                    const std::size_t second = name.find('-', name.find('-') + 1);
+                    return name.substr(second + 1, name.size() - second - 1 -
+                                                       std::string(".tmp-lignara").size());
+                  }())};
+  for (const std::string& name : leftovers) test::write_file(result_dir() / name, "half");
+  ProgramState state;
+  run(state);
+  for (const std::string& name : leftovers) {
+    EXPECT_FALSE(fs::exists(result_dir() / name)) << name;
+  }
+  EXPECT_EQ(folder_files(result_dir()).size(), 2u);
+}
+
+#if defined(LIGNARA_RUN_PROGRAM)
+
+// Runs lignara-run with `args` in `folder`; `fail_after` > 0 sets the kill hook. Returns
+// the wait status.
+int run_program(const fs::path& folder, const std::vector<std::string>& args,
+                long fail_after = 0, pid_t* started = nullptr) {
+  std::vector<std::string> argv_text{LIGNARA_RUN_PROGRAM};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string(*e).rfind("LIGNARA_FAIL_AFTER_WRITES=", 0) != 0) env_text.emplace_back(*e);
+  }
+  if (fail_after > 0) env_text.push_back(fmt::format("LIGNARA_FAIL_AFTER_WRITES={}", fail_after));
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const fs::path here = fs::current_path();
+  fs::current_path(folder);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  fs::current_path(here);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  if (started != nullptr) {
+    *started = pid;
+    return 0;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+std::vector<std::string> run_args(double P1) {
+  return {"--par",      "demo.par", "--climate",  "climate/demo1961.cli", "--chronology",
+          "demo.crn",   "--latitude", "56.0",     "--end-year",           "1966",
+          "--csv",      "--set",    fmt::format("P1_TB={}", P1)};
+}
+
+class ResultFilesOfProcesses : public ResultFiles {
+ protected:
+  // The complete set a run with P1 writes, from a run of its own.
+  std::map<std::string, std::string> reference(double P1) {
+    fs::remove_all(result_dir());
+    EXPECT_EQ(run_program(dir(), run_args(P1)), 0);
+    auto set = folder_files(result_dir());
+    fs::remove_all(result_dir());
+    return set;
+  }
+};
+
+TEST_F(ResultFilesOfProcesses, ThreeRunsAtOnceLeaveOneRunsCompleteSet) {
+  const std::array<double, 3> P1s = {4.5, 5.5, 6.5};
+  std::vector<std::map<std::string, std::string>> sets;
+  for (double P1 : P1s) sets.push_back(reference(P1));
+  ASSERT_EQ(sets[0].size(), 4u);
+  ASSERT_NE(sets[0], sets[1]);
+
+  for (int trial = 0; trial < 5; ++trial) {
+    std::array<pid_t, 3> pids{};
+    for (std::size_t i = 0; i < P1s.size(); ++i) {
+      ASSERT_EQ(run_program(dir(), run_args(P1s[i]), 0, &pids[i]), 0);
+    }
+    for (pid_t pid : pids) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto now = folder_files(result_dir());
+    EXPECT_TRUE(now == sets[0] || now == sets[1] || now == sets[2])
+        << "trial " << trial << ": the folder holds no single run's set";
+  }
+}
+
+TEST_F(ResultFilesOfProcesses, AKillAtAnyStepLeavesAnOldOrANewCompleteSet) {
+  const auto old_set = reference(5.0);
+  const auto new_set = reference(7.0);
+  bool completed = false;
+  for (long step = 1; step < 200 && !completed; ++step) {
+    SCOPED_TRACE(fmt::format("killed at step {}", step));
+    fs::remove_all(result_dir());
+    ASSERT_EQ(run_program(dir(), run_args(5.0)), 0);
+    const int status = run_program(dir(), run_args(7.0), step);
+    completed = WIFEXITED(status);
+    if (!completed) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
+    // What the kill left, temporary files and a journal aside: the old set, the new set,
+    // or, with a journal, a replacement the next run finishes.
+    auto left = folder_files(result_dir());
+    const bool journal = left.erase(".lignara-replacing") > 0;
+    std::erase_if(left, [](const auto& f) { return is_temporary_name(f.first); });
+    if (!journal) {
+      EXPECT_TRUE(left == old_set || left == new_set);
+    }
+
+    // The next run on the folder takes its lock first.
+    { const FolderLock next(result_dir()); }
+    const auto after = folder_files(result_dir());
+    EXPECT_TRUE(after == old_set || after == new_set);
+    if (journal) {
+      EXPECT_EQ(after, new_set);
+    }
+  }
+  EXPECT_TRUE(completed) << "the run never got to its end";
+}
+
+// A full disk while a run writes: the previous tables stay.
+TEST_F(ResultFiles, AFullDiskLeavesThePreviousTables) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const fs::path disk = dir() / "small disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0) {
+    GTEST_SKIP() << "this machine does not allow mounting a tmpfs here";
+  }
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  fs::copy(dir() / "climate", disk / "climate", fs::copy_options::recursive);
+  fs::copy_file(dir() / "demo.par", disk / "demo.par");
+  fs::copy_file(dir() / "demo.crn", disk / "demo.crn");
+  RunInputs in = short_inputs();
+  in.FILENAME_1 = (disk / "demo.par").string();
+  in.PATH = (disk / "climate" / "demo1961.cli").string();
+  in.FILENAME_4 = (disk / "demo.crn").string();
+  ProgramState state;
+  state.writes.csv = true;
+  test::RecordingView view;
+  GROWTH(in, state, view);
+  const auto before = folder_files(disk / "demo result");
+
+  // Fill the disk, then run again with other values.
+  {
+    OutputFile filler(disk / "filler");
+    const std::string block(1 << 16, 'x');
+    try {
+      for (;;) filler.write(block);
+    } catch (const FileError&) {
+    }
+    try {
+      filler.close();
+    } catch (const FileError&) {
+    }
+  }
+  ProgramState again;
+  again.writes.csv = true;
+  again.sliders.P1_TB = {6.5, 0.0, true};
+  test::expect_error<FileError>([&] { GROWTH(in, again, view); },
+                                testing::HasSubstr("No space left on device"));
+  EXPECT_EQ(folder_files(disk / "demo result"), before);
+}
+
+#endif
+
+}  // namespace
+}  // namespace lignara
