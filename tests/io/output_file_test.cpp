@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "io/file_set.h"
 #include "temp_folder.h"
 #include "test_util.h"
 
@@ -78,6 +79,60 @@ TEST(OutputFile, AFailureWhileWritingIsAFileError) {
         out.close();
       },
       HasSubstr("Cannot write to the file \"/dev/full\""));
+}
+
+TEST(PendingFile, TwoWritersOfOneTargetNeverShareATemporaryFile) {
+  const test::TempFolder folder;
+  const fs::path target = folder.path() / "site 1961 - 2005.dat";
+  PendingFile first(target);
+  PendingFile second(target);
+  EXPECT_NE(first.temporary(), second.temporary());
+  EXPECT_TRUE(is_temporary_name(first.temporary()));
+  first.write("first run\r\n");
+  second.write("second run\r\n");
+  second.commit();
+  first.commit();
+  EXPECT_EQ(test::read_file(target), "first run\r\n");
+  EXPECT_EQ(entries_in(folder.path()), 1);
+}
+
+TEST(FileSet, ReplacesAddsAdoptsAndRemovesTogetherOrNotAtAll) {
+  const test::TempFolder folder;
+  const fs::path& dir = folder.path();
+  write_file_atomically(dir / "a.dat", "old a");
+  write_file_atomically(dir / "a.csv", "old csv");
+  PendingFile elsewhere(dir / "fitted.par");
+  elsewhere.write("fitted");
+  elsewhere.close();
+  {
+    // A set given up before its commit changes nothing.
+    FileSet stopped(dir);
+    stopped.add(dir / "a.dat").write("half");
+    stopped.remove(dir / "a.csv");
+  }
+  EXPECT_EQ(test::read_file(dir / "a.dat"), "old a");
+  EXPECT_EQ(test::read_file(dir / "a.csv"), "old csv");
+
+  FileSet set(dir);
+  set.add(dir / "a.dat").write("new a");
+  set.add(dir / "b.dat").write("new b");
+  set.adopt(elsewhere);
+  set.remove(dir / "a.csv");
+  set.remove(dir / "never there.csv");
+  set.commit();
+  EXPECT_EQ(test::read_file(dir / "a.dat"), "new a");
+  EXPECT_EQ(test::read_file(dir / "b.dat"), "new b");
+  EXPECT_EQ(test::read_file(dir / "fitted.par"), "fitted");
+  EXPECT_FALSE(fs::exists(dir / "a.csv"));
+  EXPECT_EQ(entries_in(dir), 3);  // no journal, no temporary file
+
+  // A folder where a file of the set should go is refused when the file is added.
+  fs::create_directory(dir / "c.dat");
+  FileSet blocked(dir);
+  test::expect_error<FileError>(
+      [&] { blocked.add(dir / "c.dat"); },
+      "Cannot create the file \"" + (dir / "c.dat").string() +
+          "\": a folder of that name stands there");
 }
 
 }  // namespace
