@@ -85,6 +85,7 @@ class MainformTest : public QObject, lignara::test::DemoWindow {
   void solar_slider_reruns_on_mouse_release_only();
   void save_appends_the_extension_and_reports_the_full_name();
   void save_over_the_parameter_file_of_the_last_run();
+  void saves_and_exports_never_replace_a_file_of_the_run();
   void failed_saves_leave_the_old_file_and_show_an_error();
   void unreadable_parameter_file_shows_its_box_and_moves_no_slider();
   void bad_latitude_shows_the_error_box();
@@ -455,6 +456,31 @@ void MainformTest::failed_saves_leave_the_old_file_and_show_an_error() {
   click("Button8");
   QCOMPARE(dialogs_->messages().size(), std::size_t{1});
   QVERIFY(read_file(keep).size() > 1000);
+}
+
+void MainformTest::saves_and_exports_never_replace_a_file_of_the_run() {
+  calculate_demo();
+  const fs::path chronology = site_ / "demo.crn";
+  const std::string before = read_file(chronology);
+  const QString clash = QStringLiteral("would replace the chronology of the run");
+
+  dialogs_->save_answers.push_back(q(chronology));
+  click("Button8");
+  QCOMPARE(dialogs_->errors().size(), std::size_t{1});
+  QVERIFY2(dialogs_->errors()[0].text.contains(clash), qPrintable(dialogs_->errors()[0].text));
+
+  // The chart window's exports, chart and data alike.
+  for (const char* button : {"SaveChart", "SaveData"}) {
+    dialogs_->save_answers.push_back(q(chronology));
+    QPushButton* save = graph_->findChild<QPushButton*>(QString::fromLatin1(button));
+    QVERIFY(save != nullptr);
+    save->click();
+  }
+  QCOMPARE(dialogs_->errors().size(), std::size_t{3});
+  QVERIFY(dialogs_->errors()[1].text.startsWith(QStringLiteral("The chart file")));
+  QVERIFY(dialogs_->errors()[2].text.startsWith(QStringLiteral("The chart data file")));
+  QVERIFY(dialogs_->errors()[2].text.contains(clash));
+  QCOMPARE(read_file(chronology), before);
 }
 
 void MainformTest::unreadable_parameter_file_shows_its_box_and_moves_no_slider() {
