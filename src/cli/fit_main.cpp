@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   inputs.seed = command.seed;
   inputs.threads = command.threads;
   inputs.out = command.out;
+  inputs.waiting = [](std::string_view note) { std::cerr << note << '\n'; };
   lignara::QuietView view(std::cerr);
   try {
     for (const auto& s : options.settings) lignara::cli::apply_setting(s, inputs.fixed);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   state.K1 = options.soil_melting ? 1 : 0;
   state.MEAN_RATES = options.mean_rates ? 1 : 0;
   state.writes.csv = csv;
+  state.writes.waiting = [](std::string_view note) { std::cerr << note << '\n'; };
   if (!sensitivity.empty()) state.writes.others.emplace_back("--sensitivity", sensitivity);
   lignara::QuietView view(std::cerr);
   try {

@@ -151,6 +151,7 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   state.K1 = f.soil_melting ? 1 : 0;
   state.MEAN_RATES = f.mean_rates ? 1 : 0;
   state.writes.parameter_file = &fitted_file;
+  state.writes.waiting = f.waiting;
   // The fitted file in place of the parameter file, every other input as given.
   RunInputs fitted = f.in;
   fitted.FILENAME_1 = f.out.string();

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fit/optimiser.h"
@@ -39,6 +41,8 @@ struct FitInputs {
   int threads = 2;
   std::filesystem::path out;  // the fitted parameter file
   SetEvaluator evaluator;     // empty: the engine's evaluate
+  // Told when the final run waits for another run writing the same result folder.
+  std::function<void(std::string_view)> waiting;
 };
 
 struct FitStart {

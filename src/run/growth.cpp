@@ -155,7 +155,7 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
     throw FileError(fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
                                 made.message()));
   }
-  const FolderLock lock(folder);
+  const FolderLock lock(folder, st.writes.waiting);
   if (const PendingFile* fitted = st.writes.parameter_file) {
     // Every writer of a fitted file holds this lock: a temporary file of it that is not
     // this process's own is the leftover of a killed fit.

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/array1.h"
@@ -36,6 +38,9 @@ struct ProgramState {
     // lignara-fit's fitted parameter file, complete under its temporary name: the run
     // reads its parameters from there and puts it in place together with the tables.
     PendingFile* parameter_file = nullptr;
+    // Told once when the run must wait for another run writing the same result folder
+    // (the command line says so on stderr; the window's wait is too short to tell).
+    std::function<void(std::string_view)> waiting;
   } writes;
   // Every file the last prepared run reads or writes, which no output may replace.
   std::vector<GuardedFile> run_files;

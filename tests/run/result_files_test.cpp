@@ -187,7 +187,8 @@ TEST_F(ResultFiles, TheNextRunRemovesWhatAKilledRunLeft) {
 // Runs lignara-run with `args` in `folder`; `fail_after` > 0 sets the kill hook. Returns
 // the wait status.
 int run_program(const fs::path& folder, const std::vector<std::string>& args,
-                long fail_after = 0, pid_t* started = nullptr) {
+                long fail_after = 0, pid_t* started = nullptr,
+                const fs::path& error_file = "/dev/null") {
   std::vector<std::string> argv_text{LIGNARA_RUN_PROGRAM};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -205,7 +206,8 @@ int run_program(const fs::path& folder, const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   const fs::path here = fs::current_path();
   fs::current_path(folder);
   pid_t pid = 0;
@@ -261,6 +263,27 @@ TEST_F(ResultFilesOfProcesses, ThreeRunsAtOnceLeaveOneRunsCompleteSet) {
     EXPECT_TRUE(now == sets[0] || now == sets[1] || now == sets[2])
         << "trial " << trial << ": the folder holds no single run's set";
   }
+}
+
+TEST_F(ResultFilesOfProcesses, ASecondRunWaitsForTheFirstAndSaysSo) {
+  fs::create_directories(result_dir());
+  const fs::path errors = dir() / "stderr.txt";
+  pid_t pid = 0;
+  {
+    const FolderLock first(result_dir());
+    ASSERT_EQ(run_program(dir(), run_args(5.0), 0, &pid, errors), 0);
+    ::usleep(500000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the second run did not wait";
+    EXPECT_TRUE(folder_files(result_dir()).empty());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(folder_files(result_dir()).size(), 4u);
+  EXPECT_EQ(test::read_file(errors),
+            fmt::format("Another run is writing \"{}/\"; waiting for it to finish\n",
+                        (fs::path("demo result")).string()));
 }
 
 TEST_F(ResultFilesOfProcesses, AKillAtAnyStepLeavesAnOldOrANewCompleteSet) {
