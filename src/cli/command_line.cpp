@@ -3,7 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <iostream>
 #include <map>
+#include <string>
+#include <system_error>
+
+#include "base/error.h"
+#include "fit/free_parameters.h"
 
 namespace lignara::cli {
 
@@ -63,6 +70,42 @@ std::optional<int> parse(CLI::App& app, int argc, char** argv) {
   return std::nullopt;
 }
 
+// The values of --set (and --free) are checked here, as the tool will use them, so that one
+// it cannot use is a usage error like a value of the wrong kind, told apart from a run that
+// stopped; the tool applies them again later. `check` throws the ConversionError that
+// names the value.
+template <class Check>
+std::optional<int> check_values(Check&& check) {
+  try {
+    check();
+  } catch (const ConversionError& e) {
+    std::cerr << e.what() << '\n';
+    return kUsageError;
+  }
+  return std::nullopt;
+}
+
+// The sliders as the --set values leave them.
+SliderValues applied_settings(const std::vector<std::string>& settings) {
+  SliderValues sliders;
+  for (const std::string& setting : settings) apply_setting(setting, sliders);
+  return sliders;
+}
+
+// A seed is written in decimal digits and fits in 64 bits. The parser alone would wrap
+// "-1" round to the largest seed and read "010" as octal, so the text it converts is the
+// seed written again without leading zeros.
+std::string seed_error(std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (error != std::errc() || stop != end) {
+    return "\"" + text + "\" is no seed: a whole number from 0 to 18446744073709551615";
+  }
+  text = std::to_string(seed);
+  return {};
+}
+
 }  // namespace
 
 std::optional<int> parse_run_command(int argc, char** argv, RunCommand& command) {
@@ -86,9 +129,10 @@ std::optional<int> parse_run_command(int argc, char** argv, RunCommand& command)
       "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --set P1_TB=4\n"
       "Exit codes: 0 after a complete run; 1 when the run stopped or a result file could not "
       "be written, with the message on stderr; 2 for a usage error (an unknown option, a "
-      "missing or repeated one).");
+      "missing or repeated one, a --set value the run cannot use).");
   refuse_repeated_options(app);
-  return parse(app, argc, argv);
+  if (auto exit_code = parse(app, argc, argv)) return exit_code;
+  return check_values([&] { applied_settings(command.options.settings); });
 }
 
 std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command) {
@@ -115,7 +159,8 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
   app.add_option("--evaluations", command.evaluations,
                  "Evaluations of the model in all (default 10000)")
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
-  app.add_option("--seed", command.seed, "Seed of the random search (default 1)");
+  app.add_option("--seed", command.seed, "Seed of the random search (default 1)")
+      ->transform(CLI::Validator(seed_error, "UINT64"));
   app.add_option("--threads", command.threads, "Threads searching at once (default 2)")
       ->check(CLI::Range(1, 64));
   app.add_flag("--json", command.json, "Print one JSON object instead of the table");
@@ -126,9 +171,12 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --out fitted.par\n"
       "Exit codes: 0 after a complete fit; 1 when the inputs were refused, the fit or its run "
       "stopped or a file could not be written, with the message on stderr; 2 for a usage error "
-      "(an unknown option, a missing or repeated one, a value of the wrong kind).");
+      "(an unknown option, a missing or repeated one, a value of the wrong kind, a --set or "
+      "--free value the fit cannot use).");
   refuse_repeated_options(app, {"--free"});
-  return parse(app, argc, argv);
+  if (auto exit_code = parse(app, argc, argv)) return exit_code;
+  return check_values(
+      [&] { parse_free_parameters(command.free, applied_settings(command.options.settings)); });
 }
 
 }  // namespace lignara::cli

@@ -1,6 +1,6 @@
 #pragma once
 // The windows of a batch run: no chart is drawn, the statistics labels are kept for the
-// report, and message boxes go to the error stream.
+// report, and message boxes and warnings go to the error stream.
 
 #include <array>
 #include <iosfwd>
@@ -16,7 +16,10 @@ class QuietView final : public RunView {
 
   void show_chart_window() override {}
   void set_label(StatLabel label, std::string_view text, Rgb colour) override;
+  // The text alone: the box's title would only stand before the message on a terminal.
   void message_box(std::string_view text, std::string_view title) override;
+  // The text after "Warning: ", so that a log tells it from the message of a run that stopped.
+  void warning(std::string_view text) override;
 
   const std::string& label_text(StatLabel label) const;
 

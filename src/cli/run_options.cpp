@@ -42,6 +42,9 @@ void apply_setting(const std::string& setting, SliderValues& sliders) {
                     format_general(binding->max, 15, '.')));
   }
   SliderValue& slider = sliders.*(binding->member);
+  if (slider.L) {
+    throw ConversionError(fmt::format("--set \"{}\": {} is named twice", setting, binding->name));
+  }
   slider.TB = *value;
   slider.L = true;
 }

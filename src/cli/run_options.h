@@ -11,7 +11,8 @@
 
 namespace lignara::cli {
 
-// Exit status of a call the parser refuses (an unknown option, a missing or repeated one).
+// Exit status of a call the parser refuses (an unknown option, a missing or repeated one, a
+// value the tool cannot use).
 inline constexpr int kUsageError = 2;
 
 struct RunOptions {
@@ -26,7 +27,8 @@ std::string slider_names();
 
 // "P1_TB=5": the slider variable takes the value and its flag is set, as if the slider had
 // been moved there. Throws ConversionError for a malformed setting, an unknown name, a text
-// that is not a number or a value outside the slider's range.
+// that is not a number, a value outside the slider's range or a slider already set (a name
+// given twice, of which one would silently win).
 void apply_setting(const std::string& setting, SliderValues& sliders);
 
 }  // namespace lignara::cli

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array1.h"
 #include "base/error.h"
@@ -56,9 +57,11 @@ inline constexpr std::string_view kParameterFileErrorTitle = "Внимание";
 // K and KS take whole numbers only. At the end of the file a missing whole number is 0; a
 // missing real is 0 only if a blank, tab or line end came before the end, else an error.
 // So a file that stops after its PS lines reads KS as 0, while one that stops after its P
-// lines fails at KC[1].
+// lines fails at KC[1]. Only blank lines may follow the last KS line.
 // Throws ParameterFileError when the file cannot be opened (an empty name included), a
-// token does not convert or a real is missing at the end. Its cause is one of
+// token does not convert, a real is missing at the end, the file has more value lines
+// than the layout or a value lies outside what its slot can physically hold (the limits
+// are listed in parameter_file.cpp). Its cause is one of
 //   no parameter file was named
 //   the file does not exist            the folder "/data/old" does not exist
 //   it is a folder, not a file         the file cannot be opened or read
@@ -66,9 +69,17 @@ inline constexpr std::string_view kParameterFileErrorTitle = "Внимание";
 //   line 12: P[8] "5,0" is not a number
 //   the file ends at line 35 without a value for KC[1] (line 58)
 //   the file is empty
+//   line 111: the file holds more lines than the 110 of a parameter file (a line
+//     repeated or added?)
+//   line 8: P[4] cannot be "1e20": T4 (the maximum temperature for growth) lies within
+//     -100 to 100 °C
 // `FILT` is replaced as soon as line 3 has been read, even if a later value fails; `set`
 // is changed only on success.
-void read_parameter_file(const std::string& file_name, ParameterSet& set, std::string& FILT);
+// Returns the notes on a file that was read but looks wrong, for the user to see while the
+// run goes on: at most one, listing the lines whose label names another slot than the line
+// holds (lines swapped?). Empty for a sound file.
+std::vector<std::string> read_parameter_file(const std::string& file_name, ParameterSet& set,
+                                             std::string& FILT);
 
 // Longest labels kept: P, K and PC labels are cut after 50 characters, KC, PS and KS
 // labels after 62.

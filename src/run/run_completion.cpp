@@ -171,23 +171,27 @@ void show_run_charts(const ProgramState& state, RunView& view) {
 
 void compare_and_publish(ProgramState& state, RunView& view) {
   const YearSet all = YearSet::all(state.NUM);
+  // An index the same in every year to rounding (equal yearly growth, as constant weather
+  // gives) has a spread of rounding noise once its mean is not exact in binary, and would
+  // correlate as noise: it is refused before the comparison, whether or not its values are
+  // exactly equal.
+  if (same_to_rounding(over(state.ANOTHER_GR_MIDDLE, all))) {
+    if (!any_season(state.evaluation)) {
+      throw ArithmeticError(fmt::format(
+          "No year has a growth season, so the model index is the same in every year and "
+          "cannot be compared with the chronology: check T1 ({}) and Tbeg ({}) against the "
+          "site's temperatures (CORRELATION)",
+          state.result.P_RES[kT1], state.result.P_RES[kTbeg]));
+    }
+    throw ArithmeticError(fmt::format(
+        "The model index is {:.15g} in every year, so it cannot be compared with the chronology "
+        "(CORRELATION)",
+        state.ANOTHER_GR_MIDDLE[1]));
+  }
   Comparison now;
   try {
     now = compare(over(state.ANOTHER_GR_MIDDLE, all), over(state.GR_INI, all));
   } catch (const ArithmeticError&) {
-    if (same_in_every_year(state.ANOTHER_GR_MIDDLE, state.NUM)) {
-      if (!any_season(state.evaluation)) {
-        throw ArithmeticError(fmt::format(
-            "No year has a growth season, so the model index is the same in every year and "
-            "cannot be compared with the chronology: check T1 ({}) and Tbeg ({}) against the "
-            "site's temperatures (CORRELATION)",
-            state.result.P_RES[kT1], state.result.P_RES[kTbeg]));
-      }
-      throw ArithmeticError(fmt::format(
-          "The model index is {} in every year, so it cannot be compared with the chronology "
-          "(CORRELATION)",
-          state.ANOTHER_GR_MIDDLE[1]));
-    }
     if (same_in_every_year(state.GR_INI, state.NUM)) {
       throw ArithmeticError(fmt::format(
           "The chronology is {} in every year of the run, so the model cannot be compared with "

@@ -1,5 +1,6 @@
 #include "run/statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -100,6 +101,17 @@ std::span<const double> over(const REAL100& series, YearSet years) {
   }
   return std::span<const double>(series.data() + (years.first - 1),
                                  static_cast<std::size_t>(years.count()));
+}
+
+bool same_to_rounding(std::span<const double> series) {
+  // Ten thousand times the rounding of a mean over a thousand years, and far below any
+  // spread a tree ring can show.
+  constexpr double kRelativeTolerance = 1e-9;
+  if (series.empty()) return true;
+  const auto [lowest, highest] = std::minmax_element(series.begin(), series.end());
+  const double largest = std::max(std::fabs(*lowest), std::fabs(*highest));
+  // Halves, so that the difference of two huge values of opposite sign cannot overflow.
+  return *highest / 2 - *lowest / 2 <= kRelativeTolerance / 2 * largest;
 }
 
 namespace {

@@ -55,6 +55,16 @@ struct YearSet {
 // The values of `series` at the positions of `years`.
 std::span<const double> over(const REAL100& series, YearSet years);
 
+// Whether a series holds the same value in every year, to rounding: no value lies further
+// from another than 1e-9 of the largest magnitude among them. Equal yearly growth divided
+// by its mean gives an index that may differ from year to year in its last bits, and even
+// an index exactly the same in every year has a mean that may miss it in the last bit: the
+// spread a comparison then sees is rounding noise (some 1e-16 of the value over a few
+// dozen years, 1e-13 over a thousand), and so is its correlation with any chronology. A
+// model index that really varies does so by percent, far above the tolerance. A series of
+// fewer than two years counts as the same in every year.
+bool same_to_rounding(std::span<const double> series);
+
 // Pearson's correlation coefficient of X and Y, computed as NUMERATOR / sqrt(X_1 * Y_1).
 // No years, or a series with the same value in every year, is an ArithmeticError.
 double CORRELATION(std::span<const double> X, std::span<const double> Y);

@@ -56,4 +56,10 @@ void WindowRunView::message_box(std::string_view text, std::string_view title) {
   dialogs_.message_box(parent_, to_qstring(text), to_qstring(title), MessageIcon::warning);
 }
 
+void WindowRunView::warning(std::string_view text) {
+  if (text == last_warning_) return;
+  last_warning_ = text;
+  dialogs_.message_box(parent_, to_qstring(text), QStringLiteral("Warning"), MessageIcon::warning);
+}
+
 }  // namespace lignara::ui

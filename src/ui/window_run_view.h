@@ -1,6 +1,8 @@
 #pragma once
 // How a run started from the main window reaches the chart window and the dialogs.
 
+#include <string>
+
 #include "view/run_view.h"
 
 class QWidget;
@@ -24,6 +26,8 @@ class WindowRunView final : public RunView {
   void show_chart_window() override;
   void set_label(StatLabel label, std::string_view text, Rgb colour) override;
   void message_box(std::string_view text, std::string_view title) override;
+  // A warning box; a slider's rerun from the same file does not show the same one again.
+  void warning(std::string_view text) override;
 
   // Whether the next comparison has nothing before it to be coloured against, as after
   // "CALCULATION": its labels are black.
@@ -35,6 +39,7 @@ class WindowRunView final : public RunView {
   QWidget* parent_;
   const ProgramState& state_;
   bool first_comparison_ = false;
+  std::string last_warning_;
 };
 
 }  // namespace lignara::ui

@@ -29,6 +29,10 @@ class RunView {
 
   // A modal message box with the buttons OK and Cancel; which one is pressed is not used.
   virtual void message_box(std::string_view text, std::string_view title) = 0;
+
+  // A note for the user that does not stop the run, such as a parameter file whose
+  // labels name other slots than their lines hold.
+  virtual void warning(std::string_view text) = 0;
 };
 
 }  // namespace lignara

@@ -8,13 +8,14 @@
 
 namespace lignara {
 
-// Shows nothing at all: labels and message boxes are dropped. For a run whose messages
-// have already been shown by the run it repeats.
+// Shows nothing at all: labels, message boxes and warnings are dropped. For a run whose
+// messages have already been shown by the run it repeats.
 class SilentView final : public RunView {
  public:
   void show_chart_window() override {}
   void set_label(StatLabel, std::string_view, Rgb) override {}
   void message_box(std::string_view, std::string_view) override {}
+  void warning(std::string_view) override {}
 };
 
 }  // namespace lignara

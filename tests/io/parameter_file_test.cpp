@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -14,6 +15,7 @@
 
 #include "base/error.h"
 #include "io/text_reader.h"
+#include "model/parameters.h"
 #include "run/program_state.h"
 #include "temp_folder.h"
 #include "test_paths.h"
@@ -277,6 +279,246 @@ TEST_F(ParameterFileTest, TheCauseIsTheSecondLineOfTheMessage) {
   }
 }
 
+// The slot a value cannot be in is named with its line and the value as written, and
+// what the slot can hold. A value in another slot's range most often is another slot's:
+// when the line's label names that slot, the message says so.
+TEST_F(ParameterFileTest, RefusesValuesNoSlotCanPhysicallyHold) {
+  auto swapped = split_lines(sample_);
+  std::swap(swapped[7], swapped[8]);  // T4 and W4
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a temperature threshold of 1e20", sample_with_line(8, "1e20   4 T4"),
+       "line 8: P[4] cannot be \"1e20\": T4 (the maximum temperature for growth) lies within "
+       "-100 to 100 °C"},
+      {"a temperature just below -100", sample_with_line(5, "-100.01   1 T1"),
+       "line 5: P[1] cannot be \"-100.01\": T1 (the minimum temperature for growth) lies within "
+       "-100 to 100 °C"},
+      {"a root depth of 0", sample_with_line(17, "  0.0000  13 lr"),
+       "line 17: P[13] cannot be \"0.0000\": the root depth lr is at least 1 mm"},
+      {"a negative thaw rate", sample_with_line(12, "-1   8 sm1"),
+       "line 12: P[8] cannot be \"-1\": sm1 (the thaw per degree) is at least 0 mm per °C"},
+      {"a fraction above 1", sample_with_line(20, "1.5  16 C1"),
+       "line 20: P[16] cannot be \"1.5\": C1 (the fraction of precipitation passing the crown) "
+       "lies within 0 to 1"},
+      {"a soil moisture in percent", sample_with_line(22, "20  18 W2"),
+       "line 22: P[18] cannot be \"20\": W2 (the lower end of the optimal soil moistures) lies "
+       "within 0 to 2"},
+      {"a season-start sum beyond a year of 100 degrees", sample_with_line(26, "40000  22 Tg"),
+       "line 26: P[22] cannot be \"40000\": Tbeg (the temperature sum that starts growth) lies "
+       "within -36600 to 36600 degree-days"},
+      {"a thaw sum beyond 11 days of 100 degrees", sample_with_line(11, "1200   7 Tm"),
+       "line 11: P[7] cannot be \"1200\": Tm (the temperature sum that starts the soil thaw) "
+       "lies within -1100 to 1100 degree-days"},
+      {"a temperature-sum period of no day", sample_with_line(45, "     0   9"),
+       "line 45: K[9] cannot be \"0\": the period of the temperature sum that starts growth lies "
+       "within 1 to 366 days"},
+      {"a latewood period beyond a year", sample_with_line(65, "400.00  kc8"),
+       "line 65: KC[8] cannot be \"400.00\": the period of latewood formation lies within 0 to "
+       "366 days"},
+      {"a negative critical growth rate", sample_with_line(69, "-0.04  Vcr"),
+       "line 69: PC[1] cannot be \"-0.04\": Vcr (the critical growth rate) is at least 0"},
+      {"T4 and W4 swapped", join_lines(swapped),
+       "line 9: P[5] cannot be \"32.0000\": W4 (the maximum soil moisture for growth) lies "
+       "within 0 to 2 (the line's label names P[4]: lines swapped?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_detail(c.text), c.cause);
+  }
+}
+
+// The limits are generous: a value on a limit is accepted, and the slots the model does not
+// read hold anything.
+TEST_F(ParameterFileTest, AcceptsEveryValueWithinTheLimits) {
+  struct Case {
+    int line;
+    std::string text;
+    std::function<double(const ParameterSet&)> slot;
+    double expected;
+  };
+  const auto p = [](int i) { return [i](const ParameterSet& s) { return s.P[i]; }; };
+  const Case cases[] = {
+      {5, "-100   1 T1", p(kT1), -100.0},
+      {8, "100   4 T4", p(kT4), 100.0},
+      {9, "2   5 W4", p(kW4), 2.0},
+      {17, "1  13 lr", p(kRootDepth), 1.0},
+      {20, "1  16 C1", p(kC1), 1.0},
+      {25, "0  21 Cd", p(kCd), 0.0},
+      {26, "-36600  22 Tg", p(kTbeg), -36600.0},
+      {16, "-1e30  12 Wmin", p(12), -1e30},  // not read by the model
+      {34, "1e30  30", p(30), 1e30},
+      {45, "366   9", [](const ParameterSet& s) { return s.K[kTempSumDays]; }, 366.0},
+      {44, "-5   8", [](const ParameterSet& s) { return s.K[8]; }, -5.0},
+      {69, "0  Vcr", [](const ParameterSet& s) { return s.PC[kVcr]; }, 0.0},
+      {88, "-1e9  pc20", [](const ParameterSet& s) { return s.PC[20]; }, -1e9},
+      {110, "-12 - ks10", [](const ParameterSet& s) { return s.KS[10]; }, -12.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.slot(read_text(sample_with_line(c.line, c.text))), c.expected);
+  }
+}
+
+// Every parameter file that comes with the program or its tests as a sound site reads
+// without a refusal and without a note: the demo, the test data and the site.par of every
+// command-line case (the cases' deliberately broken files carry other names).
+TEST(ShippedParameterFiles, ReadWithoutRefusalOrNote) {
+  std::vector<fs::path> files;
+  for (const fs::path& root : {fs::path(LIGNARA_EXAMPLES_DIR), fs::path(LIGNARA_TEST_DATA_DIR)}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() == ".par") files.push_back(entry.path());
+    }
+  }
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(LIGNARA_TEST_DATA_DIR).parent_path() / "cli" / "cases")) {
+    if (fs::exists(entry.path() / "site.par")) files.push_back(entry.path() / "site.par");
+  }
+  ASSERT_GE(files.size(), 3u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    ParameterSet set;
+    std::string FILT;
+    EXPECT_EQ(read_parameter_file(file.string(), set, FILT), std::vector<std::string>{});
+  }
+}
+
+// A line repeated or added shifts every later value of its block by one slot, so a block
+// that runs over into the line after it, or a file longer than the layout, is refused,
+// naming the first line too many. Blank lines after the last value are no lines of values.
+TEST_F(ParameterFileTest, RefusesMoreValueLinesThanTheLayoutHolds) {
+  const std::string too_long =
+      "the file holds more lines than the 110 of a parameter file (a line repeated or added?)";
+  const auto repeated = [&](int line) {
+    auto lines = split_lines(sample_);
+    lines.insert(lines.begin() + line, lines[static_cast<std::size_t>(line - 1)]);
+    return join_lines(lines);
+  };
+  auto blank_inside = split_lines(sample_);
+  blank_inside.insert(blank_inside.begin() + 60, "");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string cause;  // "" when the file is read
+  };
+  const Case cases[] = {
+      // K[8] twice would make K[9] 20 and leave the real K[20] unread.
+      {"a K line repeated", repeated(44),
+       "line 57 should be empty but holds a value: the K lines are more than 20 (a line "
+       "repeated or added?)"},
+      {"a KC line repeated", repeated(60),
+       "line 68 should be empty but holds a value: the KC lines are more than 10 (a line "
+       "repeated or added?)"},
+      {"a P line repeated", repeated(20),
+       "line 37: K[1] \"INTEGER\" is not a whole number: the P lines are more than 31 (a line "
+       "repeated or added?)"},
+      {"a PS line repeated", repeated(95),
+       "line 101: KS[1] \"integer\" is not a whole number: the PS lines are more than 10 (a "
+       "line repeated or added?)"},
+      {"a KS line repeated", repeated(103), "line 111: " + too_long},
+      {"a number after the last line", sample_ + "0\r\n", "line 111: " + too_long},
+      {"a word after blank lines", sample_ + "\r\n \t\r\nend\r\n", "line 113: " + too_long},
+      {"an empty line inside and a line too many", join_lines(blank_inside) + "1 - ks11",
+       "line 112: " + too_long},
+      {"blank lines at the end", sample_ + "\r\n  \r\n\t\n\n", ""},
+      {"an empty line inside", join_lines(blank_inside), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_detail(c.text), c.cause);
+  }
+}
+
+// Which slot a label names, seen through the note on a line whose label names another.
+TEST_F(ParameterFileTest, NotesALabelThatNamesAnotherSlot) {
+  struct Case {
+    int line;
+    std::string text;
+    std::string named;  // "" when the label names no other slot
+  };
+  const Case cases[] = {
+      // P and K lines: the slot number the program writes after the value.
+      {12, " 10.0000   9 sm1  - First coefficient", "P[9]"},
+      {12, " 10.0000   8 sm2", ""},  // the number decides, the name after it does not
+      {44, "    20  18 \t - Maximum duration", "K[18]"},
+      {44, "    20  21 \t - no such slot", ""},
+      {12, " 10.0000 8.5 sm1", ""},
+      // Array names with the index, bare or in brackets, in either case.
+      {60, "1.00 KC(1) - carried", "KC[1]"},
+      {60, "1.00  kc3  - Not used", ""},
+      {60, "1.00 P[8] sm1", "P[8]"},
+      {60, "1.00\tK9", "K[9]"},
+      {60, "1.00 pc16 - copy of kc8", "PC[16]"},
+      {60, "1.00 - ks3 Not used", "KS[3]"},
+      {60, "1.00 PS(2):", "PS[2]"},
+      {60, "1.00 KC(11)", ""},  // no such slot
+      {60, "1.00 KC(1", ""},    // an open bracket
+      {60, "1.00 P1_TB", ""},   // a slider, not a slot
+      {60, "1.00 P10x", ""},
+      {60, "1.00 3 cells", ""},  // a bare number names a slot on P and K lines only
+      // The short names of the program's own P labels, where one slot has the name.
+      {60, "1.00 T4 - maximum", "P[4]"},
+      {60, "1.00 tm", "P[7]"},
+      {60, "1.00 Pmax", "P[11]"},
+      {60, "1.00 W4", ""},  // begins the labels of P[5] and P[20]
+      {60, "1.00 Vcr", ""},
+      {60, "1.00 T45", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParameterSet set;
+    std::string FILT;
+    const std::string name = put("labels.par", sample_with_line(c.line, c.text));
+    const std::vector<std::string> notes = read_parameter_file(name, set, FILT);
+    if (c.named.empty()) {
+      EXPECT_EQ(notes, std::vector<std::string>{});
+      continue;
+    }
+    const std::string holds = c.line == 12 ? "P[8]" : (c.line == 44 ? "K[8]" : "KC[3]");
+    EXPECT_EQ(notes,
+              std::vector<std::string>{
+                  "The parameter file \"" + name +
+                  "\" has labels that name another slot than their line holds (lines "
+                  "swapped or moved?); the values are read by their lines:\nline " +
+                  std::to_string(c.line) + " holds " + holds + ", its label names " + c.named});
+  }
+}
+
+// Swapped lines are read as they stand, and the one note lists them; when a line has gone
+// missing, every later label disagrees and the first five tell where.
+TEST_F(ParameterFileTest, OneNoteListsTheLinesWithOtherSlotsLabels) {
+  const std::string head =
+      "\" has labels that name another slot than their line holds (lines "
+      "swapped or moved?); the values are read by their lines:\n";
+  auto swapped = split_lines(sample_);
+  std::swap(swapped[11], swapped[12]);  // sm1 and sm2
+  ParameterSet set;
+  std::string FILT;
+  const std::string swapped_name = put("swapped.par", join_lines(swapped));
+  EXPECT_EQ(read_parameter_file(swapped_name, set, FILT),
+            std::vector<std::string>{"The parameter file \"" + swapped_name + head +
+                                     "line 12 holds P[8], its label names P[9]\n"
+                                     "line 13 holds P[9], its label names P[8]"});
+  EXPECT_EQ(set.P[kSm1], 0.3);  // by its line
+  EXPECT_EQ(set.P[kSm2], 10.0);
+
+  auto missing = split_lines(sample_);
+  missing.erase(missing.begin() + 100);  // KS[1]: the later values move up, KS[10] is 0
+  const std::string missing_name = put("missing.par", join_lines(missing));
+  EXPECT_EQ(read_parameter_file(missing_name, set, FILT),
+            std::vector<std::string>{"The parameter file \"" + missing_name + head +
+                                     "line 101 holds KS[1], its label names KS[2]\n"
+                                     "line 102 holds KS[2], its label names KS[3]\n"
+                                     "line 103 holds KS[3], its label names KS[4]\n"
+                                     "line 104 holds KS[4], its label names KS[5]\n"
+                                     "line 105 holds KS[5], its label names KS[6]\n"
+                                     "and 4 more lines"});
+  EXPECT_EQ(set.KS[10], 0);
+}
+
 TEST_F(ParameterFileTest, AByteOrderMarkIsNotPartOfTheFile) {
   const std::string name = put("marked.par", "\xEF\xBB\xBF" + sample_);
   ParameterSet set;
@@ -497,6 +739,8 @@ TEST_F(ParameterFileTest, EachSaveAddsOneBlankBeforeKcAndPcLabelsOnly) {
 TEST_F(ParameterFileTest, AWrittenFileReadsBackRoundedToTheWrittenDecimals) {
   ResultSet r;
   for (int i = 1; i <= 31; ++i) r.P_RES[i] = i * 1.2345678 - 7.0;
+  // Relative soil moistures and fractions stay within what they can be.
+  for (int i : {kW4, kW0, kC1, kW1, kW2, kW3, kCd}) r.P_RES[i] = i * 0.012345678;
   for (int i = 1; i <= 20; ++i) r.K_RES[i] = i * 37 - 300;
   r.K_RES[1] = 1;  // the soil-melting box of the last run
   for (int i = 1; i <= 10; ++i) r.KC_RES[i] = i * 0.3333;

@@ -24,6 +24,9 @@ class RecordingView : public RunView, public CallLog {
     c.title = title;
     calls.push_back(std::move(c));
   }
+  void warning(std::string_view text) override { warnings.emplace_back(text); }
+
+  std::vector<std::string> warnings;  // in the order shown
 };
 
 }  // namespace lignara::test

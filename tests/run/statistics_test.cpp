@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/error.h"
+#include "demo_site.h"
+#include "run/growth.h"
+#include "run/program_state.h"
 #include "run/recording_view.h"
 #include "test_util.h"
 
@@ -203,6 +208,71 @@ TEST(Correlation, SeriesWithoutSpreadOrYearsIsAnArithmeticError) {
   EXPECT_THROW(CORRELATION(first(flat, 3), first(rising, 2)), Error);
 }
 
+TEST(SameToRounding, OnlyRoundingNoiseCountsAsTheSameValue) {
+  struct Case {
+    const char* name;
+    std::vector<double> series;
+    bool same;
+  };
+  const double ulp = std::ldexp(1.0, -52);
+  const Case cases[] = {
+      {"no years", {}, true},
+      {"one year", {0.7}, true},
+      {"exactly equal", {1.25, 1.25, 1.25}, true},
+      {"a few ulps apart", {1.0, 1.0 + ulp, 1.0 - ulp / 2, 1.0 + 3 * ulp}, true},
+      {"1e-10 apart", {2.0, 2.0 + 2e-10}, true},
+      {"equal negatives to rounding", {-3.0, -3.0 * (1 + 4 * ulp)}, true},
+      {"zeros", {0.0, -0.0, 0.0}, true},
+      {"1e-8 apart", {1.0, 1.0 + 1e-8}, false},
+      {"an index that varies", {0.98, 1.02, 1.0}, false},
+      {"tiny values varying by themselves", {0.0, 1e-300}, false},
+      {"opposite signs", {-1.0, 1.0}, false},
+      {"huge values of opposite sign", {-1e308, 1e308}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_to_rounding(c.series), c.same) << c.name;
+  }
+}
+
+// Every day of every year the same temperature and precipitation: every season grows the
+// same, and the model index is the same in every year, but for rounding it is 1 -
+// 3e-16 rather than 1, and neither it nor its mean is exact in binary. That index was
+// compared as one with a spread of rounding noise (r about 1e-16, in a run that completed);
+// it is refused as an index that does not vary.
+class ConstantWeather : public test::DemoSiteTest {
+ protected:
+  // The demo's climate files from 1961 to `last`, replaced by 2 mm and 15 degC on every day.
+  void make_weather_constant(int last) const {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int year = 1961; year <= last; ++year) {
+      std::string text;
+      for (int month = 1; month <= 12; ++month) {
+        const int days = kDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+        for (int day = 1; day <= days; ++day) {
+          text += fmt::format("{:3d}{:3d} {:4d}     20    150\r\n", day, month, year);
+        }
+      }
+      test::write_file(dir() / "climate" / fmt::format("demo{}.cli", year), text);
+    }
+  }
+};
+
+TEST_F(ConstantWeather, AnIndexVaryingByRoundingAloneIsRefusedAsConstant) {
+  make_weather_constant(1990);
+  ProgramState state;
+  RecordingView view;
+  test::expect_error<ArithmeticError>(
+      [&] { GROWTH(inputs(1990), state, view); },
+      "The model index is 1 in every year, so it cannot be compared with the chronology "
+      "(CORRELATION)");
+  EXPECT_TRUE(view.of_kind(Call::Kind::set_label).empty());
+  // The fixture shows the fault: the comparison alone would not refuse this index, its mean
+  // not being exact in binary, and would give a correlation of rounding noise.
+  const YearSet all = YearSet::all(state.NUM);
+  const Comparison noise = compare(over(state.ANOTHER_GR_MIDDLE, all), over(state.GR_INI, all));
+  EXPECT_LT(std::fabs(noise.C_COEF), 1e-12);
+}
+
 TEST(Synchronicity, CountsAgreementsOverTheNumberOfYears) {
   struct Case {
     const char* name;
@@ -260,7 +330,8 @@ TEST(PublishComparison, CaptionsAndColoursAgainstThePreviousComparison) {
        first_run,
        first_run,
        ',',
-       {label(StatLabel::Label1, "0,831", Rgb::black), label(StatLabel::Label3, "0,866", Rgb::black),
+       {label(StatLabel::Label1, "0,831", Rgb::black),
+        label(StatLabel::Label3, "0,866", Rgb::black),
         label(StatLabel::Label2, "57,14%", Rgb::black)}},
       {"perfect fit after a reset: an RMSE of 0 equals the reset value",
        {1.0, 75.0, 0.0},
