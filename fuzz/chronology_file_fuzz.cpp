@@ -8,8 +8,10 @@
 //           in the 100-year limit, or exceed it
 //   byte 2  which of the three kinds of first year
 //
-// A reading that succeeds must hold exactly the run's years, each with a finite index, and
-// write nothing past them; one that fails must leave both arrays as they were.
+// A reading that succeeds must hold exactly the run's years, each with a finite index that
+// is not negative, and write nothing past them; one that fails must leave both arrays as
+// they were. The reader passes over every line, so a file it reads holds no control
+// character but the line ends and the tab.
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +26,7 @@
 namespace {
 
 using namespace lignara;
+using lignara::fuzz::holds_refused_control;
 using lignara::fuzz::read_or_refuse;
 using lignara::fuzz::require;
 using lignara::fuzz::require_finite;
@@ -97,10 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int64_t n = std::int64_t{run.ENDYEAR} - run.BEGYEAR + 1;
   require(n >= 1 && n <= marked, "a run longer than the file's lines was read without an error");
+  require(!holds_refused_control(text, true), "a chronology with a control character was read");
   for (int k = 1; k <= marked; ++k) {
     if (k <= n) {
       require(YEAR[k] == run.BEGYEAR + (k - 1), "a chronology position holds the wrong year");
       require_finite(GR_RESULT[k], "GR_RESULT");
+      require(GR_RESULT[k] >= 0, "a negative chronology index was read");
     } else {
       require(YEAR[k] == YEAR_before[k] && GR_RESULT[k] == GR_RESULT_before[k],
               "a chronology reading wrote past the run's years");

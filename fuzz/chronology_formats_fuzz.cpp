@@ -13,9 +13,11 @@
 //           the file does not hold when it has fewer
 //
 // Detection never throws. The table holds each Tucson or CSV year once, in increasing
-// order, with a finite value and the line it came from; a year marked missing has no
-// value. A run that reads holds exactly the run's years with the values the table gives
-// them and writes nothing past them; one that fails leaves both arrays as they were.
+// order, with a finite value that is not negative and the line it came from; a year
+// marked missing has no value. A text whose table reads holds no control character but
+// the line ends and the tab. A run that reads holds exactly the run's years with the
+// values the table gives them and writes nothing past them; one that fails leaves both
+// arrays as they were.
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +33,7 @@
 namespace {
 
 using namespace lignara;
+using lignara::fuzz::holds_refused_control;
 using lignara::fuzz::read_or_refuse;
 using lignara::fuzz::require;
 using lignara::fuzz::require_finite;
@@ -70,6 +73,7 @@ void check_table(const std::vector<ChronologySeries>& all, ChronologyFormat form
     }
     for (std::size_t i = 0; i < series.years.size(); ++i) {
       require_finite(series.values[i], "a chronology value");
+      require(series.values[i] >= 0, "a negative chronology value");
       require(series.lines[i] >= 1 && series.lines[i] <= last_line,
               "a value on a line the text does not have");
       if (format != ChronologyFormat::two_column && i > 0) {
@@ -100,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextReader table_reader(text, "fuzz.crn");
   const int last_line = table_reader.last_line();
   const bool table_read = read_or_refuse([&] { all = read_chronology_series(table_reader); });
-  if (table_read) check_table(all, format, last_line);
+  if (table_read) {
+    check_table(all, format, last_line);
+    require(!holds_refused_control(text, true), "a chronology with a control character was read");
+  }
 
   // The run and the series asked for.
   const auto offset = static_cast<std::int8_t>(header[0]);

@@ -8,7 +8,8 @@
 // P is that of a site without corrections (P[26] = 1, P[28] = 1, offsets 0), so the values
 // the model gets are the file's values in °C and mm, and the reader's own guarantees can be
 // checked on them: the year spans whole days of the file, every value is finite, no
-// unusable temperature (below -900 °C) reaches the model, no precipitation is negative.
+// unusable temperature (below -900 °C) reaches the model, no temperature above 60 °C and
+// no precipitation below 0 or above 2000 mm (the limits of climate_limits.h).
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +21,7 @@
 
 #include "fuzz_support.h"
 #include "io/climate_file.h"
+#include "io/climate_limits.h"
 #include "io/text_reader.h"
 
 namespace {
@@ -45,6 +47,13 @@ void check_year(const ClimateYear& year, std::int32_t LEAP_YEAR) {
   for (std::int32_t I = 1; I <= year.M; ++I) {
     require(year.TEMP[I] >= kUnusableBelow - kRounding, "an unusable temperature reached the model");
     require(year.PREC[I] >= 0, "a negative precipitation reached the model");
+    // A usable day is a reading within the limits or lies between two of them; a missing
+    // temperature, the mean of the two days before, can lie lower (the mark of an
+    // unusable day taken into the mean), never higher.
+    require(year.TEMP[I] <= kHighestTemperature / 10 + kRounding,
+            "a temperature above the limit reached the model");
+    require(year.PREC[I] <= kMostPrecipitation / 10,
+            "a precipitation above the limit reached the model");
   }
 }
 

@@ -4,7 +4,10 @@
 // What the reader guarantees and is checked here:
 // - a per-year file is never read as a series (the caller reads it year by year);
 // - the years increase and every reading is a finite number (a NaN would pass every
-//   comparison of the gap filling and reach the model);
+//   comparison of the gap filling and reach the model) within the limits of
+//   climate_limits.h, which every format shares;
+// - every line was read, so the file holds no control character but the line ends and,
+//   outside a .dly file, the tab;
 // - a common year's day 366, which no calendar holds, is left an absent day;
 // - the seam between reading and conversion is exact: a year whose days the file holds
 //   from 1 January up to some day, written out as a per-year file of those days, gives the
@@ -21,11 +24,13 @@
 #include "fuzz_support.h"
 #include "io/climate_file.h"
 #include "io/climate_formats.h"
+#include "io/climate_limits.h"
 #include "io/text_reader.h"
 
 namespace {
 
 using namespace lignara;
+using lignara::fuzz::holds_refused_control;
 using lignara::fuzz::read_or_refuse;
 using lignara::fuzz::require;
 using lignara::fuzz::require_finite;
@@ -85,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read) return 0;
 
   require(!series.years.empty(), "a series without a year was returned");
+  require(!holds_refused_control(text, format != ClimateFormat::ghcn_daily),
+          "a climate file with a control character was read");
   ARRAY30 P;
   P[26] = 1;
   P[28] = 1;
@@ -96,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t I = 1; I <= kMaxDays; ++I) {
       require_finite(y.readings.TEMP[I], "a temperature reading");
       require_finite(y.readings.PREC[I], "a precipitation reading");
+      require(is_plausible_reading(ClimateElement::temperature, y.readings.TEMP[I]),
+              "a temperature reading outside the limits");
+      require(is_plausible_reading(ClimateElement::precipitation, y.readings.PREC[I]),
+              "a precipitation reading outside the limits");
       if (I > LEAP_YEAR) require(absent(y.readings, I), "day 366 of a common year holds readings");
     }
 

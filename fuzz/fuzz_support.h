@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <typeinfo>
 
 #include "base/error.h"
+#include "io/char_class.h"
 
 namespace lignara::fuzz {
 
@@ -35,6 +37,18 @@ inline void require_finite(double value, const char* what) {
 
 inline void require(bool condition, const char* what) {
   if (!condition) fail(what);
+}
+
+// Whether `text` holds a control character that a data file's reader refuses inside a
+// line (text_reader.h): any but CR and LF, and the tab where it does not separate. A
+// reader that reads every line of a file without an error has met none.
+inline bool holds_refused_control(std::string_view text, bool tab_separates) {
+  for (const char c : text) {
+    if (is_control_char(c) && c != '\r' && c != '\n' && !(c == '\t' && tab_separates)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Runs one reading. Returns true when it finished without an error, false when it threw

@@ -14,6 +14,14 @@ constexpr bool is_blank_char(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
+// A control character: every code below 32 (NUL, tab, CR, LF, the escape...) and DEL.
+// Inside a line of a data file it is no text a person typed; read as a separator it would
+// cut a number in two ("3\0.3" would be 3 and 0.3).
+constexpr bool is_control_char(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code < 32 || code == 127;
+}
+
 // The blanks a person types around a number in an input field.
 constexpr bool is_space_or_tab(char c) {
   return c == ' ' || c == '\t';

@@ -24,10 +24,10 @@ namespace lignara {
 bool looks_like_chronology_csv(const std::vector<SourceLine>& lines);
 
 // The one series of the lines, with an empty ID; `source` names the file in messages.
-// Throws ConversionError for a year or a value that cannot be read; FileError for a field
-// whose quote is not closed or is followed by other text, for a row with more fields than
-// its header names (a decimal comma where commas separate), and for years that do not
-// increase.
+// Throws ConversionError for a year or a value that cannot be read and for a negative
+// value; FileError for a field whose quote is not closed or is followed by other text, for
+// a row with more fields than its header names (a decimal comma where commas separate),
+// and for years that do not increase.
 ChronologySeries read_chronology_csv(const std::vector<SourceLine>& lines,
                                      const std::string& source);
 

@@ -29,6 +29,10 @@ Entry read_entry(TextReader& reader) {
   if (!year) reader.fail_conversion(year_token, "a valid year");
   entry.year = *year;
   entry.value = reader.read_real();
+  if (entry.value < 0) {
+    refuse_negative_index(fmt::format("{}", entry.value), entry.year, entry.line,
+                          chronology_subject(std::string(), reader.source()));
+  }
   reader.skip_line();
   return entry;
 }
@@ -38,6 +42,7 @@ Entry read_entry(TextReader& reader) {
 void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
                      INTEGER100& YEAR, REAL100& GR_RESULT) {
   const int n = run_length(BEGYEAR, ENDYEAR);
+  reader.refuse_control_characters("chronology", true);
 
   // The working list runs from the last line that holds BEGYEAR to the end of the file.
   // Of it we keep the leading entries whose years follow BEGYEAR one by one (at most n of

@@ -27,9 +27,10 @@ namespace lignara {
 //
 // Throws Error for a run that ends before it starts;
 // FileError when the file lacks BEGYEAR or ENDYEAR after it, or misses a year inside the
-// run; ConversionError (or FileError for a value cut off by the end of the file) for a
-// year or an index that cannot be read. The arrays are written only when the reading
-// succeeds, and only at positions 1..n.
+// run, or holds a control character inside a line (a tab separates); ConversionError (or
+// FileError for a value cut off by the end of the file) for a year or an index that cannot
+// be read, and for a negative index on any line. The arrays are written only when the
+// reading succeeds, and only at positions 1..n.
 void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
                      INTEGER100& YEAR, REAL100& GR_RESULT);
 

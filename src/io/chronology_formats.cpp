@@ -57,6 +57,8 @@ ChronologyFormat detect_chronology_format(std::string_view text) {
 }
 
 ChronologyText take_chronology_text(TextReader& reader) {
+  // Every format separates by tabs or ignores the lines that hold one (Tucson).
+  reader.refuse_control_characters("chronology", true);
   return std::move(take_text(reader).text);
 }
 

@@ -40,8 +40,9 @@ ChronologyFormat detect_chronology_format(std::string_view text);
 // two-column or CSV text (with an empty id), one per chronology of a Tucson text. The
 // reader's source names the file in messages.
 //
-// Throws ConversionError for a year or a value that cannot be read; FileError for the
-// refusals of each format (tucson.h, chronology_csv.h) and the two-column reader's own.
+// Throws ConversionError for a year or a value that cannot be read and for a negative
+// index; FileError for a control character inside a line (a tab separates), the refusals
+// of each format (tucson.h, chronology_csv.h) and the two-column reader's own.
 std::vector<ChronologySeries> read_chronology_series(TextReader& reader);
 
 // The IDs of the chronologies of a Tucson file, in the order of the file; empty for a

@@ -21,6 +21,19 @@ SourceLines take_lines(TextReader& reader) {
   return taken;
 }
 
+std::string chronology_subject(const std::string& id, const std::string& source) {
+  return id.empty() ? fmt::format("The chronology file \"{}\"", source)
+                    : fmt::format("The chronology {} of the file \"{}\"", id, source);
+}
+
+void refuse_negative_index(std::string_view shown, std::int32_t year, int line,
+                           std::string_view subject) {
+  throw ConversionError(
+      fmt::format("{} has the negative index {} for the year {} on line {}: an index of ring "
+                  "widths is never below 0; check the value and the column it stands in",
+                  subject, shown, year, line));
+}
+
 int run_length(std::int32_t BEGYEAR, std::int32_t ENDYEAR) {
   const std::int64_t n = std::int64_t{ENDYEAR} - BEGYEAR + 1;
   if (n < 1) {
@@ -36,9 +49,7 @@ int run_length(std::int32_t BEGYEAR, std::int32_t ENDYEAR) {
 
 void take_run_years(const ChronologySeries& series, const std::string& source, std::int32_t BEGYEAR,
                     std::int32_t ENDYEAR, INTEGER100& YEAR, REAL100& GR_RESULT) {
-  const std::string subject =
-      series.id.empty() ? fmt::format("The chronology file \"{}\"", source)
-                        : fmt::format("The chronology {} of the file \"{}\"", series.id, source);
+  const std::string subject = chronology_subject(series.id, source);
   const auto& years = series.years;
   const std::size_t first = static_cast<std::size_t>(
       std::lower_bound(years.begin(), years.end(), BEGYEAR) - years.begin());

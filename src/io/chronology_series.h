@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/array1.h"
@@ -43,6 +44,16 @@ struct SourceLines {
   bool last_line_ended = true;
 };
 SourceLines take_lines(TextReader& reader);
+
+// How messages name a series: "The chronology file \"…\"" for a series without an ID,
+// "The chronology ID of the file \"…\"" otherwise.
+std::string chronology_subject(const std::string& id, const std::string& source);
+
+// Throws the ConversionError of a negative index of `year` on `line`, which the file
+// writes as `shown`; `subject` as chronology_subject gives it. An index of ring widths
+// is a ratio of widths, never below 0: a negative one is a wrong column or a damaged value.
+[[noreturn]] void refuse_negative_index(std::string_view shown, std::int32_t year, int line,
+                                        std::string_view subject);
 
 // The number of years of the run BEGYEAR..ENDYEAR. Throws Error for a run that ends before
 // it starts or that the per-year arrays cannot count.

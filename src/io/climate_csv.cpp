@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "io/calendar.h"
 #include "io/char_class.h"
+#include "io/climate_limits.h"
 #include "io/csv_fields.h"
 
 namespace lignara {
@@ -166,6 +167,8 @@ class CsvReader {
   explicit CsvReader(TextReader& reader) : reader_(reader), builder_(reader) {}
 
   ClimateSeries read(std::string header, int header_line) {
+    reader_.refuse_control_characters("climate", true);
+    reader_.check_characters(header, header_line);
     header_ = std::move(header);
     // Header names may hold blanks ("Mean temperature"), so a climate table is never read
     // as blank-separated: a header without a separator is one column.
@@ -290,14 +293,27 @@ class CsvReader {
     return date;
   }
 
-  // A reading in tenths from a field in °C or mm; kMissingReading for an empty field, NA
-  // and -9999.
-  double reading(std::string field, int line, std::string_view what) const {
+  // A reading in tenths from a field in °C or mm, `what` of the column (in words, "mean
+  // temperature"); kMissingReading for an empty field, NA and -9999.
+  double reading(const std::string& field, int line, ClimateElement element,
+                 std::string_view what) const {
     if (field.empty() || lower(field) == "na") return kMissingReading;
-    field = with_decimal_point(field, separator_);
-    if (parse_real(field) == kMissingReading) return kMissingReading;
-    const std::optional<double> tenths = tenths_of(field);
-    if (!tenths) reader_.fail_conversion(field, line, fmt::format("a number for the {}", what));
+    const std::string text = with_decimal_point(field, separator_);
+    if (parse_real(text) == kMissingReading) return kMissingReading;
+    const bool temperature = element == ClimateElement::temperature;
+    const std::string_view unit = temperature ? "°C" : "mm";
+    const ReadingPlace place{reader_.source(), line, false};
+    const auto named = [&] { return fmt::format("the {} {} {}", what, field, unit); };
+    const std::optional<double> tenths = tenths_of(text);
+    if (!tenths) {
+      const std::optional<double> value = parse_real(text);
+      if (!value) {
+        reader_.fail_conversion(text, line, fmt::format("a number for the {} in {}", what, unit));
+      }
+      // A number whose tenths no double holds lies far beyond every limit.
+      refuse_reading(element, *value, place, named());
+    }
+    check_reading(element, *tenths, place, named);
     return *tenths;
   }
 
@@ -331,14 +347,15 @@ class CsvReader {
     const auto temperature = [&](const std::optional<std::size_t>& column,
                                  std::string_view what) -> std::optional<double> {
       if (!column) return std::nullopt;
-      const double value = reading(fields[*column], line, what);
+      const double value = reading(fields[*column], line, ClimateElement::temperature, what);
       if (value == kMissingReading) return std::nullopt;
       return value;
     };
-    const double temp = daily_temperature(temperature(tavg_, "mean temperature in °C"),
-                                          temperature(tmax_, "maximum temperature in °C"),
-                                          temperature(tmin_, "minimum temperature in °C"));
-    const double prec = reading(fields[*prcp_], line, "precipitation in mm");
+    const double temp = daily_temperature(temperature(tavg_, "mean temperature"),
+                                          temperature(tmax_, "maximum temperature"),
+                                          temperature(tmin_, "minimum temperature"));
+    const double prec =
+        reading(fields[*prcp_], line, ClimateElement::precipitation, "precipitation");
     builder_.add_day(date, line, prec, temp);
   }
 

@@ -26,8 +26,9 @@
 // comma, the semicolon or the tab it holds most often); a header without any is one
 // column. Fields may be quoted ("..." with "" for a quote). With a semicolon or a tab as
 // separator a value may have a decimal comma. An empty field, NA and -9999 are missing
-// readings. Every row has as many fields as the header; a row of empty fields is an empty
-// line.
+// readings; a reading outside the limits of climate_limits.h (in tenths, as below) is
+// refused, and so is a control character other than the tab inside a line. Every row has
+// as many fields as the header; a row of empty fields is an empty line.
 //
 // Values in °C and mm become tenths by moving the decimal point in their text ("12.3"
 // is "123", "-0.05" is "-0.5", "7" is "70") and are then converted as a per-year file's

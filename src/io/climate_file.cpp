@@ -9,6 +9,7 @@
 #include "base/fp_check.h"
 #include "base/utf8.h"
 #include "io/calendar.h"
+#include "io/climate_limits.h"
 #include "model/parameters.h"
 
 namespace lignara {
@@ -18,7 +19,7 @@ namespace {
 // A missing reading, in the file's own units (tenths), before any scaling.
 constexpr double kMissing = kMissingReading;
 // Temperatures below this (°C, after scaling) are days the model cannot use.
-constexpr double kUnusableBelow = -900.0;
+constexpr double kUnusableBelow = kUnusableDayBelow / 10;
 // An unusable stretch at the end of the year shorter than this is bridged with the last
 // usable value; a longer one is left out of the year.
 constexpr int kLongEndGap = 11;
@@ -42,6 +43,8 @@ std::string utf8_text(const std::filesystem::path& path) {
 bool read_day(TextReader& reader, const CalendarDate& expected, double& prec, double& temp) {
   static constexpr std::string_view kFields[] = {"the day", "the month", "the year",
                                                  "the precipitation", "the temperature"};
+  static constexpr ClimateElement kElements[] = {ClimateElement::precipitation,
+                                                 ClimateElement::temperature};
   const int line = reader.line();
   CalendarDate found;
   std::int32_t* const date_fields[] = {&found.day, &found.month, &found.year};
@@ -69,6 +72,8 @@ bool read_day(TextReader& reader, const CalendarDate& expected, double& prec, do
       if (!value) {
         reader.fail_conversion(token, fmt::format("a number for {}", kFields[field]));
       }
+      check_reading(kElements[field - 3], *value, {reader.source(), line, true},
+                    [&] { return fmt::format("{} {}", kFields[field], token.text); });
       *value_fields[field - 3] = *value;
     }
   }
@@ -212,6 +217,7 @@ ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP
 ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
   assert(LEAP_YEAR >= 1 && LEAP_YEAR <= kMaxDays);
   const std::int32_t YEAR = climate_file_year(reader.source());
+  reader.refuse_control_characters("climate", true);
   DailyReadings readings;
   std::int32_t days_read = 0;
   CalendarDate expected{YEAR, 1, 1};  // line I is day I of the year
@@ -225,7 +231,16 @@ ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const 
     throw FileError(
         fmt::format("The climate file \"{}\" holds no day: it is empty", reader.source()));
   }
-  // A file that stops before the end of its year does not hold the days after its last line.
+  // A file that stops before the end of its year does not hold the days after its last
+  // line. Unless it ends inside a number: then it was cut off while being written or
+  // copied, and its last number may have lost digits ("-123" read as "-1").
+  if (days_read < LEAP_YEAR && reader.ends_inside_token()) {
+    throw FileError(fmt::format(
+        "The climate file \"{}\" ends inside a number on line {}, without a line end, after {} "
+        "of the {} days of its year: it looks cut off, and its last number may have lost "
+        "digits; check that the file was written and copied whole",
+        reader.source(), reader.last_line(), days_read, LEAP_YEAR));
+  }
   for (std::int32_t I = days_read + 1; I <= LEAP_YEAR; ++I) {
     readings.TEMP[I] = kAbsentDay;
     readings.PREC[I] = 0.0;

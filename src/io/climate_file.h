@@ -12,7 +12,10 @@
 // What cannot be a day is refused rather than read as one: a token that is not a number
 // (a date field holding a decimal number included), a line with fewer than five numbers
 // (an empty line before the end of the file included) and a date that is not the day the
-// line stands for. Any of these would otherwise shift or fill the days after it.
+// line stands for. Any of these would otherwise shift or fill the days after it. So are a
+// reading no instrument gives (climate_limits.h), a control character inside a line read
+// (a tab separates, as a blank does), and a file shorter than its year whose last line
+// ends inside a number without a line end: cut off, its last number may have lost digits.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +25,7 @@
 
 #include "base/array1.h"
 #include "io/calendar.h"
+#include "io/climate_limits.h"
 #include "io/text_reader.h"
 
 namespace lignara {
@@ -83,10 +87,6 @@ struct DailyReadings {
                   // kAbsentDay = a day the source does not hold
 };
 
-// A missing reading, as the files write it. Its temperature is made up from the days
-// before; its precipitation is none.
-inline constexpr double kMissingReading = -9999.0;
-
 // The temperature of a day the source does not hold (after the last line of a per-year
 // file that stops early, a day without a row in a multi-year file): below the usable
 // limit, so that it is exactly an unusable day (bridged at the end of the year when the
@@ -105,9 +105,10 @@ ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP
 
 // Reads the climate year of `CLIMFILE`, its length decided by the year in its name, and
 // applies the station's linear corrections to the site. Throws FileError when the file cannot
-// be opened, is empty, has no usable day, a line with fewer than five numbers or a date
-// that is not the line's day; ConversionError when its name holds no year or a token
-// is not a number; ArithmeticError when the corrections overflow.
+// be opened, is empty, has no usable day, a line with fewer than five numbers, a date
+// that is not the line's day or a control character, or is cut off; ConversionError when
+// its name holds no year, a token is not a number or a reading lies outside the limits of
+// climate_limits.h; ArithmeticError when the corrections overflow.
 ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P);
 
 // The same from an open reader whose source is the file's path: the year in that name

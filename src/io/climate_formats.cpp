@@ -32,12 +32,17 @@ std::string_view first_line(std::string_view text) {
 
 ClimateFormat detect_climate_format(std::string_view text) {
   const std::string_view line = first_line(text);
-  if (has_ghcn_daily_head(line)) return ClimateFormat::ghcn_daily;
+  if (has_ghcn_daily_head(line) || looks_like_damaged_ghcn_daily_line(line)) {
+    return ClimateFormat::ghcn_daily;
+  }
   if (is_climate_csv_header(line)) return ClimateFormat::csv;
   return ClimateFormat::per_year;
 }
 
 ClimateSeries read_climate_series(TextReader& reader) {
+  // Until the format is known, the tab is let pass as the separator of a table; a .dly
+  // file's reader then refuses it.
+  reader.refuse_control_characters("climate", true);
   int line = 0;
   std::string first;
   while (!reader.at_end()) {

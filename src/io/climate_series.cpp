@@ -1,10 +1,12 @@
 #include "io/climate_series.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "io/climate_limits.h"
 
 namespace lignara {
 
@@ -22,7 +24,12 @@ bool is_climate_date(const CalendarDate& date) {
 double daily_temperature(std::optional<double> mean, std::optional<double> max,
                          std::optional<double> min) {
   if (mean) return *mean;
-  if (max && min) return (*max + *min) / 2;
+  if (max && min) {
+    // A day marked unusable in either stays unusable: a mean with the mark would be a
+    // temperature of some hundred degrees below zero that the model would take as usable.
+    if (*max < kUnusableDayBelow || *min < kUnusableDayBelow) return std::min(*max, *min);
+    return (*max + *min) / 2;
+  }
   return kMissingReading;
 }
 

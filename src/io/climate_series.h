@@ -37,8 +37,9 @@ struct ClimateSeries {
 // the per-year files write in four digits.
 bool is_climate_date(const CalendarDate& date);
 
-// A day's temperature reading from its mean, or else the mean of its maximum and minimum;
-// a missing reading when neither is there.
+// A day's temperature reading from its mean, or else the mean of its maximum and minimum
+// (the lower of the two when either marks an unusable day, climate_limits.h); a missing
+// reading when neither is there.
 double daily_temperature(std::optional<double> mean, std::optional<double> max,
                          std::optional<double> min);
 

@@ -1,14 +1,41 @@
 #include "io/daily_file.h"
 
+#include <fmt/format.h>
+
+#include "base/error.h"
+
 namespace lignara {
 
+namespace {
+
+// The columns of the day and of the climate the model used, named as the header names
+// them. Their values are bounded by the calendar and by the limits of the climate
+// readings, so a value too wide for them is a fault of the inputs (a station correction
+// of the parameter file far off, say) and is refused. The model's own columns widen
+// instead: a fitted set may drive transpiration or the temperature sum far beyond any
+// season, and the table of that run is still written whole.
+constexpr FixedColumn kYear{"year", 4};
+constexpr FixedColumn kDay{"t", 4};
+constexpr FixedColumn kTem{"Tem", 8, 2};
+constexpr FixedColumn kPrec{"Prec", 8, 2};
+
+}  // namespace
+
 void append_daily_line(FixedWriter& out, const DailyLine& line) {
-  out.integer(line.YEAR, 4)
-      .integer(line.DAY, 4)
-      .blanks(1)
-      .fixed(line.TEM, 8, 2)
-      .fixed(line.PRE, 8, 2)
-      .fixed(line.MOISTURE, 8, 3)
+  try {
+    out.integer_in(kYear, line.YEAR)
+        .integer_in(kDay, line.DAY)
+        .blanks(1)
+        .fixed_in(kTem, line.TEM)
+        .fixed_in(kPrec, line.PRE);
+  } catch (const Error& e) {
+    // The precipitation of the day before the season start holds the spring release of
+    // the dormant period, hence the climate up to that day.
+    throw Error(fmt::format("{} (daily table, day {} of {}: check the climate up to that day "
+                            "and the station corrections of the parameter file)",
+                            e.what(), line.DAY, line.YEAR));
+  }
+  out.fixed(line.MOISTURE, 8, 3)
       .fixed(line.K6, 8, 2)
       .fixed(line.TR, 6, 2)
       .fixed(line.DEP, 8, 2)

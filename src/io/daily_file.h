@@ -6,8 +6,12 @@
 // day by day.
 //
 // Layout: a 127-character header line, then fixed-width fields right-aligned with blanks,
-// reals in fixed-point notation with a point, CR LF line ends. A value too wide for its
-// field widens it and shifts the rest of its line.
+// reals in fixed-point notation with a point, CR LF line ends. Spreadsheets and scripts
+// read the table by column positions. A value of the date or of the day's climate (year,
+// t, Tem, Prec) too wide for its column is refused (Error naming the column, the value,
+// the day and the year) rather than run into its neighbour; a value of the model's own
+// columns too wide for its field widens it and shifts the rest of its line, as the
+// tables of fitted sets with extreme transpiration have always been written.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,7 +57,8 @@ struct DailyLine {
 // The values of day I (1..M) of a model year.
 DailyLine daily_line(const Rara50Days& days, std::int32_t I);
 
-// Appends one data line with its CR LF.
+// Appends one data line with its CR LF; Error for a date or climate value too wide for
+// its column.
 void append_daily_line(FixedWriter& out, const DailyLine& line);
 
 // Appends the lines of one model year: days 1..M, each on the calendar day NU + I.

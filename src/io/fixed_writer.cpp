@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fmt/format.h>
+
+#include "base/error.h"
+
 namespace lignara {
 
 namespace {
@@ -36,6 +40,16 @@ FixedWriter& FixedWriter::fixed_any(double value, int width, int decimals) {
   if (field_length < 0) return text(general_fixed_field(value, width, decimals));
   length_ += static_cast<std::size_t>(field_length);
   return *this;
+}
+
+void FixedWriter::too_wide(const FixedColumn& column, std::size_t begin) {
+  // A widened field holds no blanks, so it is the number's text as written.
+  const std::string number(buffer_.data() + begin, length_ - begin);
+  length_ = begin;
+  throw Error(fmt::format(
+      "The value {} is too wide for the column {} of {} characters: it would run into the column "
+      "before it and shift the rest of its line",
+      number, column.name, column.width));
 }
 
 FixedWriter& FixedWriter::text(std::string_view s) {

@@ -1,6 +1,12 @@
 #pragma once
 // The one writer of Lignara's fixed-width text formats: a line buffer that fields
 // (fixed_format.h) and texts are appended to. Lines end with CR LF.
+//
+// A field's width is a minimum: a number that needs more characters widens it, as the
+// parameter file's lines want ("%2.2f" writes 0.50). A table read by column positions
+// writes the numbers whose size its inputs bound into columns instead (the date and the
+// climate of the daily table): a number wider than its column is refused, since it would
+// run into the column before it and shift every column after it on its line.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +15,14 @@
 #include "io/fixed_format.h"
 
 namespace lignara {
+
+// A column of a table read by position: its name in the table's header, its width and,
+// for a real, its decimals.
+struct FixedColumn {
+  std::string_view name;
+  int width = 0;
+  int decimals = 0;
+};
 
 class FixedWriter {
  public:
@@ -34,6 +48,18 @@ class FixedWriter {
         return fixed_any(value, width, decimals);
     }
   }
+  // A number in its column. Throws Error naming the column and the number when it is
+  // wider than the column; what was written of the line before it stays.
+  FixedWriter& integer_in(const FixedColumn& column, std::int64_t value) {
+    const std::size_t begin = length_;
+    integer(value, column.width);
+    return fits(column, begin);
+  }
+  FixedWriter& fixed_in(const FixedColumn& column, double value) {
+    const std::size_t begin = length_;
+    fixed(value, column.width, column.decimals);
+    return fits(column, begin);
+  }
   FixedWriter& text(std::string_view s);
   FixedWriter& blanks(int count);
   FixedWriter& end_line();  // CR LF
@@ -57,6 +83,14 @@ class FixedWriter {
     return *this;
   }
   FixedWriter& fixed_any(double value, int width, int decimals);
+
+  // Checks that the field written from `begin` fits `column`.
+  FixedWriter& fits(const FixedColumn& column, std::size_t begin) {
+    if (length_ - begin > static_cast<std::size_t>(column.width)) [[unlikely]]
+      too_wide(column, begin);
+    return *this;
+  }
+  [[noreturn]] void too_wide(const FixedColumn& column, std::size_t begin);
 
   // Where the next `n` characters go; they become text once `length_` is moved past them.
   char* room(std::size_t n) {

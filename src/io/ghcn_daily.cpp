@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "io/calendar.h"
 #include "io/char_class.h"
+#include "io/climate_limits.h"
 
 namespace lignara {
 
@@ -59,6 +60,9 @@ class DlyReader {
   explicit DlyReader(TextReader& reader) : reader_(reader), builder_(reader) {}
 
   ClimateSeries read(std::string first_line, int first_line_number) {
+    // Fixed columns: a tab would shift every field after it.
+    reader_.refuse_control_characters("climate", false);
+    reader_.check_characters(first_line, first_line_number);
     read_line(std::move(first_line), first_line_number);
     while (!reader_.at_end()) {
       const int line = reader_.line();
@@ -149,6 +153,11 @@ class DlyReader {
       const double value = *parse_real(value_text);
       const bool failed_check = view[at + kQualityFlagAt] != ' ';
       if (value != kMissingReading && !failed_check) {
+        check_reading(e == kPrcp ? ClimateElement::precipitation : ClimateElement::temperature,
+                      value, {reader_.source(), line, true}, [&] {
+                        return fmt::format("the {} {} of day {}.{}.{}", element, value_text, d,
+                                           month.month, month.year);
+                      });
         month_->values[e][static_cast<std::size_t>(d - 1)] = value;
       }
     }
@@ -172,6 +181,17 @@ bool has_ghcn_daily_head(std::string_view line) {
     if (!fits) return false;
   }
   return true;
+}
+
+bool looks_like_damaged_ghcn_daily_line(std::string_view line) {
+  if (line.size() < kIdColumns || line.find_first_of(",;\t") != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view id = line.substr(0, kIdColumns);
+  const auto capital_or_digit = [](char c) { return is_upper_letter(c) || is_digit(c); };
+  return is_upper_letter(id[0]) && is_upper_letter(id[1]) &&
+         std::all_of(id.begin() + 2, id.end(), capital_or_digit) &&
+         std::any_of(id.begin() + 2, id.end(), is_digit);
 }
 
 ClimateSeries read_ghcn_daily(TextReader& reader, std::string first_line, int first_line_number) {

@@ -14,6 +14,15 @@
 // A file holds one station, its months in time order, each element of a month once; a
 // month may be left out. A line may lose the blanks at its end (blank flags of day 31) to
 // an editor.
+//
+// Missing lines: a month that has a line of PRCP, TAVG, TMAX or TMIN but not of all of
+// them has missing readings of the rest, exactly as -9999 in a per-year file (no
+// precipitation line is no dry month, no temperature line no 0 °C). A month without any
+// of these lines is a month the file does not hold: its days are absent days.
+//
+// A reading outside the limits of climate_limits.h is refused (a flagged one, which is a
+// missing reading anyway, is not looked at), and so is a control character in a line; the
+// tab too, since it would shift the columns.
 
 #include <string>
 #include <string_view>
@@ -27,11 +36,20 @@ namespace lignara {
 // and an element in their columns.
 bool has_ghcn_daily_head(std::string_view line);
 
+// Whether `line`, without such a head, still starts as a .dly line whose columns after
+// the station ID were damaged (a year with a letter, a field lost or shifted): its first
+// 11 characters are a station ID (two capital letters of the country, then capitals and
+// digits, at least one digit) and it holds no comma, semicolon or tab. A CSV header has
+// those separators between its columns, and a per-year file's first line starts with a
+// number, so neither is taken for one.
+bool looks_like_damaged_ghcn_daily_line(std::string_view line);
+
 // Reads a .dly file whose first line that is not blank, `first_line` (line number
 // `first_line_number`), has been read from `reader` already; the reader's source names the
 // file in messages. Throws FileError for a line that is not a .dly line, a second station,
-// a month that does not exist, months out of order, an element repeated in a month, and a
-// file without a day; ConversionError for a value that is not a whole number.
+// a month that does not exist, months out of order, an element repeated in a month, a
+// control character (the tab included) and a file without a day; ConversionError for a
+// value that is not a whole number or lies outside the limits of climate_limits.h.
 ClimateSeries read_ghcn_daily(TextReader& reader, std::string first_line, int first_line_number);
 
 }  // namespace lignara

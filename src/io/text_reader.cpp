@@ -108,7 +108,11 @@ std::string read_file(const std::filesystem::path& path) {
 
 TextReader::TextReader(std::string text, std::string source)
     : text_(std::move(text)), source_(std::move(source)) {
-  if (std::string_view(text_).starts_with(kUtf8ByteOrderMark)) pos_ = kUtf8ByteOrderMark.size();
+  pos_ = text_begin();
+}
+
+std::size_t TextReader::text_begin() const {
+  return std::string_view(text_).starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
 }
 
 std::size_t TextReader::line_end_at(std::size_t at) const {
@@ -119,8 +123,7 @@ std::size_t TextReader::line_end_at(std::size_t at) const {
 }
 
 int TextReader::last_line() const {
-  const std::size_t begin =
-      std::string_view(text_).starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  const std::size_t begin = text_begin();
   int lines = 0;
   bool open_line = false;  // characters after the last line end
   for (std::size_t at = begin; at < text_.size(); ++at) {
@@ -138,12 +141,55 @@ TextReader TextReader::from_file(const std::filesystem::path& path) {
   return TextReader(read_file(path), path.string());
 }
 
+void TextReader::refuse_control_characters(std::string_view kind, bool tab_separates) {
+  refuse_controls_ = true;
+  tab_separates_ = tab_separates;
+  kind_ = std::string(kind);
+}
+
+void TextReader::fail_control(char c, int line, std::size_t column) const {
+  const auto code = static_cast<unsigned char>(c);
+  const std::string what = c == '\t'  ? std::string("a tab")
+                           : code == 0 ? std::string("a NUL byte")
+                                       : fmt::format("the control character {:#04x}", code);
+  const std::string_view why =
+      c == '\t' ? "this format reads fixed columns, which a tab shifts; write blanks instead"
+                : "no number or word holds it, and read as a blank it would cut a number in two; "
+                  "check that the file is plain text and was copied whole";
+  throw FileError(fmt::format("The {} file \"{}\" has {} on line {}, column {}: {}", kind_, source_,
+                              what, line, column, why));
+}
+
+void TextReader::check_characters(std::string_view text, int line) const {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (refused(text[i])) fail_control(text[i], line, i + 1);
+  }
+}
+
+void TextReader::check_range(std::size_t begin, std::size_t end) const {
+  for (std::size_t at = begin; at < end; ++at) {
+    if (!refused(text_[at])) continue;
+    // The column counts from the line's start (after a byte-order mark on line 1).
+    const std::size_t first = text_begin();
+    std::size_t start = at;
+    while (start > first && text_[start - 1] != '\n' && text_[start - 1] != '\r') --start;
+    fail_control(text_[at], line_, at - start + 1);
+  }
+}
+
+bool TextReader::ends_inside_token() const {
+  return text_.size() > text_begin() && !is_blank_char(text_.back());
+}
+
 void TextReader::skip_line() {
   while (pos_ < text_.size()) {
-    if (line_end_at(pos_++) != 0) {
+    if (line_end_at(pos_) != 0) {
+      ++pos_;
       ++line_;
       return;
     }
+    if (refused(text_[pos_])) check_range(pos_, pos_ + 1);
+    ++pos_;
   }
 }
 
@@ -155,6 +201,7 @@ std::string TextReader::read_rest_of_line(std::size_t max_chars) {
   const std::size_t begin = pos_;
   std::size_t end = begin;
   while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+  check_range(begin, end);
   std::string rest = text_.substr(begin, std::min(end - begin, max_chars));
   pos_ = end;
   skip_line();
@@ -164,7 +211,11 @@ std::string TextReader::read_rest_of_line(std::size_t max_chars) {
 TextReader::Token TextReader::next_token() {
   Token token;
   while (pos_ < text_.size() && is_blank_char(text_[pos_])) {
-    if (line_end_at(pos_) != 0) ++line_;
+    if (line_end_at(pos_) != 0) {
+      ++line_;
+    } else if (refused(text_[pos_])) {
+      check_range(pos_, pos_ + 1);
+    }
     ++pos_;
     token.passed_separator = true;
   }
@@ -172,6 +223,8 @@ TextReader::Token TextReader::next_token() {
   if (pos_ >= text_.size()) return token;
   const std::size_t begin = pos_;
   while (pos_ < text_.size() && !is_blank_char(text_[pos_])) ++pos_;
+  // DEL is the one control character that is no blank.
+  if (refuse_controls_) check_range(begin, pos_);
   token.text = std::string_view(text_).substr(begin, pos_ - begin);
   token.found = true;
   return token;

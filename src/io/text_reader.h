@@ -16,12 +16,19 @@
 // End of file while looking for a number: a whole number reads as 0; a real reads as 0
 // only when at least one separator was passed over in that search, and is an error when
 // the search began at the very end of the file.
+//
+// A data file's reader may refuse control characters inside its lines
+// (refuse_control_characters): then a NUL, an escape or DEL is no separator but an error
+// naming the line and the column, since a number cut by it ("3\0.3") would otherwise be
+// read as two.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "io/char_class.h"
 
 namespace lignara {
 
@@ -84,6 +91,20 @@ class TextReader {
   std::optional<double> try_read_real(Token* seen = nullptr);
   std::optional<std::int32_t> try_read_integer(Token* seen = nullptr);
 
+  // From now on, refuses a control character (char_class.h) inside a line, other than the
+  // line ends CR and LF and, where the format separates by it (`tab_separates`), the tab:
+  // a FileError naming the `kind` of file ("climate", "chronology"), the source, the line
+  // and the column. Every later read checks what it passes over and what it hands back;
+  // lines that are never reached are not looked at.
+  void refuse_control_characters(std::string_view kind, bool tab_separates);
+  // The same check of `text`, which line `line` held, for a line read before the rule was
+  // set or changed.
+  void check_characters(std::string_view text, int line) const;
+
+  // Whether the text ends inside a token: its last character is no blank, so that a last
+  // line without a line end may have lost the rest of its number.
+  bool ends_inside_token() const;
+
   // Throws the ConversionError of a token that is not `expected` (for example "a valid
   // year"), naming the token, the source and the line.
   [[noreturn]] void fail_conversion(const Token& token, std::string_view expected) const;
@@ -92,14 +113,29 @@ class TextReader {
                                     std::string_view expected) const;
 
  private:
+  // Where the text starts: after a leading byte-order mark.
+  std::size_t text_begin() const;
   // The length of the line end that starts at `at` (1 for LF or a lone CR, 0 for any
   // other character or a CR that belongs to a later LF).
   std::size_t line_end_at(std::size_t at) const;
+  // Whether `c` is a control character the rule above refuses.
+  bool refused(char c) const {
+    return refuse_controls_ && is_control_char(c) && c != '\n' && c != '\r' &&
+           !(c == '\t' && tab_separates_);
+  }
+  // The FileError of the refused character at `column` (1-based) of line `line`.
+  [[noreturn]] void fail_control(char c, int line, std::size_t column) const;
+  // Refuses the first refused character of text_[begin, end), which lies on the current
+  // line.
+  void check_range(std::size_t begin, std::size_t end) const;
 
   std::string text_;
   std::string source_;
   std::size_t pos_ = 0;
   int line_ = 1;
+  bool refuse_controls_ = false;
+  bool tab_separates_ = true;
+  std::string kind_;
 };
 
 }  // namespace lignara

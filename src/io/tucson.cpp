@@ -151,6 +151,10 @@ std::vector<ChronologySeries> read_tucson(const std::vector<SourceLine>& lines,
         series.missing.push_back({year, line.number});
         continue;
       }
+      if (index < 0) {
+        refuse_negative_index(fmt::format("{} (× 1000)", index), year, line.number,
+                              chronology_subject(series.id, source));
+      }
       series.years.push_back(year);
       // The index is stored times 1000. Dividing by 1000, rather than multiplying by
       // 0.001 (which is not exactly a double), gives the very double that the index's

@@ -31,7 +31,8 @@ bool is_tucson_data_line(std::string_view line);
 // Every chronology of the lines, in the order of the file; `source` names the file in
 // messages. Throws FileError for a line whose years another line of its chronology already
 // holds, for a line that holds a value beyond the end of its decade, and for an ID that
-// comes back after another chronology.
+// comes back after another chronology; ConversionError for a negative index (9990 is the
+// missing value, no index).
 std::vector<ChronologySeries> read_tucson(const std::vector<SourceLine>& lines,
                                           const std::string& source);
 

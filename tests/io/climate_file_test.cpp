@@ -243,9 +243,9 @@ TEST(ReadClimateYear, MissingTemperaturesTakeTheMeanOfTheTwoDaysBefore) {
        {{1, 103}, {2, 103}}},
       {"day 2 takes day 1", {{2, day(2, "2", "-9999")}}, {{2, 101}, {3, 103}}},
       {"last day", {{365, day(365, "365", "-9999")}}, {{365, (463 + 464) * 0.5}}},
-      {"-9000 is a reading, and -900 degrees is usable",
-       {{10, day(10, "10", "-9000")}},
-       {{10, -9000}, {11, 111}}},
+      {"-9001 is no missing reading but an unusable day: the last day repeats day 364",
+       {{365, day(365, "365", "-9001")}},
+       {{364, 464}, {365, 464}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,7 +265,6 @@ TEST(ReadClimateYear, CorrectionOfTemperatureAndPrecipitation) {
   };
   const Case cases[] = {
       {"identity: tenths to units", 1, 0, 1, 0, "37", 3.7},
-      {"identity: negative precipitation becomes 0", 1, 0, 1, 0, "-5", 0.0},
       {"missing precipitation becomes P[29]", 1, 0, 1, 2.5, "-9999", 2.5},
       {"missing precipitation, P[29] not positive", 1, 0, 1, -1.5, "-9999", 0.0},
       {"missing precipitation, P[29] zero", 0.5, 3, 2, 0, "-9999", 0.0},
@@ -299,7 +298,8 @@ TEST(ReadClimateYear, DaysAfterTheLastLineOfAShortFileAreUnusable) {
   };
   const Case cases[] = {
       {"100 lines", hundred, 100, 100},
-      {"100 lines, the last without a line end", hundred.substr(0, hundred.size() - 2), 100, 100},
+      {"100 lines, the last without a line end after a blank",
+       hundred.substr(0, hundred.size() - 2) + " ", 100, 100},
       {"100 lines and empty lines after them", hundred + "\r\n \t\r\n", 100, 100},
       {"one line", year_text(1), 1, 1},
       {"11 days short", year_text(354), 354, 354},

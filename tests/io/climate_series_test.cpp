@@ -116,6 +116,15 @@ TEST(DetectClimateFormat, ByTheFirstLineThatIsNotEmpty) {
       {dly + "\n", ClimateFormat::ghcn_daily},
       {"\xEF\xBB\xBF\r\n  \r\n" + dly + "\r\n", ClimateFormat::ghcn_daily},
       {dly.substr(0, 21), ClimateFormat::ghcn_daily},  // a cut line is refused when read
+      // A station ID before a damaged head is still a .dly line, which its reader refuses
+      // naming the line; with a CSV separator, or an ID without a digit, it is a header.
+      {"XYW000412341X6101PRCP    0\n", ClimateFormat::ghcn_daily},
+      {"XYW00041234 196101PRCP    0\n", ClimateFormat::ghcn_daily},
+      {"XYW00041234\n", ClimateFormat::ghcn_daily},
+      {"XYW00041234,1961-01-01,3,-2\n", ClimateFormat::csv},
+      {"USC00456789;date;tavg;prcp\n", ClimateFormat::csv},
+      {"TEMPERATURE PRECIPITATION\n", ClimateFormat::csv},
+      {"xyw00041234 196101PRCP\n", ClimateFormat::csv},
       {"date,tavg,prcp\n1961-01-01,1,2\n", ClimateFormat::csv},
       {"\xEF\xBB\xBF\nYEAR;MONTH;DAY;TX;TN;RR\n", ClimateFormat::csv},
       {"\"date\"\t\"temp\"\t\"rain\"\n", ClimateFormat::csv},
@@ -299,7 +308,7 @@ TEST(ClimateCsv, SeparatorsQuotingAndMissingReadings) {
        "\xEF\xBB\xBF\n\ndate,temp,prcp\n1961-12-30,-3.4,0.2\n\n1961-12-31,,\n"
        "1962-1-2,12.25,\n,,\n"},
       {"the maximum and minimum where the mean is missing",
-       "date,tmax,tavg,tmin,prcp\n1961-12-30,99,-3.4,99,0.2\n1961-12-31,3,,,\n"
+       "date,tmax,tavg,tmin,prcp\n1961-12-30,29,-3.4,29,0.2\n1961-12-31,3,,,\n"
        "1962-01-02,20,,4.5,\n"},
       {"old Mac line ends and no line end at the end",
        "date,temp,prcp\r1961-12-30,-3.4,0.2\r1961-12-31,,\r1962-01-02,12.25,"},
@@ -333,7 +342,8 @@ TEST(ClimateCsv, FixtureFiles) {
 TEST(ClimateCsv, UnitsBecomeTenthsByMovingTheDecimalPoint) {
   // The reading must be the number a per-year file writing the tenths gives: the same
   // text conversion, not the value in °C times ten: 0.07 * 10 is 0.7000000000000001, and
-  // the cases of two or more decimals below tell the two apart.
+  // the cases of two or more decimals below tell the two apart. Every value is a plausible
+  // temperature; the non-negative ones are read as precipitation as well.
   const std::pair<const char*, const char*> cases[] = {
       {"12.3", "123"},
       {"-12.3", "-123"},
@@ -354,12 +364,12 @@ TEST(ClimateCsv, UnitsBecomeTenthsByMovingTheDecimalPoint) {
       {"-4.56", "-45.6"},
       {"0.123456789", "1.23456789"},
       {"-4.56789012345678901", "-45.6789012345678901"},
-      {"123456789.987654321", "1234567899.87654321"},
+      {"12.3456789987654321", "123.456789987654321"},
       {"3.3333333333333335", "33.333333333333335"},
       {"2.675", "26.75"},
       {"1.5e1", "150"},
       {"-2.5E-3", "-0.025"},
-      {"4e+2", "4000"},
+      {"4e+1", "400"},
       {"007.10", "71.0"},
   };
   for (const auto& [value, tenths_text] : cases) {
@@ -369,11 +379,13 @@ TEST(ClimateCsv, UnitsBecomeTenthsByMovingTheDecimalPoint) {
       if (*separator == ';' && field.find('.') != std::string::npos) {
         field.replace(field.find('.'), 1, ",");  // the same value with a decimal comma
       }
+      const bool negative = field.front() == '-';
       const ClimateSeries series =
-          read_text(fmt::format("date{0}tavg{0}prcp\n1961-03-01{0}{1}{0}{1}\n", separator, field));
+          read_text(fmt::format("date{0}tavg{0}prcp\n1961-03-01{0}{1}{0}{2}\n", separator, field,
+                                negative ? "0" : field));
       const DailyReadings& r = readings_of(series, 1961);
       EXPECT_EQ(r.TEMP[60], tenths(tenths_text)) << field;
-      EXPECT_EQ(r.PREC[60], tenths(tenths_text)) << field;
+      EXPECT_EQ(r.PREC[60], negative ? 0.0 : tenths(tenths_text)) << field;
     }
   }
   // The mean of maximum and minimum is taken in tenths.

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "base/error.h"
+#include "test_util.h"
+
 namespace lignara {
 namespace {
 
@@ -71,6 +74,42 @@ TEST(DailyFile, LimitFactorBothEndsInColumn121AndTbegIsRounded) {
   const std::string line = format(l);
   EXPECT_EQ(line.substr(107, 14), "   151    both");
   EXPECT_EQ(line.size(), 121u + 2);
+}
+
+// The date and the day's climate are read by their columns; a value wider than its
+// column would merge with the column before it ("   22.30100000.00").
+TEST(DailyFile, ADateOrClimateValueTooWideForItsColumnIsRefused) {
+  const std::string tail =
+      " (daily table, day 100 of 1961: check the climate up to that day and the station "
+      "corrections of the parameter file)";
+  struct Case {
+    const char* name;
+    void (*change)(DailyLine&);
+    std::string message;
+  };
+  const Case cases[] = {
+      {"precipitation", [](DailyLine& l) { l.PRE = 100000; },
+       "The value 100000.00 is too wide for the column Prec of 8 characters: it would run into "
+       "the column before it and shift the rest of its line" +
+           tail},
+      {"temperature", [](DailyLine& l) { l.TEM = -12345.6; },
+       "The value -12345.60 is too wide for the column Tem of 8 characters: it would run into "
+       "the column before it and shift the rest of its line" +
+           tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DailyLine l = sample_line();
+    c.change(l);
+    FixedWriter w;
+    w.text("kept");
+    test::expect_error<Error>([&] { append_daily_line(w, l); }, c.message);
+    EXPECT_EQ(w.str().substr(0, 4), "kept") << "what was written before the line stays";
+  }
+  // Exactly the width still fits, as the columns stay in place.
+  DailyLine full = sample_line();
+  full.PRE = 99999.99;
+  EXPECT_EQ(format(full).substr(17, 8), "99999.99");
 }
 
 TEST(DailyFile, TooWideValueWidensItsFieldAndShiftsTheRest) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "test_util.h"
+
 namespace lignara {
 namespace {
 
@@ -34,6 +37,61 @@ TEST(FixedWriter, FieldsAreRightAlignedAndWidenWhenNeeded) {
   FixedWriter w;
   w.integer(7, 2).integer(1960, 6).blanks(2).text("x").end_line();
   EXPECT_EQ(w.str(), " 7  1960  x\r\n");
+}
+
+// A column is a field that must hold its number: one wider is refused, naming the column
+// and the number, and the line keeps what was written before it.
+TEST(FixedWriter, ColumnsRefuseNumbersWiderThanThemselves) {
+  struct Case {
+    FixedColumn column;
+    double value;
+    bool integer;
+    const char* written;  // the field, or the number named in the message
+    bool fits;
+  };
+  const Case cases[] = {
+      {{"Prec", 8, 2}, 99999.99, false, "99999.99", true},
+      {{"Prec", 8, 2}, 100000.0, false, "100000.00", false},
+      {{"Prec", 8, 2}, -9999.99, false, "-9999.99", true},
+      {{"Prec", 8, 2}, -10000.0, false, "-10000.00", false},
+      {{"Prec", 8, 2}, 1e308, false, nullptr, false},  // the general path's text
+      {{"tran", 6, 2}, 999.994, false, "999.99", true},
+      {{"tran", 6, 2}, 999.995, false, "1000.00", false},  // rounding widens it
+      {{"t", 4}, 366, true, " 366", true},
+      {{"year", 4}, 12345, true, "12345", false},
+      {{"year", 4}, -1000, true, "-1000", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    FixedWriter w;
+    w.text("| ");
+    const auto write = [&] {
+      if (c.integer) {
+        w.integer_in(c.column, static_cast<std::int64_t>(c.value));
+      } else {
+        w.fixed_in(c.column, c.value);
+      }
+    };
+    if (c.fits) {
+      write();
+      EXPECT_EQ(w.str(), std::string("| ") + c.written);
+      continue;
+    }
+    FixedWriter plain;
+    if (c.integer) {
+      plain.integer(static_cast<std::int64_t>(c.value), c.column.width);
+    } else {
+      plain.fixed(c.value, c.column.width, c.column.decimals);
+    }
+    const std::string number = c.written != nullptr ? c.written : plain.str();
+    EXPECT_EQ(plain.str(), number) << "the number as a field widened for it";
+    test::expect_error<Error>(write, "The value " + number + " is too wide for the column " +
+                                         std::string(c.column.name) + " of " +
+                                         std::to_string(c.column.width) +
+                                         " characters: it would run into the column before it "
+                                         "and shift the rest of its line");
+    EXPECT_EQ(w.str(), "| ");
+  }
 }
 
 TEST(FixedWriter, PointWhateverTheLocale) {

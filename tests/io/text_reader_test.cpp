@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
 #include "test_util.h"
@@ -208,6 +209,86 @@ TEST(TextReader, OnlyALeadingByteOrderMarkIsSkipped) {
   EXPECT_TRUE(TextReader(mark, "t").at_end());
   EXPECT_EQ(TextReader("", "t").last_line(), 0);
   EXPECT_EQ(TextReader("x", "t").last_line(), 1);
+}
+
+// Once a reader refuses control characters, every read checks what it passes over or
+// hands back; line ends never count, the tab only where it does not separate.
+TEST(TextReader, ControlCharactersInsideALineAreRefusedOnceAsked) {
+  enum class Read { tokens, lines };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool tab_separates;
+    Read read;
+    const char* message;  // nullptr: the whole text reads
+  };
+  const Case cases[] = {
+      {"blanks, tabs and every kind of line end", "1\t2 \r\n3\r4\r\r\n5\n", true, Read::tokens,
+       nullptr},
+      {"the same read as lines", "1\t2 \r\n3\r4\r\r\n5\n", true, Read::lines, nullptr},
+      {"a NUL between tokens", std::string("1 2\n3\0 4\n", 9), true, Read::tokens,
+       "The climate file \"t\" has a NUL byte on line 2, column 2: no number or word holds it, "
+       "and read as a blank it would cut a number in two; check that the file is plain text and "
+       "was copied whole"},
+      {"a NUL in a line read whole", std::string("1 2\n3\0 4\n", 9), true, Read::lines,
+       "The climate file \"t\" has a NUL byte on line 2, column 2: no number or word holds it, "
+       "and read as a blank it would cut a number in two; check that the file is plain text and "
+       "was copied whole"},
+      {"DEL inside a token", "12\x7f" "3\n", true, Read::tokens,
+       "The climate file \"t\" has the control character 0x7f on line 1, column 3: no number or "
+       "word holds it, and read as a blank it would cut a number in two; check that the file is "
+       "plain text and was copied whole"},
+      {"a form feed after a byte-order mark", "\xEF\xBB\xBF" "1\f2\n", true, Read::tokens,
+       "The climate file \"t\" has the control character 0x0c on line 1, column 2: no number or "
+       "word holds it, and read as a blank it would cut a number in two; check that the file is "
+       "plain text and was copied whole"},
+      {"a tab where it does not separate", "1\n2\t3\n", false, Read::lines,
+       "The climate file \"t\" has a tab on line 2, column 2: this format reads fixed columns, "
+       "which a tab shifts; write blanks instead"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader r(c.text, "t");
+    r.refuse_control_characters("climate", c.tab_separates);
+    const auto read_all = [&] {
+      while (!r.at_end()) {
+        if (c.read == Read::tokens) {
+          r.next_token();
+        } else {
+          r.read_line();
+        }
+      }
+    };
+    if (c.message == nullptr) {
+      EXPECT_NO_THROW(read_all());
+    } else {
+      test::expect_error<FileError>(read_all, c.message);
+    }
+  }
+
+  // Without the rule a control character separates, as it always has.
+  TextReader lenient(std::string("3\0.3", 4), "t");
+  EXPECT_EQ(lenient.read_real(), 3.0);
+  EXPECT_EQ(lenient.read_real(), 0.3);
+  // A line read before the rule applied is checked on its own.
+  TextReader first("x\ty\n", "t");
+  const std::string line = first.read_line();
+  first.refuse_control_characters("climate", false);
+  test::expect_error<FileError>([&] { first.check_characters(line, 1); },
+                                testing::HasSubstr("has a tab on line 1, column 2"));
+  EXPECT_NO_THROW(TextReader("", "t").check_characters(std::string("\0", 1), 1))
+      << "a reader that was not asked refuses nothing";
+}
+
+// A text ends inside a token when its last character is no blank.
+TEST(TextReader, EndsInsideAToken) {
+  const std::pair<std::string, bool> cases[] = {
+      {"1 2 3", true},  {"1 2 3\n", false}, {"1 2 3 ", false},
+      {"", false},      {"\xEF\xBB\xBF", false}, {"x\r", false},
+  };
+  for (const auto& [text, inside] : cases) {
+    EXPECT_EQ(TextReader(text, "t").ends_inside_token(), inside) << text;
+  }
 }
 
 TEST(TextReader, LinesAndLabels) {
