@@ -23,6 +23,7 @@
 #include "run/rerun.h"
 #include "run/run_files.h"
 #include "run/sensitivity.h"
+#include "view/silent_view.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ void write_sensitivity(const lignara::RunInputs& in, const lignara::ProgramState
                        const std::string& file) {
   lignara::ProgramState scratch = state;
   lignara::ParameterSet run_set;
-  lignara::QuietView quiet(std::cerr);
-  const std::optional<lignara::Site> site = lignara::prepare_run(in, scratch, run_set, quiet);
+  // The run has shown its notes and warnings already.
+  lignara::SilentView silent;
+  const std::optional<lignara::Site> site = lignara::prepare_run(in, scratch, run_set, silent);
   if (!site) throw lignara::Error("The parameter file could not be read again");
   lignara::SensitivityOptions options;
   options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -76,15 +77,17 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   SiteFiles files{in.FILENAME_1, in.PATH, in.FILENAME_4, 0.0, 0};
   files.LAT = parse_latitude(in.LATITUDE, st.decimal_separator);
 
+  std::vector<std::string> notes;
   try {
     // A fitted file not yet in place is read under its temporary name.
     const PendingFile* fitted = st.writes.parameter_file;
-    read_parameter_file(fitted != nullptr ? fitted->temporary().string() : in.FILENAME_1, set,
-                        st.FILT);
+    notes = read_parameter_file(fitted != nullptr ? fitted->temporary().string() : in.FILENAME_1,
+                                set, st.FILT);
   } catch (const ParameterFileError& e) {
     view.message_box(e.what(), kParameterFileErrorTitle);
     return std::nullopt;
   }
+  for (const std::string& note : notes) view.warning(note);
   take_PC16_from_KC8(set);
 
   files.ENDYEAR = parse_end_year(in.ENDYEAR_STR);
