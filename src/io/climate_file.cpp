@@ -1,5 +1,7 @@
 #include "io/climate_file.h"
 
+#include <algorithm>
+
 #include <cassert>
 #include <string>
 
@@ -91,7 +93,15 @@ bool read_day(TextReader& reader, const CalendarDate& expected, double& prec, do
 // see earlier replacements. The first two days lack the two days before: day 1 takes the
 // first later reading, day 2 repeats day 1.
 double replacement_temperature(const ARRAY366& TEMP, std::int32_t I, std::int32_t LEAP_YEAR) {
-  if (I >= 3) return (TEMP[I - 1] + TEMP[I - 2]) * 0.5;
+  if (I >= 3) {
+    // Beside an unusable day the mean would be a temperature of several hundred degrees
+    // below zero that passes for a reading: the day is unusable too, and is bridged with
+    // the other unusable days.
+    if (TEMP[I - 1] < kUnusableBelow || TEMP[I - 2] < kUnusableBelow) {
+      return std::min(TEMP[I - 1], TEMP[I - 2]);
+    }
+    return (TEMP[I - 1] + TEMP[I - 2]) * 0.5;
+  }
   if (I == 2) return TEMP[1];
   for (std::int32_t d = 2; d <= LEAP_YEAR; ++d) {
     if (TEMP[d] != kMissing) return TEMP[d];

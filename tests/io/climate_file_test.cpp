@@ -256,6 +256,16 @@ TEST(ReadClimateYear, MissingTemperaturesTakeTheMeanOfTheTwoDaysBefore) {
   }
 }
 
+TEST(ReadClimateYear, AMissingTemperatureBesideAnUnusableDayIsUnusableToo) {
+  // Day 10 unusable, day 11 missing: the mean of day 10 and day 9 would be a reading near
+  // -470 °C. Both days are bridged on the line from day 9 to day 12 instead.
+  const ClimateYear y =
+      read_text(year_text(365, {{10, day(10, "10", "-9500")}, {11, day(11, "11", "-9999")}}));
+  EXPECT_NEAR(y.TEMP[10], 11.0, 1e-12);
+  EXPECT_NEAR(y.TEMP[11], 11.1, 1e-12);
+  EXPECT_EQ(y.TEMP[12], 11.2);
+}
+
 TEST(ReadClimateYear, CorrectionOfTemperatureAndPrecipitation) {
   struct Case {
     const char* name;
