@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "fit/free_parameters.h"
+#include "fit/periods.h"
 
 namespace lignara::cli {
 
@@ -106,6 +107,15 @@ std::string seed_error(std::string& text) {
   return {};
 }
 
+// A --calibrate text that is no span of years at all is a usage error; whether its years
+// are processed years is known only once the site is read.
+std::string span_error(const std::string& text) {
+  const std::optional<YearSpan> span = parse_year_span(text);
+  if (!span) return "\"" + text + "\" is no span of years: FIRST-LAST, such as 1961-1983";
+  if (span->first > span->last) return "\"" + text + "\": the first year lies after the last";
+  return {};
+}
+
 }  // namespace
 
 std::optional<int> parse_run_command(int argc, char** argv, RunCommand& command) {
@@ -150,7 +160,8 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
                  "--soil-melting), except those given with --set");
   app.add_option("--calibrate", command.calibrate,
                  "Calibration years FIRST-LAST; the other processed years verify. Default: the "
-                 "first half of the processed years");
+                 "first half of the processed years")
+      ->check(CLI::Validator(span_error, "FIRST-LAST"));
   const std::map<std::string, Objective> objectives{{"r", Objective::r}, {"rmse", Objective::rmse}};
   app.add_option("--objective", command.objective,
                  "r: maximise the correlation (default); rmse: minimise the RMSE of the series "
@@ -171,8 +182,8 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       "--chronology examples/demo/demo.crn --latitude 56.0 --end-year 2005 --out fitted.par\n"
       "Exit codes: 0 after a complete fit; 1 when the inputs were refused, the fit or its run "
       "stopped or a file could not be written, with the message on stderr; 2 for a usage error "
-      "(an unknown option, a missing or repeated one, a value of the wrong kind, a --set or "
-      "--free value the fit cannot use).");
+      "(an unknown option, a missing or repeated one, a value of the wrong kind, a --set, "
+      "--free or --calibrate value the fit cannot use).");
   refuse_repeated_options(app, {"--free"});
   if (auto exit_code = parse(app, argc, argv)) return exit_code;
   return check_values(

@@ -19,6 +19,15 @@ std::optional<std::int32_t> parse_year(std::string_view text) {
 
 }  // namespace
 
+std::optional<YearSpan> parse_year_span(const std::string& span) {
+  const auto dash = span.find('-', 1);
+  if (dash == std::string::npos) return std::nullopt;
+  const auto first = parse_year(std::string_view(span).substr(0, dash));
+  const auto last = parse_year(std::string_view(span).substr(dash + 1));
+  if (!first || !last) return std::nullopt;
+  return YearSpan{*first, *last};
+}
+
 Periods calibration_periods(const Site& site, const std::string& span) {
   const std::int32_t N = site.NUM();
   const std::int32_t first_year = site.YEARS_ARRAY[1];
@@ -33,19 +42,19 @@ Periods calibration_periods(const Site& site, const std::string& span) {
           first_year, last_year, periods.calibration.count(), kMinCalibrationYears));
     }
   } else {
-    const auto dash = span.find('-', 1);
-    const auto first = dash == std::string::npos ? std::nullopt : parse_year(span.substr(0, dash));
-    const auto last = dash == std::string::npos ? std::nullopt : parse_year(span.substr(dash + 1));
-    if (!first || !last) {
+    const std::optional<YearSpan> years = parse_year_span(span);
+    if (!years) {
       throw CalibrationSpanError(fmt::format(
           "--calibrate \"{}\": expected FIRST-LAST, two calendar years such as {}-{}", span,
           first_year, first_year + N / 2 - 1));
     }
-    if (*first > *last) {
+    const std::int32_t first = years->first;
+    const std::int32_t last = years->last;
+    if (first > last) {
       throw CalibrationSpanError(
           fmt::format("--calibrate \"{}\": the first year lies after the last", span));
     }
-    if (*first < first_year || *last > last_year) {
+    if (first < first_year || last > last_year) {
       throw CalibrationSpanError(fmt::format(
           "--calibrate \"{}\": the years lie outside the processed years {} to {}", span,
           first_year, last_year));
@@ -53,9 +62,9 @@ Periods calibration_periods(const Site& site, const std::string& span) {
     // Positions of the processed years inside the span (years without climate are not
     // processed, so a span may hold fewer years than its length).
     std::int32_t a = 1;
-    while (a <= N && site.YEARS_ARRAY[a] < *first) ++a;
+    while (a <= N && site.YEARS_ARRAY[a] < first) ++a;
     std::int32_t b = N;
-    while (b >= 1 && site.YEARS_ARRAY[b] > *last) --b;
+    while (b >= 1 && site.YEARS_ARRAY[b] > last) --b;
     periods.calibration = {a, b};
     if (periods.calibration.count() < kMinCalibrationYears) {
       throw CalibrationSpanError(fmt::format(

@@ -19,6 +19,14 @@ inline constexpr std::int32_t kMinCalibrationYears = 5;
 
 // A span of calibration years the fit cannot use. It is a ConversionError worded for
 // lignara-fit's --calibrate; the window's fit panel words it for its own two fields.
+// The two calendar years of a "FIRST-LAST" text ("1961-1983", "-50-20"), or nothing when
+// the text is not two whole numbers joined by a dash.
+struct YearSpan {
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+};
+std::optional<YearSpan> parse_year_span(const std::string& span);
+
 class CalibrationSpanError : public ConversionError {
  public:
   using ConversionError::ConversionError;
