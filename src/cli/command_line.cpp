@@ -107,6 +107,18 @@ std::string seed_error(std::string& text) {
   return {};
 }
 
+// A count written with leading zeros ("010") is the decimal number a scientist means, not
+// the octal one the parser would read: the digits are written again without the zeros.
+// Any other text goes on to the parser's own conversion and range check.
+std::string decimal_count(std::string& text) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) {
+    const std::size_t first = text.find_first_not_of('0');
+    text = first == std::string::npos ? "0" : text.substr(first);
+  }
+  return {};
+}
+
 // A --calibrate text that is no span of years at all is a usage error; whether its years
 // are processed years is known only once the site is read.
 std::string span_error(const std::string& text) {
@@ -169,10 +181,12 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       ->transform(CLI::CheckedTransformer(objectives, CLI::ignore_case));
   app.add_option("--evaluations", command.evaluations,
                  "Evaluations of the model in all (default 10000)")
+      ->transform(CLI::Validator(decimal_count, ""))
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
   app.add_option("--seed", command.seed, "Seed of the random search (default 1)")
       ->transform(CLI::Validator(seed_error, "UINT64"));
   app.add_option("--threads", command.threads, "Threads searching at once (default 2)")
+      ->transform(CLI::Validator(decimal_count, ""))
       ->check(CLI::Range(1, 64));
   app.add_flag("--json", command.json, "Print one JSON object instead of the table");
   app.add_option("--out", command.out, "The fitted parameter file to write (.par)")->required();
