@@ -67,7 +67,7 @@ void FileSet::commit() {
   // Removals of files that are not there need no step at all.
   std::erase_if(removals_, [](const fs::path& p) {
     std::error_code ec;
-    return !fs::is_regular_file(fs::symlink_status(p, ec)) && !fs::is_symlink(p, ec);
+    return !fs::exists(fs::symlink_status(p, ec));
   });
 
   const bool journaled = files_.size() + removals_.size() > 1;
