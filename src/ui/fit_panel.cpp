@@ -43,16 +43,6 @@ constexpr std::array<const char*, kSliderCount> kFreeNames = {
     "T1", "T2",  "T3", "T4", "Vcr", "Tbeg", "W1",  "W2",  "W3",   "W4",   "q",
     "W0", "C1",  "C2", "C3", "Tm",  "Sm1",  "Sm2", "Pmax", "Root", "Days", "Solar"};
 
-// A fitted value to four significant digits: the search's last digits mean nothing, and
-// the slider captions and a saved file show the value as it is kept. Rounding keeps the
-// order of the temperatures and the soil moistures, and the slider's bounds, which carry
-// fewer digits.
-double fitted_digits(double v) {
-  if (v == 0.0 || !std::isfinite(v)) return v;
-  const double scale = std::pow(10.0, 3 - static_cast<int>(std::floor(std::log10(std::abs(v)))));
-  return std::round(v * scale) / scale;
-}
-
 // The progress is redrawn this often while a search runs: often enough to look alive,
 // rarely enough to leave the GUI thread idle.
 constexpr int kProgressMilliseconds = 200;
@@ -308,6 +298,10 @@ bool FitPanel::end_search(SliderValues& sliders) {
   job_->thread.join();
   timer_->stop();
   show_progress();
+  // The search is over, whether it spent its budget, stopped early because it had
+  // converged, or was cancelled: the bar is full; the status tells how many evaluations
+  // it took.
+  progress_->setValue(progress_->maximum());
   const std::unique_ptr<Job> job = std::move(job_);
   enable_controls(true);
   emit running_changed(false);
@@ -329,17 +323,15 @@ bool FitPanel::end_search(SliderValues& sliders) {
       "Fit {} after {} evaluations in {:.1f} s: best r {:.4f} over the calibration years",
       job->cancelled ? "cancelled" : "done", best.evaluations, seconds, best.score)));
 
-  // Every slider takes its value in the searched set, so that the run of the fitted set
-  // uses exactly that set and SAVE RESULT then saves it.
+  // Every slider takes its value in the searched set, to the last bit, so that the run
+  // of the fitted set uses exactly the set that was scored and SAVE RESULT then saves it.
+  // The search keeps to values a parameter file stores exactly.
   for (const SliderBinding& b : kSliderBindings) {
     SliderValue& v = sliders.*(b.member);
     v.TB = slot_value(best.set, b);
     v.L = true;
   }
-  for (const FreeParameter& p : job->space.parameters()) {
-    SliderValue& v = sliders.*(p.binding->member);
-    v.TB = fitted_digits(v.TB);
-  }
+  fitted_ = best.set;
   periods_ = job->periods;
   return true;
 }

@@ -57,10 +57,12 @@ class FitPanel final : public QGroupBox {
   // refused as a run refuses them (messages on `view`, or lignara::Error).
   void start(const ProgramState& state, RunView& view);
   void cancel();
-  // Once search_ended has come: the controls come back and a failure of the search is
-  // thrown. When it found a set, every slider variable in `sliders` takes its value in
-  // that set, the free ones to four significant digits, and the result is true.
+  // Once search_ended has come: the progress bar is full, the controls come back and a
+  // failure of the search is thrown. When it found a set, every slider variable in
+  // `sliders` takes its value in that set exactly, and the result is true.
   bool end_search(SliderValues& sliders);
+  // The run set the last search found, as end_search gave it to the sliders.
+  const std::optional<ParameterSet>& fitted_set() const { return fitted_; }
   // The comparison of the run of the fitted set in `state` over the periods of the search.
   void show_statistics(const ProgramState& state);
 
@@ -94,6 +96,7 @@ class FitPanel final : public QGroupBox {
   QLabel* statistics_ = nullptr;
   QTimer* timer_ = nullptr;
   std::optional<Periods> periods_;  // of the last search that found a set
+  std::optional<ParameterSet> fitted_;
   // Last member: a running search is stopped and joined before anything it reports to.
   std::unique_ptr<Job> job_;
 };

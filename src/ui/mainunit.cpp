@@ -479,6 +479,9 @@ void TMainform::position_sliders() {
   ++programmatic_;
   try {
     for (std::size_t i = 0; i < kSliders.size(); ++i) {
+      // A value of its own stays where it was shown: moved as "CALCULATION" moves a slider,
+      // it would take the position's value, and every later run would use that instead.
+      if (exact_[i]) continue;
       set_position(i, ui::position_after_run(kSliders[i], state_.sliders));
     }
   } catch (...) {
@@ -504,6 +507,15 @@ double TMainform::shown_value(std::size_t i) const {
   return v.L || completed_ ? v.TB : kSliders[i].from_position(sliders_->track_bars[i]->value());
 }
 
+void TMainform::show_exact_value(std::size_t i, int position) {
+  exact_[i] = true;
+  {
+    const QSignalBlocker quiet(sliders_->track_bars[i]);
+    sliders_->track_bars[i]->setValue(position);
+  }
+  write_caption(i, sliders_->track_bars[i]->value());
+}
+
 void TMainform::write_caption(std::size_t i, int position) {
   const SliderValue& value = state_.sliders.*(kSliders[i].variable);
   set_caption(sliders_->captions[i], to_qstring(ui::slider_caption(kSliders[i], position, value,
@@ -511,7 +523,11 @@ void TMainform::write_caption(std::size_t i, int position) {
 }
 
 void TMainform::TrackBarChange(std::size_t i) {
-  if (programmatic_ == 0) unsaved_ = true;
+  if (programmatic_ == 0) {
+    unsaved_ = true;
+    // Moved by the user: the slider's own value replaces any exact one it showed.
+    exact_[i] = false;
+  }
   if (i == kTrackBar2) {
     TrackBar2Change();
   } else if (i == kTrackBar3) {
@@ -557,8 +573,9 @@ void TMainform::TrackBar3Change() {
 
 void TMainform::TrackBar4Change() {
   SliderValue& T4 = state_.sliders.P4_TB;
-  // T4 is checked against T3's slider as it stands, so P3_TB is taken from there.
-  state_.sliders.P3_TB.TB = sliders_->track_bars[kTrackBar3]->value();
+  // T4 is checked against T3's slider as it stands, so P3_TB is taken from there; an exact
+  // T3 (fitted or typed) stays, as its slider only approximates it.
+  if (!exact_[kTrackBar3]) state_.sliders.P3_TB.TB = sliders_->track_bars[kTrackBar3]->value();
   keep_above(kTrackBar3, kTrackBar4, state_.sliders.P3_TB.TB);
   write_caption(kTrackBar4, sliders_->track_bars[kTrackBar4]->value());
   T4.L = true;
@@ -609,18 +626,12 @@ void TMainform::set_typed_value(std::size_t i, double value) {
                                       ui::kStartCaptions[i].caption, lo, hi, value));
   }
   SliderValue& v = state_.sliders.*(s.variable);
-  // The slider goes to the position nearest below the value without taking that
-  // position's value: the parameter is exactly what was typed.
-  SliderValues moved = state_.sliders;
-  (moved.*(s.variable)).TB = value;
-  {
-    const QSignalBlocker quiet(sliders_->track_bars[i]);
-    sliders_->track_bars[i]->setValue(ui::position_after_run(s, moved));
-  }
   v.TB = value;
   v.L = true;
   unsaved_ = true;
-  write_caption(i, sliders_->track_bars[i]->value());
+  // The slider goes to the position nearest below the value without taking that
+  // position's value: the parameter is exactly what was typed.
+  show_exact_value(i, ui::position_after_run(s, state_.sliders));
   rerun_after(i);
 }
 
@@ -641,8 +652,14 @@ void TMainform::restore_run(int index) {
     open_data_->CheckBox2->setChecked(e.MEAN_RATES == 1);
   }
   state_.sliders = e.sliders;
+  exact_.fill(false);
   position_sliders();
   state_.sliders = e.sliders;
+  // The sliders stand where that run put them; the values they stand for are the run's
+  // own, kept exactly.
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    exact_[i] = (state_.sliders.*(kSliders[i].variable)).L;
+  }
   sync_value_boxes();
   unsaved_ = true;
   MUP();
@@ -673,6 +690,7 @@ void TMainform::reset_to_file_value(std::size_t i) {
   // Unmarked, the slider no longer stands in for the file: the run takes the file's value.
   v.TB = file_value(i);
   v.L = false;
+  exact_[i] = false;
   {
     const QSignalBlocker quiet(sliders_->track_bars[i]);
     sliders_->track_bars[i]->setValue(ui::position_after_run(s, state_.sliders));
@@ -688,6 +706,7 @@ void TMainform::reset_all_to_file_values() {
     v.TB = file_value(i);
     v.L = false;
   }
+  exact_.fill(false);
   for (std::size_t i = 0; i < kSliders.size(); ++i) {
     const QSignalBlocker quiet(sliders_->track_bars[i]);
     sliders_->track_bars[i]->setValue(ui::position_after_run(kSliders[i], state_.sliders));
@@ -716,6 +735,15 @@ void TMainform::finish_fit() {
   if (!fit_panel_->end_search(state_.sliders)) return;
   // The sliders now hold the fitted set, which no file holds yet.
   unsaved_ = true;
+  // The fitted values are kept to the bit. Positioned as "CALCULATION" positions them, the
+  // sliders would round each value to its step, and the run of the fitted set, every later
+  // run and SAVE RESULT would use another set than the one the search scored. Each slider
+  // stands at the step nearest its value instead, without taking that step's value.
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    const double fitted = (state_.sliders.*(kSliders[i].variable)).TB;
+    show_exact_value(i, ui::nearest_position(kSliders[i], fitted));
+  }
+  sync_value_boxes();
   if (!calculate(last_inputs(state_))) return;
   fit_panel_->show_statistics(state_);
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "io/parameter_set.h"
 #include "run/growth.h"
 #include "run/program_state.h"
+#include "ui/slider_table.h"
 #include "ui/window_run_view.h"
 
 class QCloseEvent;
@@ -56,7 +58,8 @@ class TMainform final : public QWidget {
 
   // A value typed into a slider's number box: the parameter takes exactly that value (the
   // slider the position at or below it) and the model runs again, as after a release. A
-  // value outside the slider's range is refused with a message.
+  // value outside the slider's range is refused with a message. The value stays exactly
+  // what was typed through every later run until that slider is moved.
   void set_typed_value(std::size_t i, double value);
   // The slider back to the value of the last run's parameter file, and the rerun;
   // reset_all_to_file_values does so for every slider at once.
@@ -77,7 +80,9 @@ class TMainform final : public QWidget {
   // The fit panel of the page "Model Parametrization": FIT searches the free sliders for
   // the best correlation over the calibration years, on a worker thread, with the inputs
   // of the last completed run; Cancel ends the search early and keeps its best set. At the
-  // end the sliders take the fitted values and the run is done again as "CALCULATION".
+  // end the slider variables take the fitted values exactly, each slider stands at the
+  // step nearest its value, and the run is done again as "CALCULATION". Every later run
+  // uses the fitted values until their sliders are moved.
   void FitClick();
   void FitCancelClick();
   bool fit_running() const;
@@ -124,7 +129,12 @@ class TMainform final : public QWidget {
   void keep_above(std::size_t lower, std::size_t i, double lower_value);
   void write_caption(std::size_t i, int position);
   void set_position(std::size_t i, int position);
+  // Every slider whose variable does not hold an exact value of its own goes where
+  // "CALCULATION" puts it for the last run.
   void position_sliders();
+  // Slider i shows its variable's value, which it keeps exactly: the slider stands at
+  // `position` without taking that position's value.
+  void show_exact_value(std::size_t i, int position);
 
   // Runs one event handler to its end. A failure ends the command in progress and is
   // shown in the error box; one raised in a handler nested inside a command (a slider
@@ -146,6 +156,11 @@ class TMainform final : public QWidget {
   };
   std::optional<CompletedRun> completed_;
   bool unsaved_ = false;  // a slider changed since the last save
+  // Per slider (ui::kSliders' order): its variable holds a value that its position only
+  // approximates (fitted, typed or restored from the history). The program's own
+  // positioning of the sliders after a run leaves such a value alone; the user moving
+  // that slider gives it the position's value again.
+  std::array<bool, ui::kSliderCount> exact_{};
   int programmatic_ = 0;  // > 0 while the program itself moves sliders
   int handler_depth_ = 0;
   std::exception_ptr nested_failure_;

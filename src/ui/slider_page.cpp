@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,19 +34,57 @@ constexpr std::array<const char*, kSliderCount> kUnits = {
     " /d", "", "", " mm", " /\u00b0C", " \u00b0C\u00b7d", " mm/\u00b0C", " /mm", " mm/d", " mm",
     " d", ""};
 
-// The decimals a number box needs for the values on its slider's grid, at least two
-// (a parameter file may hold a value between the grid's steps), none for the days of K9.
-int value_decimals(const SliderSpec& s) {
-  if (s.name == "TrackBar21") return 0;
-  const double step = std::fabs(s.from_position(s.min + 1) - s.from_position(s.min));
-  int decimals = 0;
-  while (decimals < 4) {
-    const double scaled = step * std::pow(10.0, decimals);
-    if (std::fabs(scaled - std::round(scaled)) < 1e-9) break;
-    ++decimals;
+// The decimals a parameter file keeps of a slider's slot: four for P, two for PC, none for
+// K. A box shows every value a saved file can hold (a fitted one, a typed one) as the file
+// will hold it, and takes no typed digit that saving would lose.
+int stored_decimals(const SliderSpec& s) {
+  switch (binding_of(s).array) {
+    case SlotArray::P:
+      return 4;
+    case SlotArray::PC:
+      return 2;
+    case SlotArray::K:
+      return 0;
   }
-  return std::max(decimals, 2);
+  return 4;
 }
+
+// A number box that writes its value without trailing zeros: 11.18 for a fitted T1, 5 for
+// a value on the slider's grid, rather than 11.1800 and 5.0000.
+class ValueBox final : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+  QString textFromValue(double value) const override {
+    return without_trailing_zeros(QDoubleSpinBox::textFromValue(value));
+  }
+  // Wide enough for a value with all its decimals, not only for the two bounds, which
+  // are short once their zeros are gone.
+  QSize sizeHint() const override { return widened(QDoubleSpinBox::sizeHint()); }
+  QSize minimumSizeHint() const override { return widened(QDoubleSpinBox::minimumSizeHint()); }
+
+ private:
+  QString without_trailing_zeros(QString text) const {
+    const QString point = locale().decimalPoint();
+    if (decimals() == 0 || !text.contains(point)) return text;
+    const QString zero = locale().zeroDigit();
+    while (text.endsWith(zero)) text.chop(zero.size());
+    if (text.endsWith(point)) text.chop(point.size());
+    return text;
+  }
+  QSize widened(QSize size) const {
+    const QFontMetrics metrics(font());
+    int full = 0;
+    int shown = 0;
+    for (const double bound : {minimum(), maximum()}) {
+      const QString text = QDoubleSpinBox::textFromValue(bound);
+      full = std::max(full, metrics.horizontalAdvance(text));
+      shown = std::max(shown, metrics.horizontalAdvance(without_trailing_zeros(text)));
+    }
+    size.rwidth() += std::max(0, full - shown);
+    return size;
+  }
+};
 
 }  // namespace
 
@@ -178,9 +217,9 @@ QWidget* SliderPage::build_slider_cell(std::size_t i, QWidget* parent) {
   bar->setValue(s.start);
   track_bars[i] = bar;
 
-  auto* box = new QDoubleSpinBox(cell);
+  auto* box = new ValueBox(cell);
   box->setObjectName(QStringLiteral("Value") + to_qstring(s.name));
-  box->setDecimals(value_decimals(s));
+  box->setDecimals(stored_decimals(s));
   const double lo = s.from_position(s.min);
   const double hi = s.from_position(s.max);
   box->setRange(std::min(lo, hi), std::max(lo, hi));

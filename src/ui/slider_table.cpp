@@ -162,6 +162,22 @@ int position_after_run(const SliderSpec& slider, const SliderValues& values) {
   return clamp_position(slider.position_of(values), slider.range());
 }
 
+int nearest_position(const SliderSpec& slider, double value) {
+  // Measured against the values the positions themselves give, not by inverting the
+  // formulas, so that a value on the grid finds its own position whatever its last bit;
+  // a few hundred positions at most.
+  int best = slider.min;
+  double best_distance = std::fabs(slider.from_position(slider.min) - value);
+  for (int p = slider.min + 1; p <= slider.max; ++p) {
+    const double distance = std::fabs(slider.from_position(p) - value);
+    if (distance < best_distance) {
+      best = p;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 std::string slider_caption(const SliderSpec& slider, int p, const SliderValue& value,
                            char decimal_separator) {
   std::string shown;

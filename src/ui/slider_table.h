@@ -64,6 +64,10 @@ const SliderBinding& binding_of(const SliderSpec& slider);
 // The position "CALCULATION" gives the slider for the slider variables of the last run.
 int position_after_run(const SliderSpec& slider, const SliderValues& values);
 
+// The position whose value lies nearest to `value`, within the range; of two equally near,
+// the lower. A slider that shows a value it does not hold (a fitted one) stands there.
+int nearest_position(const SliderSpec& slider, double value);
+
 // The caption after a change to position p: caption text, the shown number, then the
 // value of the last completed run in brackets. `value` is the slider's value after the
 // change; general numbers use `decimal_separator`.

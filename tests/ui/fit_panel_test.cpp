@@ -3,19 +3,21 @@
 // the window would. Every test works on its own copy of the demo site.
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fmt/format.h>
 
 #include <array>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,9 +25,10 @@
 #include "demo_window.h"
 #include "fake_dialogs.h"
 #include "fit/fit_command.h"
-#include "io/parameter_file.h"
 #include "io/parameter_set.h"
+#include "run/rerun.h"
 #include "test_paths.h"
+#include "ui/fit_panel.h"
 #include "ui/graphunit.h"
 #include "ui/mainunit.h"
 #include "ui/slider_table.h"
@@ -65,6 +68,20 @@ double calibration_r(const lignara::ProgramState& s) {
       .comparison.C_COEF;
 }
 
+// A run through the core alone, as lignara-run does it: no window, no message.
+class SilentView final : public lignara::RunView {
+ public:
+  void show_chart_window() override {}
+  void set_label(lignara::StatLabel, std::string_view, lignara::Rgb) override {}
+  void message_box(std::string_view, std::string_view) override {}
+  void warning(std::string_view) override {}
+};
+
+// Two values that should be the same double, to every digit.
+QString unequal(double got, double want) {
+  return QStringLiteral("%1 != %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17);
+}
+
 int par_files_under(const fs::path& folder) {
   int n = 0;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
@@ -86,6 +103,7 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
 
   void fit_waits_for_a_completed_run();
   void fit_moves_the_sliders_to_a_better_set_and_reruns();
+  void fitted_values_are_kept_exactly_by_every_later_run();
   void cancel_stops_within_a_second_and_keeps_the_best_set();
   void closing_the_window_ends_a_running_fit();
   void free_sliders_default_as_lignara_fit_and_only_they_move();
@@ -101,8 +119,9 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   void start_fit(int evaluations) const;
   bool fit_ended() const { return !main_->fit_running(); }
   std::array<int, lignara::ui::kSliderCount> positions() const;
-  // Every slider stands where "CALCULATION" puts it for the set of the last run.
-  void sliders_stand_on_the_run_set() const;
+  // Every slider variable holds the fitted set's value to the bit, and its slider stands
+  // at the step nearest it.
+  void sliders_hold_the_fitted_set() const;
 };
 
 void FitPanelTest::initTestCase() {
@@ -139,10 +158,14 @@ std::array<int, lignara::ui::kSliderCount> FitPanelTest::positions() const {
   return p;
 }
 
-void FitPanelTest::sliders_stand_on_the_run_set() const {
-  const lignara::SliderValues fitted = slider_values_of(result_set(main_->state()));
+void FitPanelTest::sliders_hold_the_fitted_set() const {
+  const auto* panel = child<lignara::ui::FitPanel>("FitPanel");
+  QVERIFY(panel->fitted_set().has_value());
+  const lignara::SliderValues fitted = slider_values_of(*panel->fitted_set());
   for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
-    QCOMPARE(main_->track_bar(s.name)->value(), lignara::ui::position_after_run(s, fitted));
+    const double want = (fitted.*s.variable).TB;
+    QVERIFY2((main_->state().sliders.*s.variable).TB == want, s.name.data());
+    QCOMPARE(main_->track_bar(s.name)->value(), lignara::ui::nearest_position(s, want));
   }
 }
 
@@ -185,12 +208,17 @@ void FitPanelTest::fit_moves_the_sliders_to_a_better_set_and_reruns() {
   QVERIFY(QTest::qWaitFor([this] { return fit_ended(); }, 60000));
   QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
 
+  // The search may end before its budget, once it has converged: the bar is full either
+  // way, and the status tells how much of the budget it spent.
   auto* progress = child<QProgressBar>("FitProgress");
   QCOMPARE(progress->maximum(), 300);
   QCOMPARE(progress->value(), 300);
   const QString status = child<QLabel>("FitStatus")->text();
   QVERIFY(status != status_before);
-  QVERIFY2(status.contains(QStringLiteral("done after 300 evaluations")), qPrintable(status));
+  const QRegularExpressionMatch done =
+      QRegularExpression(QStringLiteral("^Fit done after (\\d+) evaluations")).match(status);
+  QVERIFY2(done.hasMatch(), qPrintable(status));
+  QVERIFY2(done.captured(1).toInt() > 0 && done.captured(1).toInt() <= 300, qPrintable(status));
   QVERIFY(child<QPushButton>("FitButton")->isEnabled());
   QVERIFY(child<QPushButton>("Button7")->isEnabled());
   QVERIFY(!child<QPushButton>("FitCancel")->isEnabled());
@@ -200,7 +228,7 @@ void FitPanelTest::fit_moves_the_sliders_to_a_better_set_and_reruns() {
   const double r_after = calibration_r(main_->state());
   QVERIFY2(r_after >= r_before - 1e-9, qPrintable(QStringLiteral("%1 < %2").arg(r_after).arg(r_before)));
   QVERIFY(positions() != before);
-  sliders_stand_on_the_run_set();
+  sliders_hold_the_fitted_set();
 
   // The labels show the rerun's statistics.
   const QString statistics = child<QLabel>("FitStatistics")->text();
@@ -212,20 +240,71 @@ void FitPanelTest::fit_moves_the_sliders_to_a_better_set_and_reruns() {
            qPrintable(statistics));
   QVERIFY(statistics.contains(QStringLiteral("Verification 1984-2005")));
 
-  // The fit wrote no parameter file; SAVE RESULT saves the fitted set.
+  // The fit wrote no parameter file.
   QCOMPARE(par_files_under(site_), 1);
+}
+
+// The fitted set is what every later run uses, to the bit: the run after the fit, the next
+// "CALCULATION", a release of another slider, and the file SAVE RESULT writes.
+void FitPanelTest::fitted_values_are_kept_exactly_by_every_later_run() {
+  calculate_demo();
+  start_fit(300);
+  QVERIFY(QTest::qWaitFor([this] { return fit_ended(); }, 60000));
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  auto* progress = child<QProgressBar>("FitProgress");
+  QCOMPARE(progress->value(), progress->maximum());
+  sliders_hold_the_fitted_set();
+  const lignara::ParameterSet fitted = *child<lignara::ui::FitPanel>("FitPanel")->fitted_set();
+
+  // Each number box shows its value as a parameter file keeps it, without trailing zeros.
+  for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
+    const QDoubleSpinBox* box = main_->value_box(s.name);
+    const QString text = box->cleanText();
+    const double shown = box->locale().toDouble(text);
+    QVERIFY2(shown == (main_->state().sliders.*s.variable).TB, qPrintable(text));
+    QVERIFY2(!text.contains(box->locale().decimalPoint()) || !text.endsWith('0'), qPrintable(text));
+  }
+
+  const double r_all = main_->state().C_COEF;
+  const double r_calibration = calibration_r(main_->state());
+  click("Button7");
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QVERIFY2(main_->state().C_COEF == r_all, qPrintable(unequal(main_->state().C_COEF, r_all)));
+  QVERIFY(calibration_r(main_->state()) == r_calibration);
+  sliders_hold_the_fitted_set();
+
   dialogs_->save_answers.push_back(q(site_ / "fitted"));
   click("Button8");
-  lignara::ParameterSet saved;
-  std::string filt;
-  lignara::read_parameter_file((site_ / "fitted.par").string(), saved, filt);
-  const lignara::ParameterSet fitted = result_set(main_->state());
-  // The file keeps C1 to two decimals; the other values lose less.
+  QVERIFY2(dialogs_->errors().empty(), qPrintable(shown_boxes()));
+  dialogs_->boxes.clear();
+
+  // T4 moved by the user takes its slider's value; T3 beside it, whose value T4's handler
+  // looks at, and every other slider keep their fitted values.
+  child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  lignara::ui::TrackBar* t4 = main_->track_bar("TrackBar4");
+  t4->setFocus();
+  QTest::keyClick(t4, t4->value() < t4->maximum() ? Qt::Key_Right : Qt::Key_Left);
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  const lignara::ParameterSet rerun = result_set(main_->state());
   for (const lignara::SliderBinding& b : lignara::kSliderBindings) {
-    const double want = lignara::slot_value(fitted, b);
-    QVERIFY2(std::abs(lignara::slot_value(saved, b) - want) <= 0.005 + 1e-4 * std::abs(want),
+    if (b.name == "P4_TB") continue;
+    QVERIFY2(lignara::slot_value(rerun, b) == lignara::slot_value(fitted, b), b.name.data());
+  }
+  QCOMPARE(rerun.P[lignara::kT4], static_cast<double>(t4->value()));
+
+  // The saved file, run as lignara-run runs it, gives the fit's r.
+  lignara::ProgramState state;
+  state.K1 = main_->state().K1;
+  state.MEAN_RATES = main_->state().MEAN_RATES;
+  lignara::RunInputs in = lignara::last_inputs(main_->state());
+  in.FILENAME_1 = (site_ / "fitted.par").string();
+  SilentView view;
+  QVERIFY(lignara::CALCULATION(in, state, view).outcome == lignara::RunOutcome::completed);
+  for (const lignara::SliderBinding& b : lignara::kSliderBindings) {
+    QVERIFY2(lignara::slot_value(result_set(state), b) == lignara::slot_value(fitted, b),
              b.name.data());
   }
+  QVERIFY2(state.C_COEF == r_all, qPrintable(unequal(state.C_COEF, r_all)));
 }
 
 void FitPanelTest::cancel_stops_within_a_second_and_keeps_the_best_set() {
@@ -247,12 +326,13 @@ void FitPanelTest::cancel_stops_within_a_second_and_keeps_the_best_set() {
   QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
   QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
 
-  QVERIFY(progress->value() < 100000);
+  // The search ended early, and the bar says that it ended.
+  QCOMPARE(progress->value(), progress->maximum());
   QVERIFY(child<QLabel>("FitStatus")->text().contains(QStringLiteral("cancelled")));
   // The best set found so far was run and the sliders moved to it.
   QVERIFY(!(main_->state().result == before));
   QVERIFY(positions() != positions_before);
-  sliders_stand_on_the_run_set();
+  sliders_hold_the_fitted_set();
   QVERIFY(child<QLabel>("FitStatistics")->text().contains(QString::fromStdString(
       fmt::format("All years 1961-2005: r {:.4f}", main_->state().C_COEF))));
   QVERIFY(child<QPushButton>("FitButton")->isEnabled());

@@ -86,13 +86,17 @@ void SliderEditingTest::typed_value_is_taken_exactly_and_reruns_data() {
   QTest::addColumn<int>("slot");  // of P in the run's result
   QTest::addColumn<int>("position");
   QTest::addColumn<QString>("label4");
+  QTest::addColumn<QString>("shown");  // in the box afterwards, as a parameter file keeps it
   // Between two steps of the slider's grid: the slider goes to the step below.
   QTest::newRow("W2 off the grid") << "TrackBar8" << "0.2130" << 0.213 << 18 << 8
-                                   << "Last changed paramereter is W2";
+                                   << "Last changed paramereter is W2" << "0.213";
   QTest::newRow("root depth") << "TrackBar20" << "725" << 725.0 << 13 << 14
-                              << "Last changed paramereter is Root depth";
+                              << "Last changed paramereter is Root depth" << "725";
   QTest::newRow("T1 with a fraction") << "TrackBar1" << "6.25" << 6.25 << 1 << 6
-                                      << "Last changed paramereter is T1";
+                                      << "Last changed paramereter is T1" << "6.25";
+  // Four decimals, as a parameter file keeps P; the fifth cannot be typed.
+  QTest::newRow("q in the fourth decimal") << "TrackBar11" << "0.00061" << 0.0006 << 21 << 0
+                                           << "Last changed paramereter is q" << "0.0006";
 }
 
 void SliderEditingTest::typed_value_is_taken_exactly_and_reruns() {
@@ -102,6 +106,7 @@ void SliderEditingTest::typed_value_is_taken_exactly_and_reruns() {
   QFETCH(int, slot);
   QFETCH(int, position);
   QFETCH(QString, label4);
+  QFETCH(QString, shown);
   calculate_demo();
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
@@ -111,6 +116,7 @@ void SliderEditingTest::typed_value_is_taken_exactly_and_reruns() {
   QCOMPARE(main_->state().result.P_RES[slot], value);
   QCOMPARE(main_->track_bar(name)->value(), position);
   QCOMPARE(child<QLabel>("Label4")->text(), label4);
+  QCOMPARE(main_->value_box(name)->cleanText(), shown);
   QVERIFY(main_->unsaved_changes());
   // The rerun drew the previous curve: it was a rerun, not a new calculation.
   QVERIFY(main_->state().KURS_OLD[1] != 0.0);

@@ -125,6 +125,8 @@ class SliderTableTest : public QObject {
   void every_position_comes_back_after_a_run();
   void position_after_run_data();
   void position_after_run();
+  void nearest_position_data();
+  void nearest_position();
   void caption_data();
   void caption();
   void ranges_and_release_texts();
@@ -185,13 +187,15 @@ void SliderTableTest::value_from_position() {
 }
 
 // Whatever position a slider has, the value it gives must lead "CALCULATION" back to the
-// same position, or every run would creep the slider along.
+// same position, or every run would creep the slider along; and a fitted value on the
+// grid must show at its own position.
 void SliderTableTest::every_position_comes_back_after_a_run() {
   for (const SliderSpec& s : kSliders) {
     for (int p = s.min; p <= s.max; ++p) {
       SliderValues values;
       (values.*s.variable).TB = s.from_position(p);
       QCOMPARE(lignara::ui::position_after_run(s, values), p);
+      QCOMPARE(lignara::ui::nearest_position(s, s.from_position(p)), p);
     }
   }
 }
@@ -239,6 +243,34 @@ void SliderTableTest::position_after_run() {
   SliderValues values;
   (values.*s.variable).TB = value;
   QCOMPARE(lignara::ui::position_after_run(s, values), position);
+}
+
+// Where a slider stands for a fitted value that it does not hold.
+void SliderTableTest::nearest_position_data() {
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<double>("value");
+  QTest::addColumn<int>("position");
+  QTest::newRow("T1 11.18 down") << "TrackBar1" << 11.18 << 11;
+  QTest::newRow("T1 11.6 up, where CALCULATION cuts") << "TrackBar1" << 11.6 << 12;
+  QTest::newRow("W2 0.213 nearer 0.225") << "TrackBar8" << 0.213 << 9;
+  QTest::newRow("q 0.0006 nearer 0.001") << "TrackBar11" << 0.0006 << 1;
+  QTest::newRow("q 0.0004 nearer 0") << "TrackBar11" << 0.0004 << 0;
+  QTest::newRow("root depth 725 halfway, the lower") << "TrackBar20" << 725.0 << 14;
+  QTest::newRow("root depth 730") << "TrackBar20" << 730.0 << 15;
+  QTest::newRow("Tbeg 90.4") << "TrackBar6" << 90.4 << 51;
+  QTest::newRow("W3 0.35 a hair below") << "TrackBar9" << 0.35 - 1e-12 << 11;
+  QTest::newRow("W4 0.4374") << "TrackBar10" << 0.4376 << 7;
+  QTest::newRow("Sm2 0.0051") << "TrackBar18" << 0.0051 << 9;
+  QTest::newRow("solar 0.996") << "TrackBar25" << 0.996 << 40;
+  QTest::newRow("Pmax 150 above the range") << "TrackBar19" << 150.0 << 100;
+  QTest::newRow("W4 0 below the range") << "TrackBar10" << 0.0 << 1;
+}
+
+void SliderTableTest::nearest_position() {
+  QFETCH(QString, slider);
+  QFETCH(double, value);
+  QFETCH(int, position);
+  QCOMPARE(lignara::ui::nearest_position(named(slider), value), position);
 }
 
 void SliderTableTest::caption_data() {
