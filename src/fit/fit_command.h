@@ -16,19 +16,12 @@
 
 #include "fit/fit_start.h"
 #include "fit/optimiser.h"
+#include "fit/period_statistics.h"
 #include "run/growth.h"
 #include "run/statistics.h"
 #include "view/run_view.h"
 
 namespace lignara {
-
-struct PeriodStatistics {
-  std::int32_t first_year = 0;
-  std::int32_t last_year = 0;
-  Comparison comparison;
-  std::optional<double> RE;  // verification only
-  std::optional<double> CE;
-};
 
 struct FittedParameter {
   const SliderBinding* binding = nullptr;
@@ -60,12 +53,6 @@ struct FitReport {
 // bounds that leave a response no order. The fitted file replaces --out only together
 // with the tables of its run: on any failure both stay as they were.
 FitReport run_fit(const FitInputs& inputs, RunView& view, FitProgress* progress = nullptr);
-
-// The comparison of `series` (the model index) with `chronology` over `years`, with RE and
-// CE when `calibration` is given (the years are then the verification years).
-PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronology,
-                                   const INTEGER100& years_array, YearSet years,
-                                   std::optional<YearSet> calibration = std::nullopt);
 
 // The warning a fit carries when its verification falls well short of its calibration:
 // a verification r more than 0.2 below the calibration r, or RE <= 0. Empty otherwise.
