@@ -256,15 +256,6 @@ void FitPanelTest::fitted_values_are_kept_exactly_by_every_later_run() {
   sliders_hold_the_fitted_set();
   const lignara::ParameterSet fitted = *child<lignara::ui::FitPanel>("FitPanel")->fitted_set();
 
-  // Each number box shows its value as a parameter file keeps it, without trailing zeros.
-  for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
-    const QDoubleSpinBox* box = main_->value_box(s.name);
-    const QString text = box->cleanText();
-    const double shown = box->locale().toDouble(text);
-    QVERIFY2(shown == (main_->state().sliders.*s.variable).TB, qPrintable(text));
-    QVERIFY2(!text.contains(box->locale().decimalPoint()) || !text.endsWith('0'), qPrintable(text));
-  }
-
   const double r_all = main_->state().C_COEF;
   const double r_calibration = calibration_r(main_->state());
   click("Button7");
@@ -291,6 +282,16 @@ void FitPanelTest::fitted_values_are_kept_exactly_by_every_later_run() {
     QVERIFY2(lignara::slot_value(rerun, b) == lignara::slot_value(fitted, b), b.name.data());
   }
   QCOMPARE(rerun.P[lignara::kT4], static_cast<double>(t4->value()));
+
+  // Each number box shows its value as a parameter file keeps it (a fitted one is such a
+  // value), without trailing zeros.
+  for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
+    const QDoubleSpinBox* box = main_->value_box(s.name);
+    const QString text = box->cleanText();
+    const double shown = box->locale().toDouble(text);
+    QVERIFY2(shown == (main_->state().sliders.*s.variable).TB, qPrintable(text));
+    QVERIFY2(!text.contains(box->locale().decimalPoint()) || !text.endsWith('0'), qPrintable(text));
+  }
 
   // The saved file, run as lignara-run runs it, gives the fit's r.
   lignara::ProgramState state;
