@@ -1,5 +1,5 @@
 // A whole calibration as lignara-fit runs it by default: every slider the run uses free,
-// 10,000 evaluations, on one and on two threads; the 44-year demo site, and a 50-year site
+// the default budget, on one and on two threads; the 44-year demo site, and a 50-year site
 // made of the demo's years. Only the search
 // is timed (loading the site and writing the fitted file take milliseconds).
 //
@@ -17,8 +17,10 @@
 #include "fit/optimiser.h"
 #include "fit/periods.h"
 #include "io/parameter_set.h"
+#include "run/evaluation.h"
 #include "run/site.h"
 #include "test_paths.h"
+#include "twin_site.h"
 
 namespace lignara {
 namespace {
@@ -39,7 +41,6 @@ void fit(benchmark::State& state, const Site& site) {
   const ParameterSpace space(start, default_free_parameters(false, {}));
   OptimiserOptions options;
   options.calibration = calibration_periods(site, "").calibration;
-  options.evaluations = 10000;
   options.threads = static_cast<int>(state.range(0));
   std::int64_t evaluations = 0;
   double r = 0.0;
@@ -78,6 +79,39 @@ BENCHMARK(BM_FitFiftyYears)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(2);
+
+// The convergence check: a twin of 52 years (the known values' index plus noise) fitted
+// on its first 26 with the default free set and budget, one seed per run. `gap` is the
+// known values' calibration r less the fit's: at most 0.01 is a search that converged.
+void BM_FitTwin(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_twin";
+  const test::TwinSite twin = test::make_twin_site(dir, 52);
+  const Site site = load_site(twin.files);
+  ParameterSet start = site.file_set;
+  SliderValues sliders;
+  prepare_run_set(start, sliders, 0);
+  const ParameterSpace space(start, default_free_parameters(false, {}));
+  OptimiserOptions options;
+  options.calibration = calibration_periods(site, "").calibration;
+  options.seed = static_cast<std::uint64_t>(state.range(0));
+  options.threads = 2;
+  Evaluation known;
+  evaluate(site, test::twin_known_set(site), known, Detail::yearly);
+  const double known_r = calibration_score(site, known, options.calibration, Objective::r);
+  OptimiserResult result;
+  for (auto _ : state) result = optimise(site, space, options);
+  state.counters["calibration_r"] = result.score;
+  state.counters["known_r"] = known_r;
+  state.counters["gap"] = known_r - result.score;
+  state.counters["evaluations"] = static_cast<double>(result.evaluations);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FitTwin)
+    ->ArgName("seed")
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace lignara

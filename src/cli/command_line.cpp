@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "fit/fit_start.h"
 #include "fit/free_parameters.h"
 #include "fit/periods.h"
 
@@ -180,7 +181,7 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
                  "standardised over the calibration years")
       ->transform(CLI::CheckedTransformer(objectives, CLI::ignore_case));
   app.add_option("--evaluations", command.evaluations,
-                 "Evaluations of the model in all (default 10000)")
+                 "Evaluations of the model in all (default 30000)")
       ->transform(CLI::Validator(decimal_count, ""))
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
   app.add_option("--seed", command.seed, "Seed of the random search (default 1)")
@@ -200,8 +201,13 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       "--free or --calibrate value the fit cannot use).");
   refuse_repeated_options(app, {"--free"});
   if (auto exit_code = parse(app, argc, argv)) return exit_code;
-  return check_values(
-      [&] { parse_free_parameters(command.free, applied_settings(command.options.settings)); });
+  return check_values([&] {
+    const SliderValues fixed = applied_settings(command.options.settings);
+    const std::size_t free =
+        command.free.empty() ? default_free_parameters(command.options.soil_melting, fixed).size()
+                             : parse_free_parameters(command.free, fixed).size();
+    check_search_budget(command.evaluations, free, "--evaluations");
+  });
 }
 
 }  // namespace lignara::cli

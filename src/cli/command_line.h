@@ -24,7 +24,7 @@ struct FitCommand {
   std::vector<std::string> free;  // --free texts, in the order given
   std::string calibrate;          // --calibrate FIRST-LAST
   Objective objective = Objective::r;
-  std::int64_t evaluations = 10000;
+  std::int64_t evaluations = kDefaultEvaluations;
   std::uint64_t seed = 1;
   int threads = 2;
   bool json = false;

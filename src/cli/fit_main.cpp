@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  } catch (const lignara::FitUsageError& e) {
+    std::cerr << e.what() << '\n';
+    return lignara::cli::kUsageError;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return 1;

@@ -113,6 +113,8 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   const Site& site = start->site;
   refuse_overwriting_input(f, site);
   const Periods& periods = start->periods;
+  check_search_budget(f.evaluations, free.size(), "--evaluations");
+  check_calibration_years(free.size(), periods, site.YEARS_ARRAY);
   const ParameterSpace space(start->set, std::move(free));
   const OptimiserResult best = optimise(site, space, start->options, progress);
   report.evaluations = best.evaluations;

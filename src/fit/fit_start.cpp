@@ -1,5 +1,7 @@
 #include "fit/fit_start.h"
 
+#include <fmt/format.h>
+
 #include <utility>
 
 #include "run/growth.h"
@@ -30,6 +32,33 @@ std::optional<FitStart> prepare_fit(const FitInputs& f, RunView& view) {
   options.threads = f.threads;
   options.evaluator = f.evaluator;
   return FitStart{std::move(*site), set, periods, std::move(options)};
+}
+
+std::int32_t minimum_calibration_years(std::size_t free) {
+  return static_cast<std::int32_t>(free) + 2;
+}
+
+void check_calibration_years(std::size_t free, const Periods& periods,
+                             const INTEGER100& years_array) {
+  const std::int32_t years = periods.calibration.count();
+  const std::int32_t needed = minimum_calibration_years(free);
+  if (years >= needed) return;
+  throw FitUsageError(fmt::format(
+      "{} free parameters cannot be fitted on {} calibration years ({}-{}): a fit needs at "
+      "least 2 more calibration years than free parameters ({}); free fewer parameters with "
+      "--free or calibrate on more years with --calibrate",
+      free, years, years_array[periods.calibration.first], years_array[periods.calibration.last],
+      needed));
+}
+
+void check_search_budget(std::int64_t evaluations, std::size_t free, std::string_view option) {
+  const SearchShape shape = search_shape(free);
+  const std::int64_t needed = shape.minimum_evaluations();
+  if (evaluations >= needed) return;
+  throw FitUsageError(fmt::format(
+      "{} {} is too small: the search of {} free parameters needs at least {} evaluations "
+      "({} islands of {} members, each scored at least twice)",
+      option, evaluations, free, needed, shape.islands, shape.population));
 }
 
 SliderValues marked_sliders(const ParameterSet& set) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/array1.h"
+#include "base/error.h"
 #include "fit/optimiser.h"
 #include "fit/periods.h"
 #include "io/parameter_set.h"
@@ -36,7 +38,7 @@ struct FitInputs {
   std::vector<std::string> free;  // --free texts; empty: every slider the run uses
   std::string calibrate;          // --calibrate FIRST-LAST; empty: the first half
   Objective objective = Objective::r;
-  std::int64_t evaluations = 10000;
+  std::int64_t evaluations = kDefaultEvaluations;
   std::uint64_t seed = 1;
   int threads = 2;
   std::filesystem::path out;  // the fitted parameter file
@@ -53,6 +55,28 @@ struct FitStart {
   Periods periods;
   OptimiserOptions options;  // the calibration years among them
 };
+
+// A fit asked of the data that the data cannot carry, such as more free parameters than
+// the calibration years can determine. lignara-fit treats it as a usage error (exit 2):
+// the call must change, not the files.
+class FitUsageError : public ConversionError {
+ public:
+  using ConversionError::ConversionError;
+};
+
+// Fewest calibration years a fit of `free` parameters accepts: two more than the
+// parameters, so that the correlation the search maximises keeps degrees of freedom of its
+// own. (Below three years per parameter the fit is allowed but warned about.)
+std::int32_t minimum_calibration_years(std::size_t free);
+
+// Throws FitUsageError when `periods` holds too few calibration years for `free`
+// parameters, naming both and what is possible.
+void check_calibration_years(std::size_t free, const Periods& periods,
+                             const INTEGER100& years_array);
+
+// Throws FitUsageError when `evaluations` is below what the search needs for `free`
+// parameters (search_shape), naming `option` ("--evaluations").
+void check_search_budget(std::int64_t evaluations, std::size_t free, std::string_view option);
 
 // The start of the fit of `inputs`. Refuses what a run refuses (lignara::Error and its
 // kinds) and a stored mean of 0 the run would only find once it had computed; then what

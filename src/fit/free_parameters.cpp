@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "io/general_format.h"
+#include "io/parameter_file.h"
 #include "model/parameters.h"
 
 namespace lignara {
@@ -47,6 +48,26 @@ const SliderBinding* p_binding(int slot) {
     if (b.array == SlotArray::P && b.index == slot) return &b;
   }
   return nullptr;
+}
+
+// The value a parameter file keeps of v, within the bounds: a value stored just outside
+// them moves one stored step inward. (A range holding no stored value is refused when the
+// free parameters are read.)
+double stored_step(const FreeParameter& p) {
+  return p.binding->array == SlotArray::P ? 1e-4 : 1e-2;
+}
+
+// The smallest stored value not below v.
+double stored_up(const FreeParameter& p, double v) {
+  const double s = stored_slot_value(*p.binding, v);
+  return s < v ? stored_slot_value(*p.binding, s + stored_step(p)) : s;
+}
+
+double stored_within(const FreeParameter& p, double v) {
+  double s = stored_slot_value(*p.binding, v);
+  if (s < p.lo) s = stored_slot_value(*p.binding, s + stored_step(p));
+  if (s > p.hi) s = stored_slot_value(*p.binding, s - stored_step(p));
+  return std::clamp(s, p.lo, p.hi);
 }
 
 double parse_bound(std::string_view item, std::string_view text) {
@@ -98,6 +119,12 @@ FreeParameter parse_item(std::string_view item) {
     }
     p.lo = lo;
     p.hi = hi;
+  } else if (const double s = stored_up(p, p.lo); s > p.hi) {
+    throw ConversionError(fmt::format(
+        "--free \"{}\": no value between {} and {} can be kept in a parameter file, which "
+        "stores {} with {} decimals; widen the range",
+        item, number(p.lo), number(p.hi), binding->name,
+        binding->array == SlotArray::P ? 4 : 2));
   }
   return p;
 }
@@ -211,7 +238,7 @@ std::vector<double> ParameterSpace::feasible(std::span<const double> x) const {
     // bound rather than a set the model cannot take.
     const double xi = std::isnan(x[i]) ? p.lo : x[i];
     v[i] = p.whole() ? std::clamp(static_cast<double>(round_half_even(xi)), p.lo, p.hi)
-                     : std::clamp(xi, p.lo, p.hi);
+                     : stored_within(p, std::clamp(xi, p.lo, p.hi));
   }
   for (const auto& chain : chains_) {
     std::array<double, 4> values{};

@@ -60,7 +60,9 @@ class ParameterSpace {
   std::vector<double> start() const;
 
   // The feasible point of `x`: clamped to the bounds, whole numbers rounded (halves to
-  // even, as the run rounds K9_TB), each chain's free values sorted.
+  // even, as the run rounds K9_TB), every other value taken to what a parameter file
+  // stores of it (stored_slot_value), each chain's free values sorted. A fit therefore
+  // scores only sets its file can hold exactly.
   std::vector<double> feasible(std::span<const double> x) const;
 
   // The run set of `x`: the base set with the feasible values in their slots.

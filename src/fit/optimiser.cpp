@@ -1,10 +1,19 @@
 #include "fit/optimiser.h"
 
-#include <nlopt.hpp>
+#include <pagmo/algorithm.hpp>
+#include <pagmo/algorithms/pso.hpp>
+#include <pagmo/population.hpp>
+#include <pagmo/problem.hpp>
+#include <pagmo/types.hpp>
 
 #include <algorithm>
-#include <exception>
+#include <functional>
+#include <optional>
+#include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "base/error.h"
 
@@ -16,46 +25,38 @@ namespace {
 // is worse than any score, but finite, so that the search simply moves away from it.
 constexpr double kRefused = 1e3;
 
-// Share of each thread's evaluations spent on the global stage; the rest polishes.
-constexpr double kGlobalShare = 0.75;
-
-// Seeds of the threads: far apart in the generator's state even for neighbouring seeds,
-// so that seed 1 with two threads shares no stream with seed 2 (splitmix64).
-std::uint32_t thread_seed(std::uint64_t seed, int thread) {
-  std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(thread + 1);
+// Seeds far apart in the generator's state even for neighbouring seeds (splitmix64), so
+// that seed 1's second island shares no stream with seed 2's first.
+std::uint32_t island_seed(std::uint64_t seed, int island) {
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(island + 1);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return static_cast<std::uint32_t>((z ^ (z >> 31)) & 0xFFFFFFFFULL);
 }
 
-class Worker {
+// The swarm of one island: the canonical particle swarm with a constriction factor (Clerc
+// and Kennedy 2002: chi 0.7298, both accelerations 2.05), each particle informed by its
+// ring of neighbours rather than by the whole swarm, which keeps a swarm from collapsing
+// onto its first good point. Its velocities and memories are kept from one epoch to the
+// next.
+pagmo::algorithm island_algorithm(unsigned generations, unsigned seed) {
+  return pagmo::algorithm{pagmo::pso(generations, 0.7298, 2.05, 2.05, 0.5, 5u, 2u, 4u, true, seed)};
+}
+
+// Thrown from inside an evolution when the watcher asks the search to stop.
+struct Stopped {};
+
+// One island's scoring of points: its own Evaluation and run set, its own count and
+// budget, and the best point it has scored. An island is advanced by one thread at a time.
+class Scorer {
  public:
-  Worker(const Site& site, const ParameterSpace& space, const OptimiserOptions& options,
+  Scorer(const Site& site, const ParameterSpace& space, const OptimiserOptions& options,
          FitProgress* progress, std::int64_t limit)
       : site_(site), space_(space), options_(options), progress_(progress), limit_(limit) {}
 
-  void run(int thread) {
-    nlopt::srand(thread_seed(options_.seed, thread));
-    const std::size_t n = space_.dimension();
-    best_x_ = space_.start();
-    if (n == 0) {
-      if (!stopped()) value(best_x_);
-      return;
-    }
-    global_stage();
-    local_stage();
-  }
-
-  double best_f() const { return best_f_; }
-  const std::vector<double>& best_x() const { return best_x_; }
-  std::int64_t count() const { return count_; }
-  bool found() const { return found_; }
-
- private:
-  // The objective the optimiser minimises, at the feasible point of x.
+  // The objective the search minimises, at the feasible point of x.
   double value(const std::vector<double>& x) {
-    // NLopt turns this exception into a forced stop of the stage in progress.
-    if (stopped()) throw nlopt::forced_stop();
+    if (progress_ != nullptr && progress_->stop.load(std::memory_order_relaxed)) throw Stopped{};
     if (count_ >= limit_) return kRefused;  // the budget is a promise; never exceed it
     ++count_;
     const std::vector<double> feasible = space_.feasible(x);
@@ -79,14 +80,20 @@ class Worker {
     return f;
   }
 
-  bool stopped() const {
-    return progress_ != nullptr && progress_->stop.load(std::memory_order_relaxed);
+  std::pair<std::vector<double>, std::vector<double>> bounds() const {
+    return {space_.lower(), space_.upper()};
   }
+  std::int64_t count() const { return count_; }
+  std::int64_t remaining() const { return limit_ - count_; }
+  double best_f() const { return best_f_; }
+  const std::vector<double>& best_x() const { return best_x_; }
+  bool found() const { return found_; }
 
+ private:
   void report_best(double score, const std::vector<double>& x) {
     if (progress_ == nullptr) return;
     const bool higher = options_.objective == Objective::r;
-    // Under the lock the score and its point change together, whichever thread wins.
+    // Under the lock the score and its point change together, whichever island wins.
     const std::lock_guard lock(progress_->best_mutex);
     const double seen = progress_->best_score.load();
     if (progress_->any.load() && !(higher ? score > seen : score < seen)) return;
@@ -94,74 +101,6 @@ class Worker {
     progress_->best_x = x;
     progress_->any.store(true);
     progress_->best_version.fetch_add(1);
-  }
-
-  void global_stage() {
-    const std::size_t n = space_.dimension();
-    const auto budget = static_cast<std::int64_t>(static_cast<double>(limit_) * kGlobalShare);
-    if (budget <= 0) return;
-    nlopt::opt opt(nlopt::GN_CRS2_LM, static_cast<unsigned>(n));
-    opt.set_lower_bounds(space_.lower());
-    opt.set_upper_bounds(space_.upper());
-    opt.set_maxeval(static_cast<int>(budget));
-    opt.set_min_objective(
-        [](const std::vector<double>& x, std::vector<double>&, void* self) {
-          return static_cast<Worker*>(self)->value(x);
-        },
-        this);
-    // The population starts with the given set, so the search never ends worse than it.
-    std::vector<double> x = space_.start();
-    double f = 0.0;
-    try {
-      opt.optimize(x, f);
-    } catch (const std::exception&) {
-      // NLopt stops with an exception for round-off or a forced stop; the best point is
-      // ours already.
-    }
-  }
-
-  // Polishes the continuous parameters from the best point, whole numbers held where the
-  // global stage left them (a step function gives a local method nothing to follow).
-  void local_stage() {
-    std::vector<std::size_t> active;
-    const auto& params = space_.parameters();
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      if (!params[i].whole() && params[i].hi > params[i].lo) active.push_back(i);
-    }
-    const std::int64_t remaining = limit_ - count_;
-    if (active.empty() || remaining < 2 || stopped()) return;
-    const auto m = static_cast<unsigned>(active.size());
-    const bool bobyqa = m >= 2 && remaining > 2 * static_cast<std::int64_t>(m) + 2;
-    nlopt::opt opt(bobyqa ? nlopt::LN_BOBYQA : nlopt::LN_SBPLX, m);
-    std::vector<double> lo(m), hi(m), y(m), step(m);
-    for (unsigned j = 0; j < m; ++j) {
-      const FreeParameter& p = params[active[j]];
-      lo[j] = p.lo;
-      hi[j] = p.hi;
-      y[j] = best_x_[active[j]];
-      // A polish: a first step of a twentieth of the range.
-      step[j] = (p.hi - p.lo) / 20.0;
-    }
-    opt.set_lower_bounds(lo);
-    opt.set_upper_bounds(hi);
-    opt.set_initial_step(step);
-    opt.set_maxeval(static_cast<int>(remaining));
-    opt.set_xtol_rel(1e-7);
-    anchor_ = best_x_;
-    active_ = active;
-    opt.set_min_objective(
-        [](const std::vector<double>& yy, std::vector<double>&, void* self) {
-          auto* w = static_cast<Worker*>(self);
-          std::vector<double> x = w->anchor_;
-          for (std::size_t j = 0; j < w->active_.size(); ++j) x[w->active_[j]] = yy[j];
-          return w->value(x);
-        },
-        this);
-    double f = 0.0;
-    try {
-      opt.optimize(y, f);
-    } catch (const std::exception&) {
-    }
   }
 
   const Site& site_;
@@ -176,8 +115,31 @@ class Worker {
   double best_f_ = std::numeric_limits<double>::infinity();
   std::vector<double> best_x_;
   bool found_ = false;
-  std::vector<double> anchor_;
-  std::vector<std::size_t> active_;
+};
+
+// The calibration as a problem the search library understands: a box and one objective.
+class CalibrationProblem {
+ public:
+  CalibrationProblem() = default;
+  explicit CalibrationProblem(Scorer* scorer) : scorer_(scorer) {}
+  pagmo::vector_double fitness(const pagmo::vector_double& x) const {
+    return {scorer_->value(x)};
+  }
+  std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const {
+    return scorer_->bounds();
+  }
+  std::string get_name() const { return "Lignara calibration"; }
+
+ private:
+  Scorer* scorer_ = nullptr;
+};
+
+struct Island {
+  std::unique_ptr<Scorer> scorer;
+  std::optional<pagmo::population> population;
+  pagmo::algorithm algorithm;
+  bool stopped = false;
+  unsigned seed = 0;
 };
 
 }  // namespace
@@ -204,30 +166,125 @@ double calibration_score(const Site& site, const Evaluation& evaluation, YearSet
   return RMSE(over(na, YearSet{1, n}), over(nb, YearSet{1, n}));
 }
 
+SearchShape search_shape(std::size_t dimension) {
+  SearchShape shape;
+  if (dimension == 0) {
+    // Nothing to search: the one set is scored once.
+    shape.islands = 1;
+    shape.population = 0;
+    return shape;
+  }
+  // Twenty particles for a full calibration; a search of a few parameters needs fewer, and
+  // a swarm's ring of neighbours needs at least eight.
+  shape.population = std::clamp<std::int64_t>(2 * static_cast<std::int64_t>(dimension), 8, 20);
+  return shape;
+}
+
 OptimiserResult optimise(const Site& site, const ParameterSpace& space,
                          const OptimiserOptions& options, FitProgress* progress) {
-  const int threads = std::max(1, options.threads);
   const std::int64_t budget = std::max<std::int64_t>(1, options.evaluations);
   if (progress != nullptr) progress->budget.store(budget);
+  const SearchShape shape = search_shape(space.dimension());
+  const int islands = shape.islands;
 
-  std::vector<Worker> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
-    const std::int64_t share = budget / threads + (t < budget % threads ? 1 : 0);
-    workers.emplace_back(site, space, options, progress, share);
+  std::vector<Island> island(static_cast<std::size_t>(islands));
+  for (int i = 0; i < islands; ++i) {
+    const std::int64_t share = budget / islands + (i < budget % islands ? 1 : 0);
+    island[static_cast<std::size_t>(i)].scorer =
+        std::make_unique<Scorer>(site, space, options, progress, share);
   }
-  run_on_threads(threads, [&](int t) { workers[static_cast<std::size_t>(t)].run(t); });
 
-  // The best thread wins; a tie goes to the lower thread, so the result does not depend on
-  // which thread finished first.
+  const int threads = std::max(1, std::min(options.threads, islands));
+  // Calls advance(i) for every island, the islands spread over the threads; which thread
+  // advances an island changes nothing in what it computes.
+  const auto each_island = [&](const std::function<void(Island&, int)>& advance) {
+    run_on_threads(threads, [&](int t) {
+      for (int i = t; i < islands; i += threads) {
+        Island& is = island[static_cast<std::size_t>(i)];
+        if (is.stopped) continue;
+        try {
+          advance(is, i);
+        } catch (const Stopped&) {
+          is.stopped = true;
+        }
+      }
+    });
+  };
+
+  if (space.dimension() == 0) {
+    each_island([&](Island& is, int) { is.scorer->value(space.start()); });
+  } else {
+    const std::vector<double> start = space.start();
+    each_island([&](Island& is, int i) {
+      const unsigned seed = island_seed(options.seed, i);
+      pagmo::problem problem{CalibrationProblem{is.scorer.get()}};
+      // Every island holds the starting set, so the search never ends worse than it.
+      is.population.emplace(std::move(problem), static_cast<pagmo::population::size_type>(
+                                                    shape.population - 1), seed);
+      is.population->push_back(start);
+      is.algorithm = island_algorithm(shape.generations, seed);
+      is.seed = seed;
+    });
+    // The islands agree when their champions have scored the same for a sixth of the
+    // budget (at least three epochs): every island then holds the best point found and
+    // none has bettered it in thousands of evaluations.
+    const std::int64_t epoch = islands * shape.population * shape.generations;
+    const auto agreeing_epochs =
+        std::max<std::int64_t>(3, (budget / 6 + epoch - 1) / epoch);
+    std::int64_t agreeing = 0;
+    while (true) {
+      bool any = false;
+      for (const Island& is : island) {
+        if (!is.stopped && is.scorer->remaining() >= shape.population) any = true;
+      }
+      if (!any) break;
+      each_island([&](Island& is, int) {
+        const std::int64_t generations =
+            std::min<std::int64_t>(shape.generations, is.scorer->remaining() / shape.population);
+        if (generations <= 0) return;
+        if (generations != shape.generations) {
+          // The last, shorter epoch: a swarm of as many generations as the budget leaves.
+          is.algorithm = island_algorithm(static_cast<unsigned>(generations), is.seed + 1);
+        }
+        *is.population = is.algorithm.evolve(*is.population);
+      });
+      bool stopped = false;
+      for (const Island& is : island) stopped = stopped || is.stopped;
+      if (stopped) break;
+      // Ring migration, the same whatever the threads: every island's champion replaces
+      // the worst member of the next island when it is better.
+      std::vector<std::pair<pagmo::vector_double, pagmo::vector_double>> champions;
+      for (const Island& is : island) {
+        const auto b = is.population->best_idx();
+        champions.emplace_back(is.population->get_x()[b], is.population->get_f()[b]);
+      }
+      for (int i = 0; i < islands; ++i) {
+        const auto& [x, f] = champions[static_cast<std::size_t>(i)];
+        pagmo::population& next = *island[static_cast<std::size_t>((i + 1) % islands)].population;
+        const auto w = next.worst_idx();
+        if (f[0] < next.get_f()[w][0]) next.set_xf(w, x, f);
+      }
+      // The islands agree when their champions score the same to the tolerance.
+      double lowest = champions[0].second[0];
+      double highest = lowest;
+      for (const auto& c : champions) {
+        lowest = std::min(lowest, c.second[0]);
+        highest = std::max(highest, c.second[0]);
+      }
+      agreeing = highest - lowest <= shape.agreement ? agreeing + 1 : 0;
+      if (agreeing >= agreeing_epochs) break;
+    }
+  }
+
+  // The best island wins; a tie goes to the lower island.
   OptimiserResult result;
-  const Worker* best = &workers[0];
-  for (const Worker& w : workers) {
-    result.evaluations += w.count();
-    if (w.best_f() < best->best_f()) best = &w;
+  const Scorer* best = island[0].scorer.get();
+  for (const Island& is : island) {
+    result.evaluations += is.scorer->count();
+    if (is.scorer->best_f() < best->best_f()) best = is.scorer.get();
   }
   result.found = best->found();
-  result.x = best->best_x();
+  result.x = best->found() ? best->best_x() : space.start();
   space.to_set(result.x, result.set);
   result.score = options.objective == Objective::r ? -best->best_f() : best->best_f();
   return result;

@@ -1,9 +1,20 @@
 #pragma once
-// The calibration's search: a global stage (controlled random search with local mutation,
-// CRS2-LM) that samples the whole box, then a local polish (BOBYQA) from the best point
-// found. Each thread runs both stages independently from its own random seed, on its own
-// Evaluation, sharing only the read-only Site; the best thread wins. With the same seed
-// and number of threads the result is the same on every run.
+// The calibration's search: particle swarms (pagmo's canonical swarm with ring
+// neighbourhoods) on a ring of islands. A calibration's objective is rugged and stepwise
+// (the season's thresholds fall on whole days, K9_TB is a whole number), which stops a
+// local polisher on the first step it meets; a swarm moves on what its particles have
+// found, not on slopes, and keeps crossing the steps. Islands search apart and pass their
+// best member on to the next island between epochs, which keeps the diversity of several
+// searches and the pressure of one. (Measured on twins of known values: at 10,000
+// evaluations the swarms reached calibration r 0.970-0.975 over five seeds where
+// self-adaptive differential evolution reached 0.955-0.965, CMA-ES 0.951-0.970 and the
+// former controlled random search with a local polish 0.957-0.971.)
+//
+// The islands and their seeds are fixed by the seed alone, and they migrate at fixed
+// points in a fixed order: the threads only decide which island is advanced where, so the
+// same seed gives the same fit on any number of threads. The search ends at its budget of
+// evaluations, or earlier when the islands agree: their champions score the same for
+// several epochs running.
 //
 // Every evaluation is evaluate(site, set, evaluation, Detail::yearly): in memory, no file.
 
@@ -49,12 +60,29 @@ struct FitProgress {
   std::atomic<std::int64_t> best_version{0};
 };
 
+// The layout of the search for a number of free parameters.
+struct SearchShape {
+  int islands = 4;
+  std::int64_t population = 20;   // members of each island
+  unsigned generations = 10;      // generations of each island between two migrations
+  double agreement = 1e-9;        // the champions agree when their scores differ by no more
+  // The smallest budget the search can spend: every island's first population and one
+  // generation.
+  std::int64_t minimum_evaluations() const {
+    return population == 0 ? 1 : islands * population * 2;
+  }
+};
+SearchShape search_shape(std::size_t dimension);
+
+// The budget of a fit unless the user gives one: about 5 s for 50 years on two cores.
+inline constexpr std::int64_t kDefaultEvaluations = 30000;
+
 struct OptimiserOptions {
   Objective objective = Objective::r;
   YearSet calibration;
-  std::int64_t evaluations = 10000;  // the budget of all threads together
+  std::int64_t evaluations = kDefaultEvaluations;  // the budget of all islands together
   std::uint64_t seed = 1;
-  int threads = 2;
+  int threads = 2;  // how many islands advance at once; the result does not depend on it
   // How a set is evaluated; empty: evaluate(site, set, evaluation, Detail::yearly). Called
   // from several threads at once, each with its own Evaluation.
   SetEvaluator evaluator;

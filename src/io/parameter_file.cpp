@@ -680,4 +680,13 @@ void write_parameter_file(const std::filesystem::path& path, const ResultSet& re
   write_file_atomically(path, format_parameter_file(result, FILT, labels));
 }
 
+double stored_slot_value(const SliderBinding& binding, double value) {
+  const int decimals = binding.array == SlotArray::P ? 4 : binding.array == SlotArray::PC ? 2 : 0;
+  FixedWriter out;
+  out.fixed(value, 1, decimals);
+  // The writer's text is a plain decimal number with a point, which the reader of every
+  // parameter file takes back to the nearest double.
+  return *parse_general(out.str(), '.');
+}
+
 }  // namespace lignara

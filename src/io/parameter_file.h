@@ -115,6 +115,12 @@ extern const Array1<std::string_view, 20> kLabelsK;
 std::string format_parameter_file(const ResultSet& result, const std::string& FILT,
                                   const CarriedLabels& labels);
 
+// The value a parameter file keeps of `value` in the slot a slider stands for: written
+// with the decimals of the slot's section (4 for P, 2 for PC, none for K) and read back.
+// A fit searches only among such values, so that the file it writes, and the file SAVE
+// RESULT writes, hold exactly the set that was scored.
+double stored_slot_value(const SliderBinding& binding, double value);
+
 // Writes that text as the file `path`, replacing it; a failure leaves no half-written file
 // under that name. Throws FileError.
 void write_parameter_file(const std::filesystem::path& path, const ResultSet& result,

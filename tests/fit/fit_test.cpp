@@ -169,6 +169,16 @@ TEST(Fit, SameSeedSameResult) {
   EXPECT_EQ(second.all.comparison, first.all.comparison);
   EXPECT_EQ(second.evaluations, first.evaluations);
 
+  // The islands and their migrations are fixed by the seed: the threads only share the
+  // work out, so one, two or three of them write the same file.
+  for (const int threads : {1, 3}) {
+    f.threads = threads;
+    const FitReport other = run_fit(f, view);
+    EXPECT_EQ(test::read_file(f.out), first_file) << threads << " threads";
+    EXPECT_EQ(other.evaluations, first.evaluations) << threads << " threads";
+  }
+
+  f.threads = 2;
   f.seed = 8;
   run_fit(f, view);
   EXPECT_NE(test::read_file(f.out), first_file);
@@ -213,11 +223,25 @@ TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
        "--calibrate \"1990-1993\": 4 processed years; a calibration needs at least 5"},
       {"one verification year", [](FitInputs& f) { f.calibrate = "1961-2004"; },
        "--calibrate \"1961-2004\": leaves one verification year, 2005"},
+      {"range no file can hold", [](FitInputs& f) { f.free = {"P21_TB=0.00101:0.00109"}; },
+       "--free \"P21_TB=0.00101:0.00109\": no value between 0.00101 and 0.00109 can be kept in "
+       "a parameter file, which stores P21_TB with 4 decimals; widen the range"},
+      {"budget below the swarms", [](FitInputs& f) { f.evaluations = 159; },
+       "--evaluations 159 is too small: the search of 18 free parameters needs at least 160 "
+       "evaluations (4 islands of 20 members, each scored at least twice)"},
+      {"more free parameters than the years carry",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.calibrate = "1961-1979";
+       },
+       "18 free parameters cannot be fitted on 19 calibration years (1961-1979): a fit needs "
+       "at least 2 more calibration years than free parameters (20); free fewer parameters "
+       "with --free or calibrate on more years with --calibrate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FitInputs f = demo_inputs(folder);
-    f.evaluations = 10;
+    f.evaluations = 100;
     c.change(f);
     test::RecordingView view;
     test::expect_error<ConversionError>([&] { run_fit(f, view); },
@@ -231,7 +255,7 @@ TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
 TEST(Fit, OutReplacesOnlyItsOwnFileTogetherWithItsTables) {
   test::TempFolder folder;
   FitInputs f = demo_inputs(folder);
-  f.evaluations = 10;
+  f.evaluations = 100;
   f.free = {"P1_TB"};
   test::RecordingView view;
   run_fit(f, view);
@@ -287,7 +311,7 @@ TEST(Fit, RefusesInputsAsARunDoes) {
 TEST(Fit, JsonCarriesEveryPeriodAndOmitsAMissingVerification) {
   test::TempFolder folder;
   FitInputs f = demo_inputs(folder);
-  f.evaluations = 50;
+  f.evaluations = 100;
   f.free = {"P1_TB,K9_TB"};
   f.calibrate = "1961-2005";
   test::RecordingView view;
