@@ -56,13 +56,14 @@ double coefficient_of_efficiency(std::span<const double> observed, std::span<con
   return skill(observed, model, mean_of(observed, "CE"), "CE");
 }
 
-REAL100 calibrated_estimate(const REAL100& model, const REAL100& observed, YearSet calibration,
-                            YearSet years) {
+CalibrationLine calibration_line(std::span<const double> x, std::span<const double> y) {
   constexpr const char* what = "the calibrated estimate";
-  const std::span<const double> x = over(model, calibration);
-  const std::span<const double> y = over(observed, calibration);
   if (x.empty()) {
     throw ArithmeticError(fmt::format("Division by zero in {}: no calibration years", what));
+  }
+  if (x.size() != y.size()) {
+    throw ArithmeticError(
+        fmt::format("{}: {} model years but {} observed years", what, x.size(), y.size()));
   }
   FpScope fp(what);
   double x_sum = 0.0;
@@ -85,10 +86,22 @@ REAL100 calibrated_estimate(const REAL100& model, const REAL100& observed, YearS
         "Division by zero in {}: the model index has the same value in every calibration year",
         what));
   }
-  const double slope = sxy / sxx;
-  const double intercept = y_mean - slope * x_mean;
+  CalibrationLine line;
+  line.slope = sxy / sxx;
+  line.intercept = y_mean - line.slope * x_mean;
+  fp.check();
+  return line;
+}
+
+REAL100 calibrated_estimate(const REAL100& model, const REAL100& observed, YearSet calibration,
+                            YearSet years) {
+  const CalibrationLine line =
+      calibration_line(over(model, calibration), over(observed, calibration));
+  FpScope fp("the calibrated estimate");
   REAL100 estimate;
-  for (std::int32_t k = years.first; k <= years.last; ++k) estimate[k] = intercept + slope * model[k];
+  for (std::int32_t k = years.first; k <= years.last; ++k) {
+    estimate[k] = line.intercept + line.slope * model[k];
+  }
   fp.check();
   return estimate;
 }

@@ -24,8 +24,22 @@
 
 namespace lignara {
 
+// The least-squares line of `observed` on `model` over the same calibration years:
+// observed ~ intercept + slope * model, with
+//
+//   slope = sum (x - mean x)(y - mean y) / sum (x - mean x)^2,
+//   intercept = mean y - slope * mean x
+//
+// (sums in year order). No years, unequal lengths, or a model without spread over the
+// years is an ArithmeticError.
+struct CalibrationLine {
+  double intercept = 0.0;
+  double slope = 0.0;
+};
+CalibrationLine calibration_line(std::span<const double> model, std::span<const double> observed);
+
 // yhat = a + b * model at the positions of `years`, with a and b the least-squares line of
-// `observed` on `model` over the positions of `calibration` (sums in year order). A model
+// `observed` on `model` over the positions of `calibration` (calibration_line). A model
 // without spread over the calibration years is an ArithmeticError.
 REAL100 calibrated_estimate(const REAL100& model, const REAL100& observed, YearSet calibration,
                             YearSet years);
