@@ -50,49 +50,68 @@ std::string value_text(const SliderBinding& b, double v) {
   return fmt::format("{:.4f}", v);
 }
 
+std::string number_or_na(const std::optional<double>& v, int decimals) {
+  return v ? fmt::format("{:.{}f}", *v, decimals) : std::string("n/a");
+}
+
+std::string p_cell(const std::optional<double>& p) {
+  if (p && *p < 0.0001) return "<0.0001";
+  return number_or_na(p, 4);
+}
+
+constexpr const char* kTableRow =
+    "{:<14}{:<9} {:>8} {:>8} {:>6} {:>9} {:>6} {:>8} {:>8} {:>9} {:>8} {:>8} {:>8}\n";
+
+std::string table_header() {
+  return fmt::format(fmt::runtime(kTableRow), "Period", "Years", "r", "p", "n_eff", "Synchr.%",
+                     "GLK", "GLK p", "RMSE", "RMSE est", "RE", "CE", "sign p");
+}
+
 std::string period_row(std::string_view name, const PeriodStatistics& s) {
-  std::string row = fmt::format("{:<14}{:>4}-{:<4} {:>9.4f} {:>10.2f} {:>9.4f}", name,
-                                s.first_year, s.last_year, s.comparison.C_COEF,
-                                s.comparison.SYNCH, s.comparison.RMSE);
-  if (s.RE) row += fmt::format(" {:>9.4f} {:>9.4f}", *s.RE, *s.CE);
-  return row + "\n";
+  return fmt::format(
+      fmt::runtime(kTableRow), name, fmt::format("{}-{}", s.first_year, s.last_year),
+      fmt::format("{:.4f}", s.comparison.C_COEF), p_cell(s.p),
+      fmt::format("{:.1f}", s.n_effective), fmt::format("{:.2f}", s.comparison.SYNCH),
+      number_or_na(s.glk, 3), p_cell(s.glk_p), fmt::format("{:.4f}", s.comparison.RMSE),
+      fmt::format("{:.4f}", s.rmse_estimate), s.RE ? fmt::format("{:.4f}", *s.RE) : "",
+      s.CE ? fmt::format("{:.4f}", *s.CE) : "", s.RE ? p_cell(s.sign_p) : "");
+}
+
+std::string periods_table(const PeriodStatistics& calibration,
+                          const std::optional<PeriodStatistics>& verification,
+                          const PeriodStatistics& all) {
+  std::string text = period_row("calibration", calibration);
+  if (verification) text += period_row("verification", *verification);
+  return text + period_row("all", all);
+}
+
+nlohmann::json optional_json(const std::optional<double>& v) {
+  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
 }
 
 nlohmann::json period_json(const PeriodStatistics& s) {
   nlohmann::json j{{"first", s.first_year},
                    {"last", s.last_year},
+                   {"n", s.n_years},
                    {"r", s.comparison.C_COEF},
+                   {"p", optional_json(s.p)},
+                   {"n_effective", s.n_effective},
                    {"synchronicity", s.comparison.SYNCH},
-                   {"rmse", s.comparison.RMSE}};
+                   {"glk", optional_json(s.glk)},
+                   {"glk_p", optional_json(s.glk_p)},
+                   {"rmse", s.comparison.RMSE},
+                   {"rmse_estimate", s.rmse_estimate}};
   if (s.RE) {
     j["re"] = *s.RE;
     j["ce"] = *s.CE;
+    j["sign_p"] = optional_json(s.sign_p);
+    j["sign_agreements"] = s.sign_hits;
+    j["sign_years"] = s.sign_n;
   }
   return j;
 }
 
 }  // namespace
-
-std::string overfitting_warning(const PeriodStatistics& calibration,
-                                const std::optional<PeriodStatistics>& verification) {
-  if (!verification) return {};
-  std::string causes;
-  const double rc = calibration.comparison.C_COEF;
-  const double rv = verification->comparison.C_COEF;
-  if (rv < rc - 0.2) {
-    causes = fmt::format("verification r {:.3f} lies more than 0.2 below calibration r {:.3f}",
-                         rv, rc);
-  }
-  if (verification->RE && *verification->RE <= 0.0) {
-    if (!causes.empty()) causes += "; ";
-    causes += fmt::format(
-        "RE {:.3f} <= 0, the model forecasts the verification years no better than the "
-        "calibration mean",
-        *verification->RE);
-  }
-  if (causes.empty()) return {};
-  return "The fit may be overfitted: " + causes;
-}
 
 FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   const auto started = std::chrono::steady_clock::now();
@@ -144,20 +163,18 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
 
   // The run read the file back, so its set holds the values as stored.
   const ParameterSet stored = slider_slots(state.result);
+  std::vector<FittedValue> values;
   for (const FreeParameter& p : space.parameters()) {
     report.parameters.push_back(
         {p.binding, slot_value(space.base(), *p.binding), slot_value(stored, *p.binding)});
+    values.push_back({p, slot_value(stored, *p.binding)});
   }
-  report.calibration = period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI,
-                                         state.YEARS_ARRAY, periods.calibration);
-  if (periods.verification) {
-    report.verification =
-        period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI, state.YEARS_ARRAY,
-                          *periods.verification, periods.calibration);
-  }
-  report.all = period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI, state.YEARS_ARRAY,
-                                 YearSet::all(state.NUM));
-  report.warning = overfitting_warning(report.calibration, report.verification);
+  FitAssessment judged = assess_fit(site, state.ANOTHER_GR_MIDDLE, periods, values);
+  report.calibration = judged.calibration;
+  report.verification = std::move(judged.verification);
+  report.all = judged.all;
+  report.baseline = std::move(judged.baseline);
+  report.warnings = std::move(judged.warnings);
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;
@@ -169,13 +186,18 @@ std::string format_fit_table(const FitReport& r) {
       r.parameters.size(),
       r.objective == Objective::r ? "maximum correlation" : "minimum standardised RMSE",
       r.evaluations, r.seconds, r.seed, r.threads, r.threads == 1 ? "" : "s");
-  text += fmt::format("{:<14}{:<9} {:>9} {:>10} {:>9}", "Period", "Years", "r", "Synchr. %",
-                      "RMSE");
-  text += r.verification ? fmt::format(" {:>9} {:>9}\n", "RE", "CE") : "\n";
-  text += period_row("calibration", r.calibration);
-  if (r.verification) text += period_row("verification", *r.verification);
-  text += period_row("all", r.all);
-  if (!r.warning.empty()) text += "\nWarning: " + r.warning + "\n";
+  text += "Model index\n" + table_header();
+  text += periods_table(r.calibration, r.verification, r.all);
+  if (r.baseline) {
+    text += fmt::format("\nClimate baseline: the chronology regressed on the {}\n",
+                        r.baseline->predictor);
+    text += table_header();
+    text += periods_table(r.baseline->calibration, r.baseline->verification, r.baseline->all);
+  } else {
+    text += "\nClimate baseline: no seasonal climate value covers enough calibration years\n";
+  }
+  if (!r.warnings.empty()) text += "\n";
+  for (const FitWarning& w : r.warnings) text += "Warning: " + w.message + "\n";
   text += fmt::format("\n{:<10} {:>10} {:>10}\n", "Parameter", "start", "fitted");
   for (const FittedParameter& p : r.parameters) {
     text += fmt::format("{:<10} {:>10} {:>10}\n", p.binding->name,
@@ -208,7 +230,24 @@ std::string format_fit_json(const FitReport& r) {
                    {"calibration", period_json(r.calibration)},
                    {"all", period_json(r.all)}};
   if (r.verification) j["verification"] = period_json(*r.verification);
-  if (!r.warning.empty()) j["warning"] = r.warning;
+  if (r.baseline) {
+    nlohmann::json b{{"predictor", r.baseline->predictor},
+                     {"calibration", period_json(r.baseline->calibration)},
+                     {"all", period_json(r.baseline->all)}};
+    if (r.baseline->verification) b["verification"] = period_json(*r.baseline->verification);
+    j["baseline"] = b;
+  } else {
+    j["baseline"] = nullptr;
+  }
+  nlohmann::json warnings = nlohmann::json::array();
+  std::string joined;
+  for (const FitWarning& w : r.warnings) {
+    warnings.push_back({{"code", w.code}, {"message", w.message}});
+    joined += (joined.empty() ? "" : "; ") + w.message;
+  }
+  j["warnings"] = warnings;
+  // The one text earlier readers look for, every warning in it.
+  if (!joined.empty()) j["warning"] = joined;
   return j.dump() + "\n";
 }
 

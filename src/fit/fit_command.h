@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/fit_assessment.h"
 #include "fit/fit_start.h"
 #include "fit/optimiser.h"
 #include "fit/period_statistics.h"
@@ -40,7 +41,8 @@ struct FitReport {
   PeriodStatistics calibration;
   std::optional<PeriodStatistics> verification;
   PeriodStatistics all;
-  std::string warning;  // empty unless the fit looks overfitted
+  std::optional<Baseline> baseline;  // the climate regression beside the fit
+  std::vector<FitWarning> warnings;
   std::filesystem::path out;
   RunResult run;  // the normal run of the fitted file
 };
@@ -54,13 +56,9 @@ struct FitReport {
 // with the tables of its run: on any failure both stay as they were.
 FitReport run_fit(const FitInputs& inputs, RunView& view, FitProgress* progress = nullptr);
 
-// The warning a fit carries when its verification falls well short of its calibration:
-// a verification r more than 0.2 below the calibration r, or RE <= 0. Empty otherwise.
-std::string overfitting_warning(const PeriodStatistics& calibration,
-                                const std::optional<PeriodStatistics>& verification);
 
-// What lignara-fit prints: the table of the three periods, the warning, the parameters
-// and the files written.
+// What lignara-fit prints: the table of the three periods for the model and for the
+// climate baseline, the warnings, the parameters and the files written.
 std::string format_fit_table(const FitReport& report);
 
 // What lignara-fit --json prints: one JSON object.

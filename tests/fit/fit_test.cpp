@@ -325,32 +325,104 @@ TEST(Fit, JsonCarriesEveryPeriodAndOmitsAMissingVerification) {
   EXPECT_EQ(j["all"]["first"], 1961);
   EXPECT_EQ(j["all"]["last"], 2005);
   EXPECT_FALSE(j.contains("verification"));
-  EXPECT_FALSE(j.contains("warning"));
+  // Every period carries its tests; a fit without verification years says it cannot be
+  // judged, in the array and in the one text earlier readers look for.
+  for (const char* key : {"p", "n_effective", "glk", "glk_p", "rmse_estimate"}) {
+    EXPECT_TRUE(j["calibration"].contains(key)) << key;
+    EXPECT_TRUE(j["all"].contains(key)) << key;
+  }
+  EXPECT_EQ(j["all"]["p"].get<double>(), *report.all.p);
+  ASSERT_TRUE(report.baseline.has_value());
+  EXPECT_EQ(j["baseline"]["predictor"], report.baseline->predictor);
+  EXPECT_EQ(j["baseline"]["all"]["r"].get<double>(), report.baseline->all.comparison.C_COEF);
+  ASSERT_FALSE(j["warnings"].empty());
+  EXPECT_EQ(j["warnings"][0]["code"], "no_verification");
+  EXPECT_THAT(j["warning"].get<std::string>(),
+              testing::HasSubstr(j["warnings"][0]["message"].get<std::string>()));
   const std::string table = format_fit_table(report);
   EXPECT_THAT(table, testing::HasSubstr("all           1961-2005"));
   EXPECT_THAT(table, testing::Not(testing::HasSubstr("verification")));
 }
 
-TEST(OverfittingWarning, NamesEachCause) {
-  const auto period = [](double r, std::optional<double> RE) {
-    PeriodStatistics s;
-    s.comparison.C_COEF = r;
-    s.RE = RE;
-    s.CE = RE;
-    return s;
+// The warnings of a fit, each from the smallest change to a fit that deserves none.
+TEST(FitWarnings, EachCauseGivesItsCode) {
+  const SliderBinding& t1 = *find_slider_binding("P1_TB");
+  const SliderBinding& k9 = *find_slider_binding("K9_TB");
+  struct Fit {
+    FitAssessment a;
+    REAL100 index;
+    std::int32_t years = 20;
+    std::vector<FittedValue> fitted;
   };
-  EXPECT_EQ(overfitting_warning(period(0.8, {}), std::nullopt), "");
-  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.61, 0.3)), "");
-  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.55, 0.3)),
-            "The fit may be overfitted: verification r 0.550 lies more than 0.2 below "
-            "calibration r 0.800");
-  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.7, 0.0)),
-            "The fit may be overfitted: RE 0.000 <= 0, the model forecasts the verification "
-            "years no better than the calibration mean");
-  EXPECT_EQ(overfitting_warning(period(0.8, {}), period(0.3, -1.5)),
-            "The fit may be overfitted: verification r 0.300 lies more than 0.2 below "
-            "calibration r 0.800; RE -1.500 <= 0, the model forecasts the verification years no "
-            "better than the calibration mean");
+  // A sound fit: 10 calibration years for 2 parameters inside their ranges, a significant
+  // verification that beats the baseline, growth in every year.
+  const auto sound = [&] {
+    Fit f;
+    f.a.calibration.n_years = 10;
+    PeriodStatistics v;
+    v.comparison.C_COEF = 0.6;
+    v.p = 0.005;
+    v.RE = 0.3;
+    v.CE = 0.25;
+    f.a.verification = v;
+    Baseline b;
+    b.predictor = "mean temperature May-June";
+    PeriodStatistics bv;
+    bv.CE = 0.2;
+    b.verification = bv;
+    f.a.baseline = b;
+    for (std::int32_t k = 1; k <= f.years; ++k) f.index[k] = 0.5 + 0.05 * k;
+    f.fitted = {{{&t1, 1.0, 35.0}, 12.0}, {{&k9, 5.0, 15.0}, 14.0}};
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Fit&)> change;
+    std::vector<std::string> codes;
+    std::string message;  // a part of the last warning's message
+  };
+  const Case cases[] = {
+      {"sound", [](Fit&) {}, {}, ""},
+      {"no verification", [](Fit& f) { f.a.verification.reset(); }, {"no_verification"},
+       "no year judges the fit"},
+      {"verification not significant", [](Fit& f) { f.a.verification->p = 0.05; },
+       {"verification_not_significant"}, "is not significant at 5 % (p 0.050"},
+      {"verification untestable", [](Fit& f) { f.a.verification->p.reset(); },
+       {"verification_not_significant"}, "no test possible"},
+      {"RE zero", [](Fit& f) { f.a.verification->RE = 0.0; }, {"verification_re_not_positive"},
+       "RE 0.000 <= 0"},
+      {"CE below the baseline", [](Fit& f) { f.a.verification->CE = 0.19; },
+       {"ce_below_baseline"}, "regression on the mean temperature May-June"},
+      {"no baseline verification", [](Fit& f) { f.a.baseline->verification.reset(); }, {}, ""},
+      {"few years per parameter", [](Fit& f) { f.a.calibration.n_years = 5; },
+       {"few_calibration_years"}, "5 calibration years for 2 free parameters"},
+      {"value within 1 % of a bound", [](Fit& f) { f.fitted[0].value = 1.3; },
+       {"parameters_at_bound"}, "1 of 2 fitted values lie on a bound of their range (P1_TB)"},
+      {"value just inside", [](Fit& f) { f.fitted[0].value = 1.35; }, {}, ""},
+      {"whole number on its bound", [](Fit& f) { f.fitted[1].value = 15.0; },
+       {"parameters_at_bound"}, "(K9_TB)"},
+      {"no growth in 3 of 20 years",
+       [](Fit& f) { f.index[2] = f.index[5] = f.index[9] = 0.0; }, {"degenerate_index"},
+       "no growth in 3 of 20 years"},
+      {"no growth in 2 of 20 years", [](Fit& f) { f.index[2] = f.index[5] = 0.0; }, {}, ""},
+      {"flat index",
+       [](Fit& f) {
+         for (std::int32_t k = 1; k <= f.years; ++k) f.index[k] = 1.0;
+       },
+       {"degenerate_index"}, "the same value in every year"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fit f = sound();
+    c.change(f);
+    const std::vector<FitWarning> warnings = fit_warnings(f.a, f.index, f.years, f.fitted);
+    std::vector<std::string> codes;
+    for (const FitWarning& w : warnings) codes.push_back(w.code);
+    EXPECT_EQ(codes, c.codes);
+    if (!warnings.empty()) {
+      EXPECT_THAT(warnings.back().message, testing::HasSubstr(c.message));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// What a fit is worth: the statistics of its model index on each period, the climate
+// baseline beside them, and the warnings a scientist must read before trusting the fitted
+// values. lignara-fit and the window's fit panel judge a fit through this one step, so
+// that both say the same of the same fit.
+//
+// The warnings, each with a code a script can test:
+//   no_verification           every processed year was fitted: nothing judges the fit
+//   verification_not_significant  the verification r is not significant at 5 % (two-sided,
+//                             with the effective number of years), or cannot be tested
+//   verification_re_not_positive  RE <= 0: the estimate forecasts the verification years
+//                             no better than the calibration mean
+//   ce_below_baseline         the verification CE lies below the climate baseline's
+//   few_calibration_years     fewer than 3 calibration years per free parameter
+//   parameters_at_bound       fitted values on (within 1 % of the range of) a bound of
+//                             their search range, named: the best value may lie beyond
+//   degenerate_index          no growth in more than 10 % of the years, or a model index
+//                             that never varies
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/array1.h"
+#include "fit/baseline.h"
+#include "fit/free_parameters.h"
+#include "fit/period_statistics.h"
+#include "fit/periods.h"
+#include "run/site.h"
+
+namespace lignara {
+
+struct FitWarning {
+  std::string code;
+  std::string message;
+  friend bool operator==(const FitWarning&, const FitWarning&) = default;
+};
+
+// A free parameter's search range and where the fit left it.
+struct FittedValue {
+  FreeParameter parameter;
+  double value = 0.0;
+};
+
+struct FitAssessment {
+  PeriodStatistics calibration;
+  std::optional<PeriodStatistics> verification;
+  PeriodStatistics all;
+  std::optional<Baseline> baseline;
+  std::vector<FitWarning> warnings;
+};
+
+// Share of a parameter's search range within which a fitted value counts as on its bound.
+inline constexpr double kAtBoundShare = 0.01;
+// Share of the years without growth above which a model index is degenerate.
+inline constexpr double kNoGrowthShare = 0.10;
+// Calibration years per free parameter below which a fit is warned about.
+inline constexpr std::int32_t kYearsPerParameter = 3;
+
+// Judges the fit whose run left `model_index` (positions 1..site.NUM(), the run's model
+// index) on `site` over `periods`, with `fitted` its free parameters. Throws the
+// comparisons' ArithmeticError for a period a run could not compare either.
+FitAssessment assess_fit(const Site& site, const REAL100& model_index, const Periods& periods,
+                         const std::vector<FittedValue>& fitted);
+
+// The warnings alone, from what assess_fit has computed.
+std::vector<FitWarning> fit_warnings(const FitAssessment& assessment, const REAL100& model_index,
+                                     std::int32_t years, const std::vector<FittedValue>& fitted);
+
+}  // namespace lignara
