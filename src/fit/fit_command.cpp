@@ -68,13 +68,16 @@ std::string table_header() {
 }
 
 std::string period_row(std::string_view name, const PeriodStatistics& s) {
-  return fmt::format(
+  std::string row = fmt::format(
       fmt::runtime(kTableRow), name, fmt::format("{}-{}", s.first_year, s.last_year),
       fmt::format("{:.4f}", s.comparison.C_COEF), p_cell(s.p),
       fmt::format("{:.1f}", s.n_effective), fmt::format("{:.2f}", s.comparison.SYNCH),
       number_or_na(s.glk, 3), p_cell(s.glk_p), fmt::format("{:.4f}", s.comparison.RMSE),
       fmt::format("{:.4f}", s.rmse_estimate), s.RE ? fmt::format("{:.4f}", *s.RE) : "",
       s.CE ? fmt::format("{:.4f}", *s.CE) : "", s.RE ? p_cell(s.sign_p) : "");
+  // Rows without the verification's columns end where their last number does.
+  row.erase(row.find_last_not_of(" \n") + 1);
+  return row + "\n";
 }
 
 std::string periods_table(const PeriodStatistics& calibration,
