@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -18,13 +19,14 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "fit/fit_command.h"
+#include "fit/fit_assessment.h"
 #include "fit/fit_start.h"
 #include "fit/optimiser.h"
 #include "model/parameters.h"
@@ -53,13 +55,91 @@ const QString kReady = QStringLiteral(
     "Search the sliders for the best correlation over the calibration years; the other "
     "processed years verify the result.");
 
-std::string period_text(std::string_view name, const PeriodStatistics& s) {
-  std::string text = fmt::format("{} {}-{}: r {:.4f}, synchronicity {:.1f} %, RMSE {:.4f}", name,
-                                 s.first_year, s.last_year, s.comparison.C_COEF,
-                                 s.comparison.SYNCH, s.comparison.RMSE);
-  if (s.RE) text += fmt::format(", RE {:.3f}, CE {:.3f}", *s.RE, *s.CE);
+std::string number_or_na(const std::optional<double>& v, int decimals) {
+  return v ? fmt::format("{:.{}f}", *v, decimals) : std::string("n/a");
+}
+
+// A p below a thousandth says all a reader needs; more digits would suggest a precision
+// the normal and t approximations do not have.
+std::string p_cell(const std::optional<double>& p) {
+  if (p && *p < 0.001) return "&lt; 0.001";
+  return number_or_na(p, 3);
+}
+
+std::string html(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+      .toHtmlEscaped()
+      .toStdString();
+}
+
+// The columns of a period's row; RE, CE and the sign test only for the verification years.
+constexpr const char* kHeader =
+    "<tr><th class=name align=left>{}</th><th align=left>Years</th><th>r</th><th>p</th><th>GLK</th>"
+    "<th>GLK p</th><th>RMSE est.</th><th>RE</th><th>CE</th><th>sign p</th></tr>";
+
+std::string period_row(std::string_view name, const PeriodStatistics& s) {
+  const bool verification = s.RE.has_value();
+  return fmt::format(
+      "<tr><td class=name>{}</td><td>{}-{}</td><td align=right>{:.4f}</td><td align=right>{}</td>"
+      "<td align=right>{}</td><td align=right>{}</td><td align=right>{:.4f}</td>"
+      "<td align=right>{}</td><td align=right>{}</td><td align=right>{}</td></tr>",
+      name, s.first_year, s.last_year, s.comparison.C_COEF, p_cell(s.p), number_or_na(s.glk, 3),
+      p_cell(s.glk_p), s.rmse_estimate, verification ? number_or_na(s.RE, 4) : "",
+      verification ? number_or_na(s.CE, 4) : "", verification ? p_cell(s.sign_p) : "");
+}
+
+std::string period_rows(const PeriodStatistics& calibration,
+                        const std::optional<PeriodStatistics>& verification,
+                        const PeriodStatistics& all) {
+  std::string rows = period_row("Calibration", calibration);
+  if (verification) rows += period_row("Verification", *verification);
+  return rows + period_row("All years", all);
+}
+
+// Dark enough to read on the light window, red enough to be seen before the numbers.
+constexpr const char* kWarningColour = "#b00000";
+
+// The model's rows above the baseline's, with the same columns, so that the eye compares
+// each number with the one below it; then the warnings.
+std::string assessment_html(const FitAssessment& a) {
+  // The columns stand apart by a gap wider than a digit, so that a number is read with its
+  // own column.
+  std::string text =
+      "<style>td, th { padding-left: 12px; } td.name, th.name { padding-left: 0px; }</style>"
+      "<table cellspacing=0 cellpadding=0 style='white-space:nowrap'>";
+  text += fmt::format(fmt::runtime(kHeader), "Model index");
+  text += period_rows(a.calibration, a.verification, a.all);
+  // A row of its own across the table, a little apart from the model's rows.
+  constexpr const char* kBaselineRow =
+      "<tr><td class=name colspan=10 style='padding-top:4px'><b>Climate baseline</b>: {}"
+      "</td></tr>";
+  if (a.baseline) {
+    text += fmt::format(fmt::runtime(kBaselineRow),
+                        "the chronology regressed on the " + html(a.baseline->predictor));
+    text += period_rows(a.baseline->calibration, a.baseline->verification, a.baseline->all);
+  } else {
+    text += fmt::format(fmt::runtime(kBaselineRow),
+                        "none, no seasonal climate value covered enough calibration years");
+  }
+  text += "</table>";
+  for (const FitWarning& w : a.warnings) {
+    text += fmt::format("<div style='color:{}'>Warning: {}</div>", kWarningColour,
+                        html(in_panel_words(w.message)));
+  }
   return text;
 }
+
+const QString kStatisticsHelp = QStringLiteral(
+    "r: correlation of the index with the chronology; p: its two-sided p, with the years "
+    "reduced for autocorrelation (n/a: too few to test)\n"
+    "GLK: share of year-to-year changes in the same direction, with its one-sided p\n"
+    "RMSE est.: error of the chronology as estimated from the index by the line fitted over "
+    "the calibration years (chronology units)\n"
+    "RE, CE: reduction of error and coefficient of efficiency of that estimate over the "
+    "verification years (above 0: better than the calibration or the verification mean)\n"
+    "sign p: sign test of the estimate's departures from the calibration mean\n"
+    "Climate baseline: the best one-line regression on one seasonal climate value; the model "
+    "earns its parameters only if it verifies better");
 
 // The refusals of the calibration years are worded for lignara-fit's option; here the
 // panel's two fields named the years.
@@ -71,6 +151,36 @@ ConversionError refusal_of_fields(const CalibrationSpanError& e) {
 }
 
 }  // namespace
+
+std::string in_panel_words(std::string text) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"with --calibrate", "in the Calibration years fields"},
+      {"with --free", "with the Free boxes"},
+  };
+  for (const auto& [option, control] : kWords) {
+    for (std::size_t at = text.find(option); at != std::string::npos;
+         at = text.find(option, at + control.size())) {
+      text.replace(at, option.size(), control);
+    }
+  }
+  // A slider variable ("P3_TB") by the name its Free box shows ("T3"), as a whole word.
+  const auto word_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  };
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    const std::string_view variable = binding_of(kSliders[i]).name;
+    const std::string_view shown = kFreeNames[i];
+    for (std::size_t at = text.find(variable); at != std::string::npos;
+         at = text.find(variable, at + 1)) {
+      const std::size_t end = at + variable.size();
+      if ((at > 0 && word_char(text[at - 1])) || (end < text.size() && word_char(text[end]))) {
+        continue;
+      }
+      text.replace(at, variable.size(), shown);
+    }
+  }
+  return text;
+}
 
 // One search. The worker thread reads the site and the search box and writes the result;
 // the window reads only the atomic progress until the thread has ended and been joined.
@@ -120,7 +230,7 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   evaluations_->setObjectName(QStringLiteral("FitEvaluations"));
   evaluations_->setRange(1, 10'000'000);
   evaluations_->setSingleStep(1000);
-  evaluations_->setValue(10000);
+  evaluations_->setValue(static_cast<int>(kDefaultEvaluations));
   evaluations_->setFixedWidth(100);
   evaluations_->setToolTip(QStringLiteral("How many parameter sets the search may run"));
   auto* free = new QGridLayout;
@@ -150,7 +260,9 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   statistics_->setObjectName(QStringLiteral("FitStatistics"));
   statistics_->setWordWrap(true);
   statistics_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statistics_->setTextFormat(Qt::RichText);
   statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  statistics_->setToolTip(kStatisticsHelp);
 
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Calibration years"), this));
@@ -260,7 +372,15 @@ void FitPanel::start(const ProgramState& state, RunView& view) {
     throw refusal_of_fields(e);
   }
   if (!fit_start) return;
-  auto job = std::make_unique<Job>(std::move(*fit_start), free_sliders());
+  std::vector<FreeParameter> free = free_sliders();
+  // What lignara-fit refuses as a usage error, refused here before anything runs.
+  try {
+    check_search_budget(evaluations_->value(), free.size(), "Evaluations");
+    check_calibration_years(free.size(), fit_start->periods, fit_start->site.YEARS_ARRAY);
+  } catch (const FitUsageError& e) {
+    throw ConversionError(in_panel_words(e.what()));
+  }
+  auto job = std::make_unique<Job>(std::move(*fit_start), std::move(free));
   job->progress.budget.store(job->options.evaluations);
   job->MEAN_RATES = state.MEAN_RATES;
   job->decimal_separator = state.decimal_separator;
@@ -333,26 +453,21 @@ bool FitPanel::end_search(SliderValues& sliders) {
   }
   fitted_ = best.set;
   periods_ = job->periods;
+  fitted_values_.clear();
+  for (const FreeParameter& p : job->space.parameters()) {
+    fitted_values_.push_back({p, slot_value(best.set, *p.binding)});
+  }
+  site_ = std::move(job->site);
   return true;
 }
 
 void FitPanel::show_statistics(const ProgramState& state) {
-  if (!periods_) return;
-  const PeriodStatistics calibration = period_statistics(
-      state.ANOTHER_GR_MIDDLE, state.GR_INI, state.YEARS_ARRAY, periods_->calibration);
-  std::optional<PeriodStatistics> verification;
-  if (periods_->verification) {
-    verification = period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI, state.YEARS_ARRAY,
-                                     *periods_->verification, periods_->calibration);
-  }
-  const PeriodStatistics all = period_statistics(state.ANOTHER_GR_MIDDLE, state.GR_INI,
-                                                 state.YEARS_ARRAY, YearSet::all(state.NUM));
-  std::string text = period_text("Calibration", calibration);
-  if (verification) text += "\n" + period_text("Verification", *verification);
-  text += "\n" + period_text("All years", all);
-  const std::string warning = overfitting_warning(calibration, verification);
-  if (!warning.empty()) text += "\nWarning: " + warning;
-  statistics_->setText(to_qstring(text));
+  if (!periods_ || !site_) return;
+  // The run of the fitted set read the same inputs the search read, so its model index
+  // belongs to the site the search kept.
+  const FitAssessment assessment =
+      assess_fit(*site_, state.ANOTHER_GR_MIDDLE, *periods_, fitted_values_);
+  statistics_->setText(to_qstring(assessment_html(assessment)));
 }
 
 void FitPanel::show_progress() {

@@ -5,8 +5,11 @@
 // (fit/fit_start.h). While it searches, the panel shows its progress and the index chart
 // the model index of the best set so far; Cancel ends the search early and keeps its best
 // set. When the search has ended, the window gives the sliders the fitted values and runs
-// "CALCULATION"; the panel then compares that run over the calibration years, the
-// verification years and all years.
+// "CALCULATION"; the panel then shows what the fit is worth, as lignara-fit judges it
+// (fit/fit_assessment.h): the statistics of that run over the calibration years, the
+// verification years and all years, the climate baseline beside them, and the warnings.
+// A search the data cannot carry (too small a budget, too few calibration years for the
+// free sliders) is refused before it starts, as lignara-fit refuses it.
 
 #include <QGroupBox>
 
@@ -14,11 +17,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "fit/fit_assessment.h"
 #include "fit/free_parameters.h"
 #include "fit/periods.h"
 #include "run/program_state.h"
+#include "run/site.h"
 #include "ui/slider_table.h"
 #include "view/run_view.h"
 
@@ -35,6 +41,11 @@ namespace lignara {
 class TGraphform;
 
 namespace ui {
+
+// A message of the fit's shared steps in the panel's words: the command-line options it
+// names become the panel's controls (--calibrate the calibration years fields, --free the
+// Free boxes), and a slider variable ("P3_TB") the name its Free box shows ("T3").
+std::string in_panel_words(std::string text);
 
 class FitPanel final : public QGroupBox {
   Q_OBJECT
@@ -63,7 +74,8 @@ class FitPanel final : public QGroupBox {
   bool end_search(SliderValues& sliders);
   // The run set the last search found, as end_search gave it to the sliders.
   const std::optional<ParameterSet>& fitted_set() const { return fitted_; }
-  // The comparison of the run of the fitted set in `state` over the periods of the search.
+  // What the run of the fitted set in `state` is worth: its statistics over the periods of
+  // the search beside the climate baseline's, and the fit's warnings.
   void show_statistics(const ProgramState& state);
 
  signals:
@@ -95,7 +107,11 @@ class FitPanel final : public QGroupBox {
   QLabel* status_ = nullptr;
   QLabel* statistics_ = nullptr;
   QTimer* timer_ = nullptr;
-  std::optional<Periods> periods_;  // of the last search that found a set
+  // Of the last search that found a set: its site, periods, and free sliders with their
+  // fitted values, which judge the run that follows it.
+  std::optional<Site> site_;
+  std::optional<Periods> periods_;
+  std::vector<FittedValue> fitted_values_;
   std::optional<ParameterSet> fitted_;
   // Last member: a running search is stopped and joined before anything it reports to.
   std::unique_ptr<Job> job_;

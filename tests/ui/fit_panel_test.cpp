@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <fmt/format.h>
 
@@ -24,7 +25,10 @@
 
 #include "demo_window.h"
 #include "fake_dialogs.h"
-#include "fit/fit_command.h"
+#include "fit/fit_assessment.h"
+#include "fit/fit_start.h"
+#include "fit/optimiser.h"
+#include "fit/period_statistics.h"
 #include "io/parameter_set.h"
 #include "run/rerun.h"
 #include "test_paths.h"
@@ -82,6 +86,19 @@ QString unequal(double got, double want) {
   return QStringLiteral("%1 != %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17);
 }
 
+// What a reader sees of a rich-text label.
+QString plain_text(const QLabel* label) {
+  QTextDocument document;
+  document.setHtml(label->text());
+  return document.toPlainText();
+}
+
+// A p as the panel shows it.
+std::string p_shown(const std::optional<double>& p) {
+  if (!p) return "n/a";
+  return *p < 0.001 ? "< 0.001" : fmt::format("{:.3f}", *p);
+}
+
 int par_files_under(const fs::path& folder) {
   int n = 0;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
@@ -108,6 +125,8 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   void closing_the_window_ends_a_running_fit();
   void free_sliders_default_as_lignara_fit_and_only_they_move();
   void calibration_years_that_split_the_verification_are_refused();
+  void a_search_the_data_cannot_carry_is_refused_before_it_starts();
+  void messages_name_the_panels_controls();
 
  private:
   QString shown_boxes() const {
@@ -116,6 +135,12 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
     return all;
   }
   void calculate_demo() const;
+  // The start lignara-fit would make of the panel's inputs: the last run's and the
+  // calibration years in the fields.
+  lignara::FitStart fit_start_of_panel() const;
+  // The statistics text holds what assess_fit makes of the run that followed the fit: the
+  // model's r and p per period, the baseline's predictor and every warning.
+  void statistics_show_the_assessment() const;
   void start_fit(int evaluations) const;
   bool fit_ended() const { return !main_->fit_running(); }
   std::array<int, lignara::ui::kSliderCount> positions() const;
@@ -143,6 +168,70 @@ void FitPanelTest::cleanupTestCase() {
 void FitPanelTest::calculate_demo() const {
   fill_demo_fields();
   click("Button7");
+}
+
+lignara::FitStart FitPanelTest::fit_start_of_panel() const {
+  lignara::FitInputs f;
+  f.in = lignara::last_inputs(main_->state());
+  f.soil_melting = main_->state().K1 == 1;
+  f.mean_rates = main_->state().MEAN_RATES == 1;
+  f.fixed = lignara::marked_sliders(result_set(main_->state()));
+  f.calibrate =
+      (child<QLineEdit>("FitFirstYear")->text() + '-' + child<QLineEdit>("FitLastYear")->text())
+          .toStdString();
+  SilentView view;
+  std::optional<lignara::FitStart> start = lignara::prepare_fit(f, view);
+  if (!start) qFatal("the demo cannot be fitted");
+  return std::move(*start);
+}
+
+void FitPanelTest::statistics_show_the_assessment() const {
+  const auto* panel = child<lignara::ui::FitPanel>("FitPanel");
+  QVERIFY(panel->fitted_set().has_value());
+  const lignara::FitStart start = fit_start_of_panel();
+  std::vector<lignara::FittedValue> fitted;
+  for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
+    if (!child<QCheckBox>(qPrintable(QStringLiteral("FitFree") + QLatin1String(s.name.data())))
+             ->isChecked()) {
+      continue;
+    }
+    const lignara::FreeParameter p =
+        lignara::parse_free_parameters({std::string(lignara::ui::binding_of(s).name)},
+                                       lignara::SliderValues{})
+            .front();
+    fitted.push_back({p, lignara::slot_value(*panel->fitted_set(), *p.binding)});
+  }
+  const lignara::FitAssessment a =
+      lignara::assess_fit(start.site, main_->state().ANOTHER_GR_MIDDLE, start.periods, fitted);
+  // The demo's fit has a baseline and warnings to show (at least: fewer than three
+  // calibration years per free slider).
+  QVERIFY(a.verification.has_value());
+  QVERIFY(a.baseline.has_value());
+  QVERIFY(!a.warnings.empty());
+
+  const QString shown = plain_text(child<QLabel>("FitStatistics"));
+  // Each of the model's rows in the order of its cells: period, years, r, p.
+  const auto row = [](const char* name, const lignara::PeriodStatistics& s) {
+    return QString::fromStdString(fmt::format("{}\n{}-{}\n{:.4f}\n{}", name, s.first_year,
+                                              s.last_year, s.comparison.C_COEF, p_shown(s.p)));
+  };
+  QVERIFY2(shown.contains(row("Calibration", a.calibration)), qPrintable(shown));
+  QVERIFY2(shown.contains(row("Verification", *a.verification)), qPrintable(shown));
+  QVERIFY2(shown.contains(row("All years", a.all)), qPrintable(shown));
+  // The verification r, RE and CE of the baseline, under its predictor.
+  const qsizetype baseline_at = shown.indexOf(QString::fromStdString(a.baseline->predictor));
+  QVERIFY2(baseline_at > shown.indexOf(row("All years", a.all)), qPrintable(shown));
+  const lignara::PeriodStatistics& bv = *a.baseline->verification;
+  QVERIFY2(shown.indexOf(row("Verification", bv), baseline_at) > baseline_at, qPrintable(shown));
+  for (const double v : {*bv.RE, *bv.CE}) {
+    QVERIFY2(
+        shown.indexOf(QString::fromStdString(fmt::format("{:.4f}", v)), baseline_at) > baseline_at,
+        qPrintable(shown));
+  }
+  for (const lignara::FitWarning& w : a.warnings) {
+    QVERIFY2(shown.contains(QString::fromStdString(lignara::ui::in_panel_words(w.message))),
+             qPrintable(QString::fromStdString(w.code) + ": " + shown));
+  }
 }
 
 void FitPanelTest::start_fit(int evaluations) const {
@@ -190,7 +279,7 @@ void FitPanelTest::fit_waits_for_a_completed_run() {
   QVERIFY(!child<QPushButton>("FitCancel")->isEnabled());
   QCOMPARE(child<QLineEdit>("FitFirstYear")->text(), QStringLiteral("1961"));
   QCOMPARE(child<QLineEdit>("FitLastYear")->text(), QStringLiteral("1982"));
-  QCOMPARE(child<QSpinBox>("FitEvaluations")->value(), 10000);
+  QCOMPARE(child<QSpinBox>("FitEvaluations")->value(), lignara::kDefaultEvaluations);
 }
 
 void FitPanelTest::fit_moves_the_sliders_to_a_better_set_and_reruns() {
@@ -230,15 +319,11 @@ void FitPanelTest::fit_moves_the_sliders_to_a_better_set_and_reruns() {
   QVERIFY(positions() != before);
   sliders_hold_the_fitted_set();
 
-  // The labels show the rerun's statistics.
-  const QString statistics = child<QLabel>("FitStatistics")->text();
-  QVERIFY2(statistics.contains(QString::fromStdString(
-               fmt::format("Calibration 1961-1982: r {:.4f}", r_after))),
-           qPrintable(statistics));
-  QVERIFY2(statistics.contains(QString::fromStdString(
-               fmt::format("All years 1961-2005: r {:.4f}", main_->state().C_COEF))),
-           qPrintable(statistics));
-  QVERIFY(statistics.contains(QStringLiteral("Verification 1984-2005")));
+  // The panel shows what the rerun is worth; its r over all years is the run's own.
+  statistics_show_the_assessment();
+  QVERIFY(plain_text(child<QLabel>("FitStatistics"))
+              .contains(QString::fromStdString(
+                  fmt::format("All years\n1961-2005\n{:.4f}", main_->state().C_COEF))));
 
   // The fit wrote no parameter file.
   QCOMPARE(par_files_under(site_), 1);
@@ -334,8 +419,7 @@ void FitPanelTest::cancel_stops_within_a_second_and_keeps_the_best_set() {
   QVERIFY(!(main_->state().result == before));
   QVERIFY(positions() != positions_before);
   sliders_hold_the_fitted_set();
-  QVERIFY(child<QLabel>("FitStatistics")->text().contains(QString::fromStdString(
-      fmt::format("All years 1961-2005: r {:.4f}", main_->state().C_COEF))));
+  statistics_show_the_assessment();
   QVERIFY(child<QPushButton>("FitButton")->isEnabled());
 }
 
@@ -363,6 +447,66 @@ void FitPanelTest::calibration_years_that_split_the_verification_are_refused() {
            qPrintable(shown_boxes()));
   QVERIFY(child<QPushButton>("FitButton")->isEnabled());
   QCOMPARE(child<QLabel>("FitStatistics")->text(), QString());
+}
+
+// What lignara-fit refuses as a usage error the panel refuses with the same words, its
+// controls named instead of the options, and starts nothing.
+void FitPanelTest::a_search_the_data_cannot_carry_is_refused_before_it_starts() {
+  struct Case {
+    const char* what;
+    int evaluations;
+    const char* last_year;  // of the calibration years, from 1961
+  };
+  const Case cases[] = {
+      {"a budget below what the search of the free sliders needs", 100, "1982"},
+      {"fewer calibration years than the free sliders need", 300, "1970"},
+  };
+  for (const Case& c : cases) {
+    calculate_demo();
+    QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+    child<QLineEdit>("FitLastYear")->setText(QString::fromLatin1(c.last_year));
+    const lignara::FitStart start = fit_start_of_panel();
+    const std::size_t free = lignara::default_free_parameters(false, {}).size();
+    std::string expected;
+    try {
+      lignara::check_search_budget(c.evaluations, free, "Evaluations");
+      lignara::check_calibration_years(free, start.periods, start.site.YEARS_ARRAY);
+    } catch (const lignara::FitUsageError& e) {
+      expected = lignara::ui::in_panel_words(e.what());
+    }
+    QVERIFY2(!expected.empty(), c.what);
+    const QString status = child<QLabel>("FitStatus")->text();
+
+    start_fit(c.evaluations);
+    QVERIFY2(!main_->fit_running(), c.what);
+    QCOMPARE(dialogs_->errors().size(), std::size_t{1});
+    QCOMPARE(dialogs_->errors().front().text, QString::fromStdString(expected));
+    QCOMPARE(child<QProgressBar>("FitProgress")->value(), 0);
+    QCOMPARE(child<QLabel>("FitStatus")->text(), status);
+    QVERIFY(child<QPushButton>("FitButton")->isEnabled());
+    dialogs_->boxes.clear();
+  }
+}
+
+// The shared steps word their advice for lignara-fit; the panel names its own controls and
+// its sliders as its Free boxes do.
+void FitPanelTest::messages_name_the_panels_controls() {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"free fewer parameters with --free or calibrate on more years with --calibrate",
+       "free fewer parameters with the Free boxes or calibrate on more years in the "
+       "Calibration years fields"},
+      {"calibrate on part of the years with --calibrate",
+       "calibrate on part of the years in the Calibration years fields"},
+      {"3 of 18 fitted values lie on a bound of their range (P3_TB, PC1_TB, K9_TB): the best",
+       "3 of 18 fitted values lie on a bound of their range (T3, Vcr, Days): the best"},
+      {"P1_TB,P11_TB P1_TBX XP1_TB", "T1,Pmax P1_TBX XP1_TB"},
+      {"RE -0.120 <= 0: no option named", "RE -0.120 <= 0: no option named"},
+  };
+  for (const Case& c : cases) QCOMPARE(lignara::ui::in_panel_words(c.text), c.shown);
 }
 
 void FitPanelTest::free_sliders_default_as_lignara_fit_and_only_they_move() {
