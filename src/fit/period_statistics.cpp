@@ -83,13 +83,6 @@ PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronolo
   return s;
 }
 
-PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronology,
-                                   const INTEGER100& years_array, YearSet years,
-                                   std::optional<YearSet> calibration) {
-  return period_statistics(model, chronology, years_array, years, calibration.value_or(years),
-                           calibration.has_value());
-}
-
 PeriodStatistics estimate_statistics(const PeriodSeries& period,
                                      std::span<const double> calibration_chronology,
                                      bool verification) {

@@ -72,15 +72,6 @@ PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronolo
                                    const INTEGER100& years_array, YearSet years,
                                    YearSet calibration, bool verification);
 
-// The form that names no calibration years: with `calibration` given the years are
-// verification years, as above; without it the years are their own calibration years,
-// which is right for the calibration period but fits rmse_estimate's line over all years
-// for the period of all years. The fields a fit has always shown (comparison, RE, CE) are
-// the same in both forms.
-PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronology,
-                                   const INTEGER100& years_array, YearSet years,
-                                   std::optional<YearSet> calibration = std::nullopt);
-
 // A period's series as spans of the same length, in year order: the years compared need
 // not follow each other.
 struct PeriodSeries {

@@ -96,24 +96,6 @@ TEST_F(PeriodStatisticsTest, AllYearsJudgeTheCalibrationLine) {
   EXPECT_NEAR(s.rmse_estimate, std::sqrt((0.036 + 0.018) / 7), 1e-15);
 }
 
-TEST_F(PeriodStatisticsTest, FormWithoutCalibrationKeepsWhatTheFitShows) {
-  const PeriodStatistics calibration =
-      period_statistics(model, chronology, years, kCalibration, kCalibration, false);
-  const PeriodStatistics verification =
-      period_statistics(model, chronology, years, kVerification, kCalibration, true);
-  const PeriodStatistics old_calibration =
-      period_statistics(model, chronology, years, kCalibration);
-  const PeriodStatistics old_verification =
-      period_statistics(model, chronology, years, kVerification, kCalibration);
-  EXPECT_EQ(old_calibration.comparison, calibration.comparison);
-  EXPECT_EQ(old_calibration.RE, std::nullopt);
-  EXPECT_EQ(old_calibration.rmse_estimate, calibration.rmse_estimate);
-  EXPECT_EQ(old_verification.comparison, verification.comparison);
-  EXPECT_EQ(old_verification.RE, verification.RE);
-  EXPECT_EQ(old_verification.CE, verification.CE);
-  EXPECT_EQ(old_verification.sign_p, verification.sign_p);
-}
-
 TEST_F(PeriodStatisticsTest, RefusalsComeInTheOrderOfARun) {
   // A model index flat over the calibration years and the period is refused by the
   // correlation, as a run refuses it, before the line could be.

@@ -68,7 +68,8 @@ lignara::SliderValues slider_values_of(const lignara::ParameterSet& set) {
 constexpr lignara::YearSet kFirstHalf{1, 22};
 
 double calibration_r(const lignara::ProgramState& s) {
-  return lignara::period_statistics(s.ANOTHER_GR_MIDDLE, s.GR_INI, s.YEARS_ARRAY, kFirstHalf)
+  return lignara::period_statistics(s.ANOTHER_GR_MIDDLE, s.GR_INI, s.YEARS_ARRAY, kFirstHalf,
+                                   kFirstHalf, false)
       .comparison.C_COEF;
 }
 
