@@ -34,14 +34,24 @@ fs::path fifty_year_site() {
   return dir;
 }
 
-void fit(benchmark::State& state, const Site& site) {
+// The search lignara-fit makes by default: every slider the run uses free, from the
+// parameter file's values, calibrated on the first half of the years.
+struct DefaultSearch {
+  ParameterSpace space;
+  OptimiserOptions options;
+};
+DefaultSearch default_search(const Site& site, int threads) {
   ParameterSet start = site.file_set;
   SliderValues sliders;
   prepare_run_set(start, sliders, 0);
-  const ParameterSpace space(start, default_free_parameters(false, {}));
-  OptimiserOptions options;
-  options.calibration = calibration_periods(site, "").calibration;
-  options.threads = static_cast<int>(state.range(0));
+  DefaultSearch search{ParameterSpace(start, default_free_parameters(false, {})), {}};
+  search.options.calibration = calibration_periods(site, "").calibration;
+  search.options.threads = threads;
+  return search;
+}
+
+void fit(benchmark::State& state, const Site& site) {
+  const auto [space, options] = default_search(site, static_cast<int>(state.range(0)));
   std::int64_t evaluations = 0;
   double r = 0.0;
   for (auto _ : state) {
@@ -87,14 +97,8 @@ void BM_FitTwin(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_twin";
   const test::TwinSite twin = test::make_twin_site(dir, 52);
   const Site site = load_site(twin.files);
-  ParameterSet start = site.file_set;
-  SliderValues sliders;
-  prepare_run_set(start, sliders, 0);
-  const ParameterSpace space(start, default_free_parameters(false, {}));
-  OptimiserOptions options;
-  options.calibration = calibration_periods(site, "").calibration;
+  auto [space, options] = default_search(site, 2);
   options.seed = static_cast<std::uint64_t>(state.range(0));
-  options.threads = 2;
   Evaluation known;
   evaluate(site, test::twin_known_set(site), known, Detail::yearly);
   const double known_r = calibration_score(site, known, options.calibration, Objective::r);
