@@ -13,6 +13,7 @@
 #include <string>
 
 #include "demo_years_site.h"
+#include "fit/ensemble.h"
 #include "fit/free_parameters.h"
 #include "fit/optimiser.h"
 #include "fit/periods.h"
@@ -116,6 +117,36 @@ BENCHMARK(BM_FitTwin)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Ensembles as lignara-fit --ensemble makes them after its fit: every member with the
+// default budget, the members spread over two threads.
+void ensemble(benchmark::State& state, const Site& site) {
+  const auto [space, options] = default_search(site, 2);
+  const Periods periods = calibration_periods(site, "");
+  const auto members = static_cast<std::int32_t>(state.range(0));
+  Ensemble e;
+  for (auto _ : state) e = fit_ensemble(site, space, periods, options, {members, 0, 1, 2});
+  state.counters["members"] = members;
+  state.counters["verification_r_median"] = e.verification_r ? e.verification_r->median : 0.0;
+  std::int32_t undetermined = 0;
+  for (const EnsembleParameter& p : e.parameters) undetermined += p.identifiable ? 0 : 1;
+  state.counters["not_identifiable"] = undetermined;
+}
+
+void BM_EnsembleTwin(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_twin";
+  const test::TwinSite twin = test::make_twin_site(dir, 52);
+  ensemble(state, load_site(twin.files));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_EnsembleTwin)->ArgName("members")->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_EnsembleDemo(benchmark::State& state) {
+  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
+  ensemble(state, load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
+                             (demo / "demo.crn").string(), 56.0, 2005}));
+}
+BENCHMARK(BM_EnsembleDemo)->ArgName("members")->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace lignara

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "fit/fit_command.h"
 #include "fit/fit_start.h"
 #include "fit/free_parameters.h"
 #include "fit/periods.h"
@@ -191,6 +192,12 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       ->check(CLI::Range(1, 64));
   app.add_flag("--json", command.json, "Print one JSON object instead of the table");
   app.add_option("--out", command.out, "The fitted parameter file to write (.par)")->required();
+  app.add_option("--ensemble", command.ensemble,
+                 "Also fit N members on moving-block resamples of the calibration years and "
+                 "report the parameters' intervals (N >= 2)")
+      ->transform(CLI::Validator(decimal_count, ""));
+  app.add_option("--ensemble-csv", command.ensemble_csv,
+                 "With --ensemble: write one row per member to this CSV file");
   app.footer(
       "Example (the demo site):\n"
       "  lignara-fit --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
@@ -207,6 +214,10 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
         command.free.empty() ? default_free_parameters(command.options.soil_melting, fixed).size()
                              : parse_free_parameters(command.free, fixed).size();
     check_search_budget(command.evaluations, free, "--evaluations");
+    if (app.count("--ensemble") > 0) check_ensemble_size(command.ensemble, 1000);
+    if (!command.ensemble_csv.empty() && app.count("--ensemble") == 0) {
+      throw FitUsageError("--ensemble-csv needs --ensemble N: a single fit has no members");
+    }
   });
 }
 

@@ -29,6 +29,8 @@ struct FitCommand {
   int threads = 2;
   bool json = false;
   std::string out;
+  std::int32_t ensemble = 0;  // 0: a single fit
+  std::string ensemble_csv;
 };
 
 // Reads lignara-run's command line into `command`. Returns the exit status when the tool

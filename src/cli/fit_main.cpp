@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
   inputs.seed = command.seed;
   inputs.threads = command.threads;
   inputs.out = command.out;
+  inputs.ensemble = command.ensemble;
+  inputs.ensemble_csv = command.ensemble_csv;
   inputs.waiting = [](std::string_view note) { std::cerr << note << '\n'; };
   lignara::QuietView view(std::cerr);
   try {

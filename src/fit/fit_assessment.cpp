@@ -16,14 +16,13 @@ std::string p_text(const std::optional<double>& p) {
   return fmt::format("p {:.3f}", *p);
 }
 
-bool at_bound(const FittedValue& f) {
-  const FreeParameter& p = f.parameter;
+}  // namespace
+
+bool on_bound(const FreeParameter& p, double value) {
   if (p.hi <= p.lo) return false;
   const double margin = p.whole() ? 0.0 : kAtBoundShare * (p.hi - p.lo);
-  return f.value <= p.lo + margin || f.value >= p.hi - margin;
+  return value <= p.lo + margin || value >= p.hi - margin;
 }
-
-}  // namespace
 
 FitAssessment assess_fit(const Site& site, const REAL100& model_index, const Periods& periods,
                          const std::vector<FittedValue>& fitted) {
@@ -82,7 +81,7 @@ std::vector<FitWarning> fit_warnings(const FitAssessment& a, const REAL100& mode
   std::string names;
   std::int32_t on_bounds = 0;
   for (const FittedValue& f : fitted) {
-    if (!at_bound(f)) continue;
+    if (!on_bound(f.parameter, f.value)) continue;
     names += fmt::format("{}{}", names.empty() ? "" : ", ", f.parameter.binding->name);
     ++on_bounds;
   }

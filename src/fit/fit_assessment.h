@@ -58,6 +58,10 @@ inline constexpr double kNoGrowthShare = 0.10;
 // Calibration years per free parameter below which a fit is warned about.
 inline constexpr std::int32_t kYearsPerParameter = 3;
 
+// Whether `value` lies on a bound of `parameter`'s search range: within kAtBoundShare of
+// the range, or, for a whole number, on it.
+bool on_bound(const FreeParameter& parameter, double value);
+
 // Judges the fit whose run left `model_index` (positions 1..site.NUM(), the run's model
 // index) on `site` over `periods`, with `fitted` its free parameters. Throws the
 // comparisons' ArithmeticError for a period a run could not compare either.

@@ -30,7 +30,12 @@ namespace {
 // --out may replace neither a file the fit reads nor a table of a run of the input. (The
 // fitted file's own tables go to a folder named after it, which never holds it.)
 void refuse_overwriting_input(const FitInputs& f, const Site& site) {
-  refuse_output_clash("--out", f.out, files_of_run(site));
+  std::vector<GuardedFile> guarded = files_of_run(site);
+  refuse_output_clash("--out", f.out, guarded);
+  if (!f.ensemble_csv.empty()) {
+    guarded.push_back({f.out, "the fitted parameter file (--out)"});
+    refuse_output_clash("--ensemble-csv", f.ensemble_csv, guarded);
+  }
 }
 
 // The folder of the fitted file is made as a run makes its result folder.
@@ -114,7 +119,110 @@ nlohmann::json period_json(const PeriodStatistics& s) {
   return j;
 }
 
+nlohmann::json interval_json(const Interval& i) {
+  return {{"median", i.median}, {"low", i.low}, {"high", i.high}};
+}
+
+nlohmann::json ensemble_json(const Ensemble& e, const std::vector<FittedParameter>& fitted) {
+  nlohmann::json parameters = nlohmann::json::object();
+  std::vector<std::string> names;
+  for (const EnsembleParameter& p : e.parameters) {
+    nlohmann::json j = interval_json(p.interval);
+    j["at_bound"] = p.at_bound;
+    j["identifiable"] = p.identifiable;
+    parameters[std::string(p.binding->name)] = j;
+    names.emplace_back(p.binding->name);
+  }
+  nlohmann::json correlations = nlohmann::json::object();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    nlohmann::json row = nlohmann::json::object();
+    for (std::size_t k = 0; k < names.size(); ++k) row[names[k]] = optional_json(e.correlations[i][k]);
+    correlations[names[i]] = row;
+  }
+  nlohmann::json index = nlohmann::json::array();
+  for (const EnsembleYear& y : e.index) {
+    index.push_back(
+        {{"year", y.year}, {"low", y.index.low}, {"median", y.index.median}, {"high", y.index.high}});
+  }
+  nlohmann::json members = nlohmann::json::array();
+  for (const EnsembleMember& m : e.members) {
+    nlohmann::json values = nlohmann::json::object();
+    for (std::size_t i = 0; i < fitted.size(); ++i) values[names[i]] = m.values[i];
+    members.push_back({{"seed", m.seed},
+                       {"parameters", values},
+                       {"calibration_r", m.calibration_r},
+                       {"verification_r", optional_json(m.verification_r)},
+                       {"all_r", m.all_r}});
+  }
+  nlohmann::json j{{"members_count", e.members.size()},
+                   {"block_length", e.block_length},
+                   {"parameters", parameters},
+                   {"correlations", correlations},
+                   {"index", index},
+                   {"members", members},
+                   {"median_index", {{"calibration", period_json(e.median_calibration)},
+                                     {"all", period_json(e.median_all)}}}};
+  if (e.verification_r) j["verification_r"] = interval_json(*e.verification_r);
+  if (e.median_verification) j["median_index"]["verification"] = period_json(*e.median_verification);
+  return j;
+}
+
+std::string ensemble_table(const Ensemble& e) {
+  std::string text = fmt::format(
+      "\nEnsemble of {} fits on moving-block resamples of the calibration years (blocks of {} "
+      "years)\n",
+      e.members.size(), e.block_length);
+  text += fmt::format("{:<10} {:>10} {:>10} {:>10} {:>9}  {}\n", "Parameter", "median", "5 %",
+                      "95 %", "at bound", "determined by the data");
+  for (const EnsembleParameter& p : e.parameters) {
+    text += fmt::format("{:<10} {:>10} {:>10} {:>10} {:>8.0f}%  {}\n", p.binding->name,
+                        value_text(*p.binding, p.interval.median),
+                        value_text(*p.binding, p.interval.low),
+                        value_text(*p.binding, p.interval.high), 100.0 * p.at_bound,
+                        p.identifiable ? "yes" : "NO");
+  }
+  if (e.verification_r) {
+    text += fmt::format("Members' verification r: median {:.4f}, 5-95 % {:.4f} to {:.4f}\n",
+                        e.verification_r->median, e.verification_r->low, e.verification_r->high);
+  }
+  text += "Ensemble-median index\n" + table_header();
+  text += periods_table(e.median_calibration, e.median_verification, e.median_all);
+  return text;
+}
+
 }  // namespace
+
+void check_ensemble_size(std::int32_t members, std::int32_t calibration_years) {
+  if (members < 2) {
+    throw FitUsageError(fmt::format(
+        "--ensemble {}: an ensemble needs at least 2 members (leave the option out for a "
+        "single fit)",
+        members));
+  }
+  const std::uint64_t distinct = distinct_resamples(calibration_years, 1000000);
+  if (static_cast<std::uint64_t>(members) > distinct) {
+    throw FitUsageError(fmt::format(
+        "--ensemble {}: {} calibration years in blocks of {} allow only {} different "
+        "resamples; ask for at most {} members or calibrate on more years",
+        members, calibration_years, bootstrap_block_length(calibration_years), distinct,
+        distinct));
+  }
+}
+
+std::string format_ensemble_csv(const FitReport& r) {
+  std::string text = "member,seed";
+  for (const FittedParameter& p : r.parameters) text += fmt::format(",{}", p.binding->name);
+  text += ",calibration_r,verification_r,all_r\n";
+  std::int32_t number = 0;
+  for (const EnsembleMember& m : r.ensemble->members) {
+    text += fmt::format("{},{}", ++number, m.seed);
+    for (const double v : m.values) text += fmt::format(",{}", v);
+    text += fmt::format(",{},{},{}\n", m.calibration_r,
+                        m.verification_r ? fmt::format("{}", *m.verification_r) : "",
+                        m.all_r);
+  }
+  return text;
+}
 
 FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   const auto started = std::chrono::steady_clock::now();
@@ -137,6 +245,7 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   const Periods& periods = start->periods;
   check_search_budget(f.evaluations, free.size(), "--evaluations");
   check_calibration_years(free.size(), periods, site.YEARS_ARRAY);
+  if (f.ensemble != 0) check_ensemble_size(f.ensemble, periods.calibration.count());
   const ParameterSpace space(start->set, std::move(free));
   const OptimiserResult best = optimise(site, space, start->options, progress);
   report.evaluations = best.evaluations;
@@ -178,6 +287,14 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   report.all = judged.all;
   report.baseline = std::move(judged.baseline);
   report.warnings = std::move(judged.warnings);
+  if (f.ensemble != 0) {
+    report.ensemble = fit_ensemble(site, space, periods, start->options,
+                                   {f.ensemble, state.MEAN_RATES, f.seed, f.threads}, progress);
+    if (!f.ensemble_csv.empty()) {
+      make_folder_of(f.ensemble_csv);
+      write_file_atomically(f.ensemble_csv, format_ensemble_csv(report));
+    }
+  }
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;
@@ -201,6 +318,7 @@ std::string format_fit_table(const FitReport& r) {
   }
   if (!r.warnings.empty()) text += "\n";
   for (const FitWarning& w : r.warnings) text += "Warning: " + w.message + "\n";
+  if (r.ensemble) text += ensemble_table(*r.ensemble);
   text += fmt::format("\n{:<10} {:>10} {:>10}\n", "Parameter", "start", "fitted");
   for (const FittedParameter& p : r.parameters) {
     text += fmt::format("{:<10} {:>10} {:>10}\n", p.binding->name,
@@ -249,6 +367,7 @@ std::string format_fit_json(const FitReport& r) {
     joined += (joined.empty() ? "" : "; ") + w.message;
   }
   j["warnings"] = warnings;
+  if (r.ensemble) j["ensemble"] = ensemble_json(*r.ensemble, r.parameters);
   // The one text earlier readers look for, every warning in it.
   if (!joined.empty()) j["warning"] = joined;
   return j.dump() + "\n";

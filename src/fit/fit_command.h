@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fit/ensemble.h"
 #include "fit/fit_assessment.h"
 #include "fit/fit_start.h"
 #include "fit/optimiser.h"
@@ -43,6 +44,7 @@ struct FitReport {
   PeriodStatistics all;
   std::optional<Baseline> baseline;  // the climate regression beside the fit
   std::vector<FitWarning> warnings;
+  std::optional<Ensemble> ensemble;  // with --ensemble
   std::filesystem::path out;
   RunResult run;  // the normal run of the fitted file
 };
@@ -60,6 +62,14 @@ FitReport run_fit(const FitInputs& inputs, RunView& view, FitProgress* progress 
 // What lignara-fit prints: the table of the three periods for the model and for the
 // climate baseline, the warnings, the parameters and the files written.
 std::string format_fit_table(const FitReport& report);
+
+// Refuses an ensemble size the fit cannot make (FitUsageError): fewer than 2 members, or
+// more than the distinct resamples of `calibration_years` years.
+void check_ensemble_size(std::int32_t members, std::int32_t calibration_years);
+
+// The members of an ensemble as CSV: one row per member with its seed, its values and its
+// correlations.
+std::string format_ensemble_csv(const FitReport& report);
 
 // What lignara-fit --json prints: one JSON object.
 std::string format_fit_json(const FitReport& report);

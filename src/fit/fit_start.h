@@ -42,6 +42,8 @@ struct FitInputs {
   std::uint64_t seed = 1;
   int threads = 2;
   std::filesystem::path out;  // the fitted parameter file
+  std::int32_t ensemble = 0;  // members of an ensemble; 0: a single fit
+  std::filesystem::path ensemble_csv;  // one row per member; empty: none
   SetEvaluator evaluator;     // empty: the engine's evaluate
   // Told when the final run waits for another run writing the same result folder.
   std::function<void(std::string_view)> waiting;

@@ -65,7 +65,9 @@ class Scorer {
     try {
       evaluate_set(options_.evaluator, site_, set_, evaluation_);
       const double score =
-          calibration_score(site_, evaluation_, options_.calibration, options_.objective);
+          options_.resample.empty()
+              ? calibration_score(site_, evaluation_, options_.calibration, options_.objective)
+              : calibration_score(site_, evaluation_, options_.resample, options_.objective);
       f = options_.objective == Objective::r ? -score : score;
       if (f < best_f_) {
         best_f_ = f;
@@ -146,24 +148,32 @@ struct Island {
 
 double calibration_score(const Site& site, const Evaluation& evaluation, YearSet calibration,
                          Objective objective) {
+  std::vector<std::int32_t> years;
+  for (std::int32_t k = calibration.first; k <= calibration.last; ++k) years.push_back(k);
+  return calibration_score(site, evaluation, years, objective);
+}
+
+double calibration_score(const Site& site, const Evaluation& evaluation,
+                         std::span<const std::int32_t> years, Objective objective) {
   const REAL100 model = evaluation.GR_MIDDLE();
-  if (objective == Objective::r) {
-    // The model index is the growth divided by a positive mean, which leaves the
-    // correlation as it is: the growth itself is compared.
-    return CORRELATION(over(model, calibration), over(site.GR_INI, calibration));
-  }
-  const std::int32_t n = calibration.count();
+  const auto n = static_cast<std::int32_t>(years.size());
   REAL100 a;
   REAL100 b;
   for (std::int32_t k = 1; k <= n; ++k) {
-    a[k] = model[calibration.first + k - 1];
-    b[k] = site.GR_INI[calibration.first + k - 1];
+    a[k] = model[years[static_cast<std::size_t>(k - 1)]];
+    b[k] = site.GR_INI[years[static_cast<std::size_t>(k - 1)]];
+  }
+  const YearSet all = YearSet::all(n);
+  if (objective == Objective::r) {
+    // The model index is the growth divided by a positive mean, which leaves the
+    // correlation as it is: the growth itself is compared.
+    return CORRELATION(over(a, all), over(b, all));
   }
   REAL100 na;
   REAL100 nb;
   DEVIATION(a, n, na);
   DEVIATION(b, n, nb);
-  return RMSE(over(na, YearSet{1, n}), over(nb, YearSet{1, n}));
+  return RMSE(over(na, all), over(nb, all));
 }
 
 SearchShape search_shape(std::size_t dimension) {
@@ -183,7 +193,8 @@ SearchShape search_shape(std::size_t dimension) {
 OptimiserResult optimise(const Site& site, const ParameterSpace& space,
                          const OptimiserOptions& options, FitProgress* progress) {
   const std::int64_t budget = std::max<std::int64_t>(1, options.evaluations);
-  if (progress != nullptr) progress->budget.store(budget);
+  // An ensemble sets the budget of all its members before they start.
+  if (progress != nullptr && progress->budget.load() == 0) progress->budget.store(budget);
   const SearchShape shape = search_shape(space.dimension());
   const int islands = shape.islands;
 

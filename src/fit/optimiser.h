@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "fit/free_parameters.h"
@@ -42,6 +43,11 @@ enum class Objective {
 // -r or the RMSE. Throws ArithmeticError for a series without spread.
 double calibration_score(const Site& site, const Evaluation& evaluation, YearSet calibration,
                          Objective objective);
+
+// The same over the positions of `years` (1-based, in the order given, repeats counting
+// again): the years of a bootstrap resample.
+double calibration_score(const Site& site, const Evaluation& evaluation,
+                         std::span<const std::int32_t> years, Objective objective);
 
 // Shared with whoever reports progress while the threads work; every member may be read
 // at any time from another thread.
@@ -80,6 +86,9 @@ inline constexpr std::int64_t kDefaultEvaluations = 30000;
 struct OptimiserOptions {
   Objective objective = Objective::r;
   YearSet calibration;
+  // When not empty, the positions the score is taken over instead of `calibration`: a
+  // resample of the calibration years (an ensemble member's).
+  std::vector<std::int32_t> resample;
   std::int64_t evaluations = kDefaultEvaluations;  // the budget of all islands together
   std::uint64_t seed = 1;
   int threads = 2;  // how many islands advance at once; the result does not depend on it

@@ -1,0 +1,108 @@
+#pragma once
+// An ensemble of fits: how uncertain the fitted parameters are, and how much that moves
+// the model index.
+//
+// With many free parameters and a few dozen years, many parameter sets fit a chronology
+// about equally well. One best set hides this; an ensemble shows it. Each member is a fit
+// on a resample of the calibration years, with its own seed:
+//
+// Moving-block bootstrap (Künsch 1989). Ring widths carry part of one year into the next,
+// so years are resampled in blocks of L consecutive calibration years, L = round(n^(1/3))
+// for n calibration years (at least 1; Hall, Horowitz & Jing 1995), which keeps the
+// year-to-year dependence within each block. Block starts are drawn uniformly among the
+// n - L + 1 possible ones until the resample holds n years (the last block cut short).
+//
+// Members search with the budget a single fit has, one member per thread at a time; the
+// members and their seeds depend on the seed alone, so the ensemble is the same whatever
+// the number of threads.
+//
+// For every free parameter the ensemble gives the median and the 5-95 % interval of the
+// members' values (quantiles interpolated between order statistics, Hyndman & Fan type 7),
+// the share of members on a bound (within 1 % of the search range, as the warnings
+// count it) and whether the data determine it: not `identifiable` when the interval spans
+// more than half of the search range, or when most members sit on a bound.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/array1.h"
+#include "fit/free_parameters.h"
+#include "fit/optimiser.h"
+#include "fit/period_statistics.h"
+#include "fit/periods.h"
+#include "run/site.h"
+
+namespace lignara {
+
+// The block length of a moving-block bootstrap of n years.
+std::int32_t bootstrap_block_length(std::int32_t n);
+
+// How many different resamples the bootstrap can draw from n years (the number of
+// sequences of block starts), capped at `cap`.
+std::uint64_t distinct_resamples(std::int32_t n, std::uint64_t cap);
+
+// The positions of one resample of `calibration`, drawn from `seed`.
+std::vector<std::int32_t> block_resample(YearSet calibration, std::uint64_t seed);
+
+struct EnsembleMember {
+  std::uint64_t seed = 0;
+  std::vector<double> values;  // the free parameters' fitted values, in their order
+  double calibration_r = 0.0;  // over every calibration year, not only the resample's
+  std::optional<double> verification_r;
+  double all_r = 0.0;
+  REAL100 index;  // the member's model index at positions 1..NUM
+};
+
+struct Interval {
+  double median = 0.0;
+  double low = 0.0;   // 5 %
+  double high = 0.0;  // 95 %
+};
+
+struct EnsembleParameter {
+  const SliderBinding* binding = nullptr;
+  Interval interval;
+  double at_bound = 0.0;  // share of members
+  bool identifiable = true;
+};
+
+struct EnsembleYear {
+  std::int32_t year = 0;
+  Interval index;
+};
+
+struct Ensemble {
+  std::int32_t block_length = 0;
+  std::vector<EnsembleMember> members;
+  std::vector<EnsembleParameter> parameters;
+  // Pearson correlations of the members' values, parameters in order; empty where a
+  // parameter has the same value in every member.
+  std::vector<std::vector<std::optional<double>>> correlations;
+  std::vector<EnsembleYear> index;
+  std::optional<Interval> verification_r;  // of the members
+  // The ensemble-median index judged as a fit's index is.
+  PeriodStatistics median_calibration;
+  std::optional<PeriodStatistics> median_verification;
+  PeriodStatistics median_all;
+};
+
+// Quantile q (0..1) of `values` (type 7). Empty values is an Error.
+double quantile(std::vector<double> values, double q);
+
+struct EnsembleOptions {
+  std::int32_t members = 0;
+  std::int32_t MEAN_RATES = 0;  // how the model index is formed, as in the run
+  std::uint64_t seed = 1;
+  int threads = 2;
+};
+
+// Fits `options.members` members of `space` on `site` over resamples of the calibration
+// years of `periods`, each searched as `search` says (its calibration, seed and threads
+// replaced per member), and summarises them. `progress` counts every member's evaluations.
+Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Periods& periods,
+                      const OptimiserOptions& search, const EnsembleOptions& options,
+                      FitProgress* progress = nullptr);
+
+}  // namespace lignara
