@@ -234,8 +234,8 @@ cp -r examples/cluster "$tmp/work"
 rm -rf "$tmp/work/logs" "$tmp/work/results" "$tmp/work/fits.csv"
 cd "$tmp/work"
 mkdir -p logs results
-n=$(($(wc -l <sites.csv) - 1))
-jobid=$(sbatch --parsable --array=1-$n --cpus-per-task=1 fit_sites.slurm sites.csv)
+n=$(tail -n +2 sites.csv | grep -c .)   # the sites: lines after the header
+jobid=$(sbatch --parsable --array="1-$n" --cpus-per-task=1 fit_sites.slurm sites.csv)
 jobid=${jobid%%;*}
 jobs+=("$jobid")
 collect=$(sbatch --parsable --dependency="afterany:$jobid" --output=logs/collect-%j.log \

@@ -8,13 +8,14 @@
 # and no commas inside a field. The site folder holds the parameter file
 # <folder name>.par; the fit writes "<folder name> fitted.par" beside it (and the usual two
 # tables in "<folder name> fitted result/"), its JSON result to results/<folder name>.json
-# and its progress to logs/. ensemble may be left empty (one fit); a number N asks for an
+# and its progress and messages to logs/<folder name>-<task>.err (copied into the task's
+# Slurm log when the fit ends). ensemble may be left empty (one fit); a number N asks for an
 # ensemble of N fits (--ensemble N).
 #
 # Submit from the folder of sites.csv, one task per site (tasks 1..N for N sites):
 #   mkdir -p logs results
-#   n=$(($(wc -l <sites.csv) - 1))
-#   jobid=$(sbatch --parsable --array=1-$n fit_sites.slurm sites.csv)
+#   n=$(tail -n +2 sites.csv | grep -c .)   # the sites: lines after the header
+#   jobid=$(sbatch --parsable --array="1-$n" fit_sites.slurm sites.csv)
 #   sbatch --dependency=afterany:$jobid --output=logs/collect-%j.log \
 #     --wrap "python3 collect.py --sites sites.csv --output fits.csv results"
 #
