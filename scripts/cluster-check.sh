@@ -51,7 +51,10 @@ else
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIGNARA_WERROR=ON
   fi
   say "building lignara-fit in build/"
-  cmake --build build --target lignara-fit >/dev/null
+  if ! output=$(cmake --build build --target lignara-fit 2>&1); then
+    echo "$output" >&2
+    exit 1
+  fi
   fit=$root/build/src/cli/lignara-fit
 fi
 if [ ! -x "$fit" ]; then
