@@ -119,14 +119,13 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
       double mean_out = 0.0;
       MIDDLE(N, evaluation.GR_MIDDLE(), best.set.P[kMeanGrowth], member.index, mean_out,
              options.MEAN_RATES);
-      member.calibration_r = CORRELATION(over(member.index, periods.calibration),
-                                         over(site.GR_INI, periods.calibration));
-      if (periods.verification) {
-        member.verification_r = CORRELATION(over(member.index, *periods.verification),
-                                            over(site.GR_INI, *periods.verification));
-      }
-      member.all_r = CORRELATION(over(member.index, YearSet::all(N)),
-                                 over(site.GR_INI, YearSet::all(N)));
+      const auto r_over = [&](YearSet years) -> std::optional<double> {
+        if (same_to_rounding(over(member.index, years))) return std::nullopt;
+        return CORRELATION(over(member.index, years), over(site.GR_INI, years));
+      };
+      member.calibration_r = r_over(periods.calibration);
+      if (periods.verification) member.verification_r = r_over(*periods.verification);
+      member.all_r = r_over(YearSet::all(N));
     }
   });
 
@@ -164,8 +163,10 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
   }
   if (periods.verification) {
     std::vector<double> r;
-    for (const EnsembleMember& m : e.members) r.push_back(*m.verification_r);
-    e.verification_r = interval_of(r);
+    for (const EnsembleMember& m : e.members) {
+      if (m.verification_r) r.push_back(*m.verification_r);
+    }
+    if (!r.empty()) e.verification_r = interval_of(r);
   }
   e.median_calibration = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY,
                                            periods.calibration, periods.calibration, false);

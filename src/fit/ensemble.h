@@ -49,9 +49,12 @@ std::vector<std::int32_t> block_resample(YearSet calibration, std::uint64_t seed
 struct EnsembleMember {
   std::uint64_t seed = 0;
   std::vector<double> values;  // the free parameters' fitted values, in their order
-  double calibration_r = 0.0;  // over every calibration year, not only the resample's
+  // Correlations of the member's index with the chronology, over every calibration year
+  // (not only the resample's), the verification years and all years; empty where the
+  // member's index has no spread to correlate.
+  std::optional<double> calibration_r;
   std::optional<double> verification_r;
-  double all_r = 0.0;
+  std::optional<double> all_r;
   REAL100 index;  // the member's model index at positions 1..NUM
 };
 

@@ -150,9 +150,9 @@ nlohmann::json ensemble_json(const Ensemble& e, const std::vector<FittedParamete
     for (std::size_t i = 0; i < fitted.size(); ++i) values[names[i]] = m.values[i];
     members.push_back({{"seed", m.seed},
                        {"parameters", values},
-                       {"calibration_r", m.calibration_r},
+                       {"calibration_r", optional_json(m.calibration_r)},
                        {"verification_r", optional_json(m.verification_r)},
-                       {"all_r", m.all_r}});
+                       {"all_r", optional_json(m.all_r)}});
   }
   nlohmann::json j{{"members_count", e.members.size()},
                    {"block_length", e.block_length},
@@ -217,9 +217,10 @@ std::string format_ensemble_csv(const FitReport& r) {
   for (const EnsembleMember& m : r.ensemble->members) {
     text += fmt::format("{},{}", ++number, m.seed);
     for (const double v : m.values) text += fmt::format(",{}", v);
-    text += fmt::format(",{},{},{}\n", m.calibration_r,
-                        m.verification_r ? fmt::format("{}", *m.verification_r) : "",
-                        m.all_r);
+    for (const std::optional<double>& r : {m.calibration_r, m.verification_r, m.all_r}) {
+      text += r ? fmt::format(",{}", *r) : std::string(",");
+    }
+    text += "\n";
   }
   return text;
 }
