@@ -217,8 +217,8 @@ std::string format_ensemble_csv(const FitReport& r) {
   for (const EnsembleMember& m : r.ensemble->members) {
     text += fmt::format("{},{}", ++number, m.seed);
     for (const double v : m.values) text += fmt::format(",{}", v);
-    for (const std::optional<double>& r : {m.calibration_r, m.verification_r, m.all_r}) {
-      text += r ? fmt::format(",{}", *r) : std::string(",");
+    for (const std::optional<double>& c : {m.calibration_r, m.verification_r, m.all_r}) {
+      text += c ? fmt::format(",{}", *c) : std::string(",");
     }
     text += "\n";
   }
