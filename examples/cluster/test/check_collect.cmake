@@ -1,6 +1,6 @@
 # Runs collect.py as the collecting job does, on the results in this folder and the list
-# sites.csv, and compares its table with expected.csv byte for byte. The list holds two
-# fitted sites (one with no climate baseline), a fit that failed, an empty result, a
+# sites.csv, and compares its table with expected.csv byte for byte. The list holds three
+# fitted sites (one with no climate baseline, one an ensemble of 3), a fit that failed, an empty result, a
 # result cut off mid-way and a site with no result at all; a result of an earlier
 # lignara-fit, without the newer statistics, is in the folder but not on the list. Each
 # gets its row: the figures, or the reason in the error column.
