@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -46,11 +47,12 @@ void take_max(double& MAX_Y, std::int32_t N, const REAL100& series) {
 // The largest value the scale takes in: of the model index, the chronology and, after a
 // rerun, the previous curve as it stood before the run chose which one to show.
 double largest_value(std::int32_t N, const REAL100& KURS1, const REAL100& KURS2,
-                     const REAL100* KURS_SCALE) {
+                     const REAL100* KURS_SCALE, const IndexBand* band) {
   double MAX_Y = KURS1[1];
   take_max(MAX_Y, N, KURS1);
   take_max(MAX_Y, N, KURS2);
   if (KURS_SCALE != nullptr) take_max(MAX_Y, N, *KURS_SCALE);
+  if (band != nullptr) take_max(MAX_Y, N, band->high);
   return MAX_Y;
 }
 
@@ -130,6 +132,36 @@ void draw_series(Canvas& canvas, const Scale& s, std::int32_t N, const INTEGER10
   }
 }
 
+// The band as one filled area per run of neighbouring years: along the high values, then
+// back along the low ones. A year standing alone gets a bar as wide as its marker.
+void draw_band(Canvas& canvas, const Scale& s, std::int32_t N, const INTEGER100& YEAR,
+               const IndexBand& band) {
+  std::vector<CanvasPoint> corners;
+  int first = 1;
+  for (int i = 1; i <= N; ++i) {
+    if (i < N && joined(YEAR, i)) continue;
+    // Years first..i are neighbours.
+    if (first == i) {
+      const int x = s.x(YEAR[i]);
+      canvas.fill_rect(kIndexBandColour, x - 2, s.y(band.high[i]), x + 2, s.y(band.low[i]) + 1);
+    } else {
+      corners.clear();
+      for (int k = first; k <= i; ++k) corners.push_back({s.x(YEAR[k]), s.y(band.high[k])});
+      for (int k = i; k >= first; --k) corners.push_back({s.x(YEAR[k]), s.y(band.low[k])});
+      canvas.fill_polygon(kIndexBandColour, corners);
+    }
+    first = i + 1;
+  }
+}
+
+// The band's legend entry: a swatch of its fill after the other entries.
+void draw_band_legend(Canvas& canvas, const PlotFrame& f, int x, const std::string& name) {
+  const int y = f.top - 26;
+  canvas.fill_rect(kIndexBandColour, x, y - 5, x + 28, y + 6);
+  canvas.set_font_size(kChartFontSize);
+  canvas.text(x + 34, y - 7, name);
+}
+
 void describe_points(Canvas& canvas, const Scale& s, std::int32_t N, const INTEGER100& YEAR,
                      const REAL100& model, const REAL100& chronology, const REAL100* previous,
                      char sep) {
@@ -145,9 +177,11 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
                 const REAL100& KURS2, const REAL100* KURS_SCALE, const REAL100* KURS_OLD,
                 char decimal_separator, const IndexChartOptions& options) {
   if (N <= 0) return;
-  const Scale s = make_scale(canvas, N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE));
+  const Scale s =
+      make_scale(canvas, N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE, options.band));
 
   canvas.fill_rect(Rgb::white, 0, 0, s.W, s.H);
+  if (options.band != nullptr) draw_band(canvas, s, N, YEAR, *options.band);
   draw_value_axis(canvas, s.frame, s.INT_Y, "Index", decimal_separator);
   draw_year_axis(canvas, s);
   const int model_width = KURS_OLD != nullptr ? 2 : 1;
@@ -164,16 +198,17 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
       {"Chronology", Rgb::maroon, 2, kChronologyStyle},
       {"Previous model index", Rgb::green, 1, kPreviousStyle},
   };
-  draw_legend(canvas, s.frame, legend, KURS_OLD != nullptr ? 3 : 2);
+  const int legend_end = draw_legend(canvas, s.frame, legend, KURS_OLD != nullptr ? 3 : 2);
+  if (options.band != nullptr) draw_band_legend(canvas, s.frame, legend_end, options.band->name);
   describe_points(canvas, s, N, YEAR, KURS1, KURS2, KURS_OLD, decimal_separator);
 }
 
 }  // namespace
 
 void check_index_chart(std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
-                       const REAL100& KURS2, const REAL100* KURS_SCALE) {
+                       const REAL100& KURS2, const REAL100* KURS_SCALE, const IndexBand* band) {
   if (N <= 0) return;
-  scale_top(N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE));
+  scale_top(N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE, band));
 }
 
 void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,

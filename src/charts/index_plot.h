@@ -12,20 +12,39 @@
 // does. Values outside the scale are drawn off the plot. Each point is described for a
 // pointer resting on it (Canvas::describe_point).
 //
+// A band of the model index (the 5-95 % of an ensemble of fits) is drawn first, as a light
+// area behind the grid and the curves, so that the lines stay readable over it; the
+// scale takes in its top. Like the curves it breaks where a year is missing, and a year
+// between two gaps gets a short bar.
+//
 // With N <= 0 there is nothing to draw. Any number of years is drawn. Which previous curve
 // is shown is the run's choice (run/rerun.h); the chart only draws series.
 
 #include <cstdint>
+#include <string>
 
 #include "base/array1.h"
 #include "view/canvas.h"
 
 namespace lignara {
 
+// The band's light fill: the model index's navy, faded, so that the band reads as the
+// model's and the navy line stays clear on it.
+inline constexpr Rgb kIndexBandColour{200, 212, 238};
+
+// From `low` to `high` at positions 1..N, named in the legend by `name`.
+struct IndexBand {
+  REAL100 low;
+  REAL100 high;
+  std::string name;
+};
+
 struct IndexChartOptions {
   // Writes each point's value beside it. Off by default: the pointer shows any value,
   // and written values crowd a chart of many years.
   bool show_values = false;
+  // Drawn behind the model index when given.
+  const IndexBand* band = nullptr;
 };
 
 // What keeps the chart of years 1..N of YEAR, KURS1 and KURS2 (and after a rerun
@@ -33,7 +52,8 @@ struct IndexChartOptions {
 // one too large for whole pixels (chart_top), and a single year, which leaves no step
 // between points. GRAF and GRAF2 raise the same.
 void check_index_chart(std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
-                       const REAL100& KURS2, const REAL100* KURS_SCALE = nullptr);
+                       const REAL100& KURS2, const REAL100* KURS_SCALE = nullptr,
+                       const IndexBand* band = nullptr);
 
 // The chart after a run: model index KURS1 over the years YEAR, and the chronology KURS2;
 // numbers written with `decimal_separator`.

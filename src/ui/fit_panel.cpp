@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -26,7 +28,9 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "fit/ensemble.h"
 #include "fit/fit_assessment.h"
+#include "fit/fit_command.h"
 #include "fit/fit_start.h"
 #include "fit/optimiser.h"
 #include "model/parameters.h"
@@ -129,6 +133,32 @@ std::string assessment_html(const FitAssessment& a) {
   return text;
 }
 
+// What the ensemble says about the fit: how far its verification r would move with other
+// calibration years, and which sliders the data leave open.
+std::string ensemble_html(const Ensemble& e) {
+  std::string text = fmt::format("<b>Ensemble of {}</b> (fits on resamples of the calibration "
+                                 "years in blocks of {})",
+                                 e.members.size(), e.block_length);
+  if (e.verification_r) {
+    text += fmt::format(": verification r median {:.4f}, 5-95 % {:.4f} to {:.4f}",
+                        e.verification_r->median, e.verification_r->low, e.verification_r->high);
+  }
+  text += ".<br>";
+  std::string open;
+  for (const EnsembleParameter& p : e.parameters) {
+    if (p.identifiable) continue;
+    if (!open.empty()) open += ", ";
+    open += free_box_name(*p.binding);
+  }
+  if (open.empty()) {
+    text += "The data determine every free slider.";
+  } else {
+    text += fmt::format("<span style='color:{}'>Not determined by the data: {}</span>",
+                        kWarningColour, html(open));
+  }
+  return text;
+}
+
 const QString kStatisticsHelp = QStringLiteral(
     "r: correlation of the index with the chronology; p: its two-sided p, with the years "
     "reduced for autocorrelation (n/a: too few to test)\n"
@@ -156,6 +186,8 @@ std::string in_panel_words(std::string text) {
   static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
       {"with --calibrate", "in the Calibration years fields"},
       {"with --free", "with the Free boxes"},
+      {"--ensemble ", "Ensemble of "},
+      {"leave the option out", "untick Ensemble"},
   };
   for (const auto& [option, control] : kWords) {
     for (std::size_t at = text.find(option); at != std::string::npos;
@@ -182,6 +214,33 @@ std::string in_panel_words(std::string text) {
   return text;
 }
 
+std::string free_box_name(const SliderBinding& binding) {
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    if (&binding_of(kSliders[i]) == &binding) return kFreeNames[i];
+  }
+  return std::string(binding.name);
+}
+
+IndexBand ensemble_band(const Ensemble& e, std::int32_t N) {
+  IndexBand band;
+  for (std::int32_t k = 1; k <= N && static_cast<std::size_t>(k) <= e.index.size(); ++k) {
+    const Interval& year = e.index[static_cast<std::size_t>(k - 1)].index;
+    band.low[k] = year.low;
+    band.high[k] = year.high;
+  }
+  band.name = fmt::format("5-95 % of {} ensemble fits", e.members.size());
+  return band;
+}
+
+QString ensemble_tip(const QDoubleSpinBox& box, const EnsembleParameter& p, std::size_t members) {
+  QString tip = QStringLiteral("Ensemble of %1: median %2, 5-95 % %3 to %4%5")
+                    .arg(members)
+                    .arg(box.textFromValue(p.interval.median), box.textFromValue(p.interval.low),
+                         box.textFromValue(p.interval.high), box.suffix());
+  if (!p.identifiable) tip += QStringLiteral(" \u2014 not determined by the data");
+  return tip;
+}
+
 // One search. The worker thread reads the site and the search box and writes the result;
 // the window reads only the atomic progress until the thread has ended and been joined.
 struct FitPanel::Job {
@@ -199,6 +258,13 @@ struct FitPanel::Job {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool cancelled = false;
   std::int32_t MEAN_RATES = 0;
+  // The ensemble after the search: how many members (0: none), whether the thread has
+  // begun it, and what it gave when it ran to its end.
+  std::int32_t members = 0;
+  std::atomic<bool> in_ensemble{false};
+  std::int64_t search_evaluations = 0;  // of the search alone, set before the ensemble
+  std::optional<Ensemble> ensemble;
+  std::string ensemble_failure;
   char decimal_separator = '.';
   // The best set as the index chart last showed it, and the storage its evaluation uses
   // on the GUI thread.
@@ -233,6 +299,19 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   evaluations_->setValue(static_cast<int>(kDefaultEvaluations));
   evaluations_->setFixedWidth(100);
   evaluations_->setToolTip(QStringLiteral("How many parameter sets the search may run"));
+  ensemble_on_ = new QCheckBox(QStringLiteral("Ensemble of"), this);
+  ensemble_on_->setObjectName(QStringLiteral("FitEnsemble"));
+  ensemble_on_->setToolTip(QStringLiteral(
+      "After the fit, fit this many members on resamples of the calibration years (blocks "
+      "of consecutive years): the spread of their values and model indices shows how well "
+      "the data determine the fit. Each member costs one fit's evaluations."));
+  ensemble_size_ = new QSpinBox(this);
+  ensemble_size_->setObjectName(QStringLiteral("FitEnsembleSize"));
+  ensemble_size_->setRange(2, 1000);
+  ensemble_size_->setValue(8);
+  ensemble_size_->setToolTip(ensemble_on_->toolTip());
+  ensemble_size_->setEnabled(false);
+  connect(ensemble_on_, &QCheckBox::toggled, ensemble_size_, &QSpinBox::setEnabled);
   auto* free = new QGridLayout;
   free->setHorizontalSpacing(6);
   free->setVerticalSpacing(0);
@@ -263,6 +342,12 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   statistics_->setTextFormat(Qt::RichText);
   statistics_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statistics_->setToolTip(kStatisticsHelp);
+  ensemble_summary_ = new QLabel(this);
+  ensemble_summary_->setObjectName(QStringLiteral("FitEnsembleSummary"));
+  ensemble_summary_->setWordWrap(true);
+  ensemble_summary_->setTextFormat(Qt::RichText);
+  ensemble_summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ensemble_summary_->hide();
 
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Calibration years"), this));
@@ -272,6 +357,9 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   row->addSpacing(16);
   row->addWidget(new QLabel(QStringLiteral("Evaluations"), this));
   row->addWidget(evaluations_);
+  row->addSpacing(16);
+  row->addWidget(ensemble_on_);
+  row->addWidget(ensemble_size_);
   row->addStretch(1);
   row->addWidget(fit_button_);
   row->addWidget(fit_cancel_);
@@ -283,6 +371,7 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   column->addWidget(progress_);
   column->addWidget(status_);
   column->addWidget(statistics_, 1);
+  column->addWidget(ensemble_summary_);
 
   timer_ = new QTimer(this);
   timer_->setInterval(kProgressMilliseconds);
@@ -343,6 +432,8 @@ void FitPanel::enable_controls(bool enabled) {
   first_year_->setEnabled(enabled);
   last_year_->setEnabled(enabled);
   evaluations_->setEnabled(enabled);
+  ensemble_on_->setEnabled(enabled);
+  ensemble_size_->setEnabled(enabled && ensemble_on_->isChecked());
   for (QCheckBox* box : free_) box->setEnabled(enabled);
 }
 
@@ -373,10 +464,12 @@ void FitPanel::start(const ProgramState& state, RunView& view) {
   }
   if (!fit_start) return;
   std::vector<FreeParameter> free = free_sliders();
+  const std::int32_t members = ensemble_on_->isChecked() ? ensemble_size_->value() : 0;
   // What lignara-fit refuses as a usage error, refused here before anything runs.
   try {
     check_search_budget(evaluations_->value(), free.size(), "Evaluations");
     check_calibration_years(free.size(), fit_start->periods, fit_start->site.YEARS_ARRAY);
+    if (members != 0) check_ensemble_size(members, fit_start->periods.calibration.count());
   } catch (const FitUsageError& e) {
     throw ConversionError(in_panel_words(e.what()));
   }
@@ -384,12 +477,15 @@ void FitPanel::start(const ProgramState& state, RunView& view) {
   job->progress.budget.store(job->options.evaluations);
   job->MEAN_RATES = state.MEAN_RATES;
   job->decimal_separator = state.decimal_separator;
+  job->members = members;
   job_ = std::move(job);
 
   fit_button_->setEnabled(false);
   enable_controls(false);
   emit running_changed(true);
   statistics_->clear();
+  ensemble_summary_->clear();
+  ensemble_summary_->hide();
   show_progress();
   timer_->start();
 
@@ -398,6 +494,23 @@ void FitPanel::start(const ProgramState& state, RunView& view) {
     const std::stop_callback on_stop(stop, [j] { j->progress.stop.store(true); });
     try {
       j->result = optimise(j->site, j->space, j->options, &j->progress);
+      if (j->members != 0 && j->result.found && !j->progress.stop.load()) {
+        // The bar goes on from where the search ended, converged early or not: the
+        // members' budgets join what it has spent.
+        j->search_evaluations = j->progress.evaluations.load();
+        j->progress.budget.store(j->search_evaluations);
+        j->in_ensemble.store(true);
+        // The fitted set stands whatever becomes of the ensemble.
+        try {
+          Ensemble e = fit_ensemble(
+              j->site, j->space, j->periods, j->options,
+              {j->members, j->MEAN_RATES, j->options.seed, j->options.threads}, &j->progress);
+          // Members stopped early are not the ensemble that was asked for.
+          if (!j->progress.stop.load()) j->ensemble = std::move(e);
+        } catch (const Error& e) {
+          j->ensemble_failure = e.what();
+        }
+      }
     } catch (...) {
       j->failure = std::current_exception();
     }
@@ -439,9 +552,19 @@ bool FitPanel::end_search(SliderValues& sliders) {
     graphform_.redraw_all();
     return false;
   }
-  status_->setText(to_qstring(fmt::format(
+  std::string status = fmt::format(
       "Fit {} after {} evaluations in {:.1f} s: best r {:.4f} over the calibration years",
-      job->cancelled ? "cancelled" : "done", best.evaluations, seconds, best.score)));
+      job->cancelled && !job->in_ensemble.load() ? "cancelled" : "done", best.evaluations,
+      seconds, best.score);
+  if (job->ensemble) {
+    status += fmt::format("; ensemble of {} after {} evaluations more", job->members,
+                          job->progress.evaluations.load() - job->search_evaluations);
+  } else if (!job->ensemble_failure.empty()) {
+    status += "; the ensemble failed: " + job->ensemble_failure;
+  } else if (job->in_ensemble.load()) {
+    status += "; ensemble cancelled";
+  }
+  status_->setText(to_qstring(status));
 
   // Every slider takes its value in the searched set, to the last bit, so that the run
   // of the fitted set uses exactly the set that was scored and SAVE RESULT then saves it.
@@ -458,6 +581,7 @@ bool FitPanel::end_search(SliderValues& sliders) {
     fitted_values_.push_back({p, slot_value(best.set, *p.binding)});
   }
   site_ = std::move(job->site);
+  ensemble_ = std::move(job->ensemble);
   return true;
 }
 
@@ -468,6 +592,8 @@ void FitPanel::show_statistics(const ProgramState& state) {
   const FitAssessment assessment =
       assess_fit(*site_, state.ANOTHER_GR_MIDDLE, *periods_, fitted_values_);
   statistics_->setText(to_qstring(assessment_html(assessment)));
+  ensemble_summary_->setVisible(ensemble_.has_value());
+  if (ensemble_) ensemble_summary_->setText(to_qstring(ensemble_html(*ensemble_)));
 }
 
 void FitPanel::show_progress() {
@@ -484,8 +610,11 @@ void FitPanel::show_progress() {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - job_->started).count();
   const std::string best =
       p.any.load() ? fmt::format("best r {:.4f}", p.best_score.load()) : "no set scored yet";
-  std::string text = fmt::format("{} after {} of {} evaluations, {:.1f} s", best, done, budget,
-                                 seconds);
+  std::string text =
+      job_->in_ensemble.load()
+          ? fmt::format("Ensemble of {}: {} of {} evaluations, {:.1f} s", job_->members, done,
+                        budget, seconds)
+          : fmt::format("{} after {} of {} evaluations, {:.1f} s", best, done, budget, seconds);
   if (job_->cancelled) text += " (cancelling)";
   status_->setText(to_qstring(text));
 }
@@ -496,6 +625,8 @@ void FitPanel::show_progress() {
 void FitPanel::draw_preview() {
   if (!job_) return;
   Job& job = *job_;
+  // The members score their own resamples: their best sets are no preview of the fit.
+  if (job.in_ensemble.load()) return;
   const std::int64_t version = job.progress.best_version.load();
   if (version == job.shown_version) return;
   job.shown_version = version;

@@ -9,7 +9,14 @@
 // (fit/fit_assessment.h): the statistics of that run over the calibration years, the
 // verification years and all years, the climate baseline beside them, and the warnings.
 // A search the data cannot carry (too small a budget, too few calibration years for the
-// free sliders) is refused before it starts, as lignara-fit refuses it.
+// free sliders, more ensemble members than the calibration years can resample) is refused
+// before it starts, as lignara-fit refuses it.
+//
+// With "Ensemble of N" ticked, the worker thread goes on after the search to fit N members
+// on moving-block resamples of the calibration years (fit/ensemble.h), as lignara-fit
+// --ensemble does; the progress bar covers both, and Cancel stops either. The panel then
+// adds the members' verification r and the sliders the data do not determine; the window
+// shows the ensemble's band and intervals while it runs the fitted set.
 
 #include <QGroupBox>
 
@@ -20,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/index_plot.h"
+#include "fit/ensemble.h"
 #include "fit/fit_assessment.h"
 #include "fit/free_parameters.h"
 #include "fit/periods.h"
@@ -29,6 +38,7 @@
 #include "view/run_view.h"
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -46,6 +56,18 @@ namespace ui {
 // names become the panel's controls (--calibrate the calibration years fields, --free the
 // Free boxes), and a slider variable ("P3_TB") the name its Free box shows ("T3").
 std::string in_panel_words(std::string text);
+
+// The name a slider variable's Free box shows ("T3" for "P3_TB").
+std::string free_box_name(const SliderBinding& binding);
+
+// What an ensemble of `members` fits says of one parameter, with its values written as
+// its number box `box` writes them: "Ensemble of 8: median 12.18, 5-95 % 9.4 to 15.02 °C",
+// and whether the data leave it open.
+// The band of an ensemble's model indices over the N years of its site, named for the
+// index chart's legend.
+IndexBand ensemble_band(const Ensemble& e, std::int32_t N);
+
+QString ensemble_tip(const QDoubleSpinBox& box, const EnsembleParameter& p, std::size_t members);
 
 class FitPanel final : public QGroupBox {
   Q_OBJECT
@@ -74,6 +96,13 @@ class FitPanel final : public QGroupBox {
   bool end_search(SliderValues& sliders);
   // The run set the last search found, as end_search gave it to the sliders.
   const std::optional<ParameterSet>& fitted_set() const { return fitted_; }
+  // The periods of the last search that found a set.
+  const std::optional<Periods>& fitted_periods() const { return periods_; }
+  // The ensemble fitted around that set, when "Ensemble of N" was ticked and it ran to
+  // its end.
+  const std::optional<Ensemble>& ensemble() const { return ensemble_; }
+  QCheckBox* ensemble_box() const { return ensemble_on_; }
+  QSpinBox* ensemble_size_box() const { return ensemble_size_; }
   // What the run of the fitted set in `state` is worth: its statistics over the periods of
   // the search beside the climate baseline's, and the fit's warnings.
   void show_statistics(const ProgramState& state);
@@ -99,6 +128,8 @@ class FitPanel final : public QGroupBox {
   QLineEdit* first_year_ = nullptr;
   QLineEdit* last_year_ = nullptr;
   QSpinBox* evaluations_ = nullptr;
+  QCheckBox* ensemble_on_ = nullptr;
+  QSpinBox* ensemble_size_ = nullptr;
   std::array<QCheckBox*, kSliderCount> free_{};
   int free_defaults_ = -1;  // the K1 the free sliders were last defaulted for
   QPushButton* fit_button_ = nullptr;
@@ -106,6 +137,7 @@ class FitPanel final : public QGroupBox {
   QProgressBar* progress_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* statistics_ = nullptr;
+  QLabel* ensemble_summary_ = nullptr;
   QTimer* timer_ = nullptr;
   // Of the last search that found a set: its site, periods, and free sliders with their
   // fitted values, which judge the run that follows it.
@@ -113,6 +145,7 @@ class FitPanel final : public QGroupBox {
   std::optional<Periods> periods_;
   std::vector<FittedValue> fitted_values_;
   std::optional<ParameterSet> fitted_;
+  std::optional<Ensemble> ensemble_;
   // Last member: a running search is stopped and joined before anything it reports to.
   std::unique_ptr<Job> job_;
 };

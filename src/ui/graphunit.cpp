@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/error.h"
 #include "ui/chart_export.h"
@@ -412,6 +413,12 @@ void TGraphform::show_run(const IndexSeries& index, const RateSeries& rate) {
   has_run_ = true;
   stale_notice_->hide();
   redraw_all();
+}
+
+void TGraphform::set_index_band(std::optional<IndexBand> band) {
+  if (!has_run_) return;
+  index_.band = std::move(band);
+  redraw_run_chart(index_page);
 }
 
 void TGraphform::show_preview(const IndexSeries& index) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,10 @@ class TGraphform final : public QWidget {
   // drawn now. Takes away the notice of a failed run.
   void show_run(const IndexSeries& index, const RateSeries& rate);
   bool has_run() const { return has_run_; }
+  // The band of an ensemble behind the model index of the run shown, or none; the index
+  // chart is drawn again with it.
+  void set_index_band(std::optional<IndexBand> band);
+  const std::optional<IndexBand>& index_band() const { return index_.band; }
   // A model index that is no run's yet (the best set of a running fit), drawn over the
   // index chart until the charts are drawn again.
   void show_preview(const IndexSeries& index);

@@ -356,6 +356,9 @@ void TMainform::Button7Click() {
 }
 
 void TMainform::run_completed(const REAL100* replaced_index) {
+  // The ensemble describes the fitted set on the fitted inputs; a run of anything else
+  // leaves it behind.
+  if (ensemble_run_ && !run_is_fitted_run()) drop_ensemble();
   CompletedRun done;
   done.result = state_.result;
   done.FILT = state_.FILT;
@@ -382,6 +385,9 @@ void TMainform::run_completed(const REAL100* replaced_index) {
     index.with_previous = true;
     index.previous = state_.KURS_OLD;
     index.previous_scale = *replaced_index;
+  }
+  if (ensemble_run_ && fit_panel_->ensemble()) {
+    index.band = ui::ensemble_band(*fit_panel_->ensemble(), state_.NUM);
   }
   RateSeries rate;
   rate.soil = state_.GRW;
@@ -527,6 +533,8 @@ void TMainform::TrackBarChange(std::size_t i) {
     unsaved_ = true;
     // Moved by the user: the slider's own value replaces any exact one it showed.
     exact_[i] = false;
+    // The set is no longer the fitted one the ensemble was fitted around.
+    if (ensemble_run_) drop_ensemble();
   }
   if (i == kTrackBar2) {
     TrackBar2Change();
@@ -733,6 +741,7 @@ void TMainform::FitCancelClick() {
 
 void TMainform::finish_fit() {
   if (!fit_panel_->end_search(state_.sliders)) return;
+  drop_ensemble();
   // The sliders now hold the fitted set, which no file holds yet.
   unsaved_ = true;
   // The fitted values are kept to the bit. Positioned as "CALCULATION" positions them, the
@@ -746,6 +755,36 @@ void TMainform::finish_fit() {
   sync_value_boxes();
   if (!calculate(last_inputs(state_))) return;
   fit_panel_->show_statistics(state_);
+  if (fit_panel_->ensemble()) {
+    ensemble_run_ = FittedRun{last_inputs(state_), state_.K1, state_.MEAN_RATES, state_.result};
+    show_ensemble();
+  }
+}
+
+bool TMainform::run_is_fitted_run() const {
+  return ensemble_run_ && ensemble_run_->inputs == last_inputs(state_) &&
+         ensemble_run_->K1 == state_.K1 && ensemble_run_->MEAN_RATES == state_.MEAN_RATES &&
+         ensemble_run_->result == state_.result;
+}
+
+void TMainform::show_ensemble() {
+  const std::optional<Ensemble>& e = fit_panel_->ensemble();
+  if (!e || !ensemble_run_) return;
+  graphform_.set_index_band(ui::ensemble_band(*e, state_.NUM));
+  for (const EnsembleParameter& p : e->parameters) {
+    for (std::size_t i = 0; i < kSliders.size(); ++i) {
+      if (&ui::binding_of(kSliders[i]) != p.binding) continue;
+      sliders_->value_boxes[i]->setToolTip(
+          ui::ensemble_tip(*sliders_->value_boxes[i], p, e->members.size()) + QStringLiteral("\n") +
+          ui::value_box_tip());
+    }
+  }
+}
+
+void TMainform::drop_ensemble() {
+  ensemble_run_.reset();
+  if (graphform_.index_band()) graphform_.set_index_band(std::nullopt);
+  for (QDoubleSpinBox* box : sliders_->value_boxes) box->setToolTip(ui::value_box_tip());
 }
 
 }  // namespace lignara

@@ -86,6 +86,10 @@ class TMainform final : public QWidget {
   void FitClick();
   void FitCancelClick();
   bool fit_running() const;
+  // Whether the runs shown still use the set the last ensemble was fitted around: the
+  // chart window draws its band and the number boxes give its intervals until a slider
+  // moves away from the fitted values or a run uses other inputs.
+  bool ensemble_shown() const { return ensemble_run_.has_value(); }
 
   ui::TrackBar* track_bar(std::string_view name) const;
   QDoubleSpinBox* value_box(std::string_view name) const;
@@ -117,6 +121,11 @@ class TMainform final : public QWidget {
   // The end of a search: the sliders take the fitted set and the run is done again as
   // "CALCULATION".
   void finish_fit();
+  // The ensemble's band and intervals, shown or taken away (ensemble_run_).
+  void show_ensemble();
+  void drop_ensemble();
+  // Whether the last completed run is the fitted run the ensemble belongs to.
+  bool run_is_fitted_run() const;
 
   // Slider handlers; `i` indexes ui::kSliders.
   void TrackBarChange(std::size_t i);
@@ -162,6 +171,14 @@ class TMainform final : public QWidget {
   // that slider gives it the position's value again.
   std::array<bool, ui::kSliderCount> exact_{};
   int programmatic_ = 0;  // > 0 while the program itself moves sliders
+  // The fitted run an ensemble belongs to, by what made it: its inputs, switches and set.
+  struct FittedRun {
+    RunInputs inputs;
+    std::int32_t K1 = 0;
+    std::int32_t MEAN_RATES = 0;
+    ResultSet result;
+  };
+  std::optional<FittedRun> ensemble_run_;
   int handler_depth_ = 0;
   std::exception_ptr nested_failure_;
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygon>
 #include <QPen>
 
 #include <algorithm>
@@ -60,6 +61,20 @@ void PainterCanvas::fill_rect(Rgb colour, int x1, int y1, int x2, int y2) {
   if (x2 <= x1 || y2 <= y1) return;
   if (x1 <= 0 && y1 <= 0 && x2 >= width() && y2 >= height()) clear_notes();
   painter().fillRect(QRect(x1, y1, x2 - x1, y2 - y1), to_qcolor(colour));
+  changed();
+}
+
+void PainterCanvas::fill_polygon(Rgb colour, std::span<const CanvasPoint> corners) {
+  if (corners.size() < 3) return;
+  QPolygon polygon;
+  polygon.reserve(static_cast<qsizetype>(corners.size()));
+  for (const CanvasPoint& c : corners) polygon << QPoint(c.x, c.y);
+  QPainter& p = painter();
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(to_qcolor(colour));
+  p.drawPolygon(polygon);
+  p.restore();
   changed();
 }
 

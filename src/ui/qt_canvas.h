@@ -30,6 +30,7 @@ inline constexpr int kChartDotsPerInch = 96;
 class PainterCanvas : public Canvas {
  public:
   void fill_rect(Rgb colour, int x1, int y1, int x2, int y2) override;
+  void fill_polygon(Rgb colour, std::span<const CanvasPoint> corners) override;
   void set_pen(Rgb colour, int width) override;
   void line(int x1, int y1, int x2, int y2) override;
   void rect_outline(int x1, int y1, int x2, int y2) override;

@@ -14,6 +14,7 @@ namespace lignara {
 void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values) {
   IndexChartOptions options;
   options.show_values = show_values;
+  if (s.band) options.band = &*s.band;
   if (s.with_previous) {
     GRAF2(canvas, s.N, s.years, s.model, s.chronology, s.previous_scale, s.previous,
           s.decimal_separator, options);
@@ -28,12 +29,15 @@ void draw_rate_chart(Canvas& canvas, const RateSeries& r) {
 
 std::string index_csv(const IndexSeries* s) {
   const bool previous = s != nullptr && s->with_previous;
-  std::string csv = previous ? "Year,Model index,Chronology,Previous model index\r\n"
-                             : "Year,Model index,Chronology\r\n";
+  const bool band = s != nullptr && s->band;
+  std::string csv = previous ? "Year,Model index,Chronology,Previous model index"
+                             : "Year,Model index,Chronology";
+  csv += band ? ",band_low,band_high\r\n" : "\r\n";
   if (s == nullptr) return csv;
   for (int i = 1; i <= s->N; ++i) {
     csv += fmt::format("{},{},{}", s->years[i], s->model[i], s->chronology[i]);
     if (previous) csv += fmt::format(",{}", s->previous[i]);
+    if (band) csv += fmt::format(",{},{}", s->band->low[i], s->band->high[i]);
     csv += "\r\n";
   }
   return csv;

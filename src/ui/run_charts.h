@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/array1.h"
+#include "charts/index_plot.h"
 #include "view/canvas.h"
 
 namespace lignara {
@@ -22,6 +23,8 @@ struct IndexSeries {
   bool with_previous = false;
   REAL100 previous;
   REAL100 previous_scale;
+  // While the run uses the set an ensemble was fitted around: the ensemble's band.
+  std::optional<IndexBand> band;
   char decimal_separator = '.';
 };
 
@@ -38,7 +41,8 @@ void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values);
 void draw_rate_chart(Canvas& canvas, const RateSeries& r);
 
 // The series behind each chart as CSV: comma-separated, point decimals, CR LF line ends;
-// the header alone before any run (nullptr).
+// the header alone before any run (nullptr). The index chart's gains the band's two
+// columns when it draws one.
 std::string index_csv(const IndexSeries* s);
 std::string rate_csv(const RateSeries* r);
 

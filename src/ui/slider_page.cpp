@@ -88,6 +88,10 @@ class ValueBox final : public QDoubleSpinBox {
 
 }  // namespace
 
+QString value_box_tip() {
+  return QStringLiteral("Type a value within the slider's range and press Enter");
+}
+
 std::size_t slider_index(std::string_view name) {
   const SliderSpec* entry = find_slider(name);
   return static_cast<std::size_t>(entry - kSliders.data());
@@ -227,7 +231,7 @@ QWidget* SliderPage::build_slider_cell(std::size_t i, QWidget* parent) {
   box->setSuffix(QString::fromUtf8(kUnits[i]));
   box->setKeyboardTracking(false);
   box->setAccelerated(true);
-  box->setToolTip(QStringLiteral("Type a value within the slider's range and press Enter"));
+  box->setToolTip(value_box_tip());
   {
     const QSignalBlocker quiet(box);
     box->setValue(s.from_position(s.start));

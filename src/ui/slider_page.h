@@ -7,6 +7,7 @@
 // "CALCULATION". The page scrolls where the window is too small for it. The window
 // connects the controls to its slider handlers.
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -52,6 +53,9 @@ class SliderPage final : public QWidget {
   QWidget* content_ = nullptr;
   std::vector<QWidget*> tab_chain_;
 };
+
+// A number box's own tooltip, which an ensemble's interval replaces for a while.
+QString value_box_tip();
 
 // The index of a named slider in kSliders.
 std::size_t slider_index(std::string_view name);

@@ -11,6 +11,7 @@
 // covers exactly a W x H surface.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace lignara {
@@ -37,6 +38,13 @@ inline constexpr Rgb Rgb::red{255, 0, 0};
 inline constexpr Rgb Rgb::black{0, 0, 0};
 inline constexpr Rgb Rgb::white{255, 255, 255};
 
+// A corner of a filled polygon, in pixels.
+struct CanvasPoint {
+  int x = 0;
+  int y = 0;
+  friend constexpr bool operator==(CanvasPoint, CanvasPoint) = default;
+};
+
 // How a line is drawn, so that curves stay apart in greyscale print as well as in colour.
 enum class LineStyle { solid, dashed, dotted };
 
@@ -60,6 +68,10 @@ class Canvas {
   // Writes UTF-8 `text` with its top-left corner at (x, y), on a transparent background.
   virtual void text(int x, int y, std::string_view text) = 0;
 
+  // Fills the polygon through `corners` (closed back to the first) with a solid brush of
+  // `colour`; the pen is not used. A surface that cannot fill a polygon may ignore it:
+  // what is filled so lies behind the curves and only helps reading them.
+  virtual void fill_polygon(Rgb /*colour*/, std::span<const CanvasPoint> /*corners*/) {}
   // Style of the following lines (not of outlines). A surface that draws every line solid
   // may ignore it.
   virtual void set_line_style(LineStyle) {}

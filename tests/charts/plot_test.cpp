@@ -189,6 +189,64 @@ TEST(IndexPlot, MissingYearsAreGapsAndAReplacedRunIsDottedGreen) {
   EXPECT_TRUE(thick_model);
 }
 
+// An ensemble's band lies behind everything else, from its low to its high value at each
+// year where the model index's own points lie, breaks where a year is missing, and the
+// scale takes in its top.
+TEST(IndexPlot, BandLiesBetweenLowAndHighBehindTheModelIndex) {
+  INTEGER100 y;
+  const int listed[] = {2001, 2002, 2003, 2005};  // 2004 missing: 2005 stands alone
+  for (int i = 1; i <= 4; ++i) y[i] = listed[i - 1];
+  const REAL100 model = series({1.0, 1.2, 0.8, 1.1});
+  IndexBand band;
+  band.low = series({0.9, 1.0, 0.5, 0.95});
+  band.high = series({1.3, 1.4, 0.9, 2.6});
+  band.name = "5-95 % of 8 ensemble fits";
+  IndexChartOptions options;
+  options.band = &band;
+  ChartRecorder view;
+  GRAF(view.image1, 4, y, model, series({1, 1, 1, 1}), '.', options);
+
+  const PlotFrame f = plot_frame(1145, 721);
+  const double DY = static_cast<double>(f.height()) / chart_top(2.6, "test");
+  const auto x = [&f](int year) { return plot_x(f, year, 2001, 2005, "test"); };
+  const auto at = [&](double v) { return chart_y(v, f.bottom, DY); };
+  // Along the high values of 2001-2003, back along the low ones.
+  const std::vector<CanvasPoint> run = {
+      {x(2001), at(1.3)}, {x(2002), at(1.4)}, {x(2003), at(0.9)},
+      {x(2003), at(0.5)}, {x(2002), at(1.0)}, {x(2001), at(0.9)}};
+  const std::vector<Call> polygons = view.of_kind(Kind::fill_polygon);
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_EQ(polygons[0], Call::polygon(I1, kIndexBandColour, run));
+  // 2005 alone: a bar as wide as its marker.
+  EXPECT_NE(std::find(view.calls.begin(), view.calls.end(),
+                      Call::fill(I1, kIndexBandColour, x(2005) - 2, at(2.6), x(2005) + 2,
+                                 at(0.95) + 1)),
+            view.calls.end());
+  // Each model point lies inside the band at its year.
+  const std::vector<Call> line = view.after_pen(Rgb::navy);
+  for (int i = 0; i < 3; ++i) {
+    const Call& segment = line[static_cast<std::size_t>(std::min(i, 1))];
+    const int px = i < 2 ? segment.x1 : segment.x2;
+    const int py = i < 2 ? segment.y1 : segment.y2;
+    EXPECT_EQ(px, run[static_cast<std::size_t>(i)].x) << i;
+    EXPECT_LT(run[static_cast<std::size_t>(i)].y, py) << i;
+    EXPECT_GT(run[static_cast<std::size_t>(5 - i)].y, py) << i;
+  }
+  // Behind: the band comes right after the white surface, before the grid and the curves.
+  EXPECT_EQ(view.calls[0], Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
+  EXPECT_EQ(view.calls[1].kind, Kind::fill_polygon);
+  // The scale took in the band's 2.6; the legend names the band with a swatch.
+  EXPECT_TRUE(has_text(view.calls, "3.0"));
+  EXPECT_TRUE(has_text(view.calls, "5-95 % of 8 ensemble fits"));
+
+  // Without a band the chart fills no band at all.
+  ChartRecorder plain;
+  GRAF(plain.image1, 4, y, model, series({1, 1, 1, 1}), '.');
+  EXPECT_TRUE(plain.of_kind(Kind::fill_polygon).empty());
+  EXPECT_EQ(plain.of_kind(Kind::fill_rect).size(), 1u);
+  EXPECT_FALSE(has_text(plain.calls, "5-95 % of 8 ensemble fits"));
+}
+
 // What check_index_chart refuses, GRAF and GRAF2 refuse in the same words before they
 // draw anything; what it lets pass, they draw.
 TEST(IndexPlot, RefusesWhatItsCheckRefusesBeforeDrawing) {

@@ -27,7 +27,8 @@ struct Call {
     set_font_size,
     text,
     set_label,
-    message_box
+    message_box,
+    fill_polygon
   };
   Kind kind = Kind::show_chart_window;
   Surface surface = Surface::window;
@@ -37,30 +38,34 @@ struct Call {
   std::string text;
   std::string title;
   StatLabel label = StatLabel::Label1;
+  std::vector<CanvasPoint> corners;  // of a filled polygon
 
   friend bool operator==(const Call&, const Call&) = default;
 
   static Call show() { return {}; }
   static Call fill(Surface s, Rgb c, int x1, int y1, int x2, int y2) {
-    return {Kind::fill_rect, s, x1, y1, x2, y2, c, 0, {}, {}, StatLabel::Label1};
+    return {Kind::fill_rect, s, x1, y1, x2, y2, c, 0, {}, {}, StatLabel::Label1, {}};
   }
   static Call pen(Surface s, Rgb c, int width) {
-    return {Kind::set_pen, s, 0, 0, 0, 0, c, width, {}, {}, StatLabel::Label1};
+    return {Kind::set_pen, s, 0, 0, 0, 0, c, width, {}, {}, StatLabel::Label1, {}};
   }
   static Call line(Surface s, int x1, int y1, int x2, int y2) {
-    return {Kind::line, s, x1, y1, x2, y2, {}, 0, {}, {}, StatLabel::Label1};
+    return {Kind::line, s, x1, y1, x2, y2, {}, 0, {}, {}, StatLabel::Label1, {}};
   }
   static Call rect(Surface s, int x1, int y1, int x2, int y2) {
-    return {Kind::rect_outline, s, x1, y1, x2, y2, {}, 0, {}, {}, StatLabel::Label1};
+    return {Kind::rect_outline, s, x1, y1, x2, y2, {}, 0, {}, {}, StatLabel::Label1, {}};
   }
   static Call font(Surface s, int points) {
-    return {Kind::set_font_size, s, 0, 0, 0, 0, {}, points, {}, {}, StatLabel::Label1};
+    return {Kind::set_font_size, s, 0, 0, 0, 0, {}, points, {}, {}, StatLabel::Label1, {}};
   }
   static Call text_at(Surface s, int x, int y, std::string t) {
-    return {Kind::text, s, x, y, 0, 0, {}, 0, std::move(t), {}, StatLabel::Label1};
+    return {Kind::text, s, x, y, 0, 0, {}, 0, std::move(t), {}, StatLabel::Label1, {}};
+  }
+  static Call polygon(Surface s, Rgb c, std::vector<CanvasPoint> corners) {
+    return {Kind::fill_polygon, s, 0, 0, 0, 0, c, 0, {}, {}, StatLabel::Label1, std::move(corners)};
   }
   static Call label_set(StatLabel l, std::string t, Rgb c) {
-    return {Kind::set_label, Surface::window, 0, 0, 0, 0, c, 0, std::move(t), {}, l};
+    return {Kind::set_label, Surface::window, 0, 0, 0, 0, c, 0, std::move(t), {}, l, {}};
   }
 };
 
@@ -70,7 +75,7 @@ inline std::ostream& operator<<(std::ostream& os, Rgb c) {
 
 inline std::ostream& operator<<(std::ostream& os, const Call& c) {
   static const char* const kinds[] = {"show", "fill", "pen",   "line",   "rect",
-                                      "font", "text", "label", "message"};
+                                      "font", "text", "label", "message", "polygon"};
   static const char* const surfaces[] = {"window", "Image1", "Image2"};
   os << kinds[static_cast<int>(c.kind)] << '@' << surfaces[static_cast<int>(c.surface)];
   switch (c.kind) {
@@ -90,6 +95,10 @@ inline std::ostream& operator<<(std::ostream& os, const Call& c) {
                 << c.colour;
     case Call::Kind::message_box:
       return os << " \"" << c.text << "\" \"" << c.title << '"';
+    case Call::Kind::fill_polygon:
+      os << ' ' << c.colour;
+      for (const CanvasPoint& p : c.corners) os << ' ' << p.x << ',' << p.y;
+      return os;
     case Call::Kind::show_chart_window:
       break;
   }
@@ -105,6 +114,10 @@ class RecordingCanvas : public Canvas {
   int height() const override { return height_; }
   void fill_rect(Rgb colour, int x1, int y1, int x2, int y2) override {
     log_.push_back(Call::fill(surface_, colour, x1, y1, x2, y2));
+  }
+  void fill_polygon(Rgb colour, std::span<const CanvasPoint> corners) override {
+    log_.push_back(
+        Call::polygon(surface_, colour, std::vector<CanvasPoint>(corners.begin(), corners.end())));
   }
   void set_pen(Rgb colour, int width) override {
     log_.push_back(Call::pen(surface_, colour, width));

@@ -32,7 +32,9 @@
 #include "io/parameter_set.h"
 #include "run/rerun.h"
 #include "test_paths.h"
+#include "fit/fit_command.h"
 #include "ui/fit_panel.h"
+#include "ui/slider_page.h"
 #include "ui/graphunit.h"
 #include "ui/mainunit.h"
 #include "ui/slider_table.h"
@@ -128,6 +130,8 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   void calibration_years_that_split_the_verification_are_refused();
   void a_search_the_data_cannot_carry_is_refused_before_it_starts();
   void messages_name_the_panels_controls();
+  void an_ensemble_shows_its_band_and_intervals_until_a_slider_moves();
+  void an_ensemble_the_calibration_years_cannot_resample_is_refused();
 
  private:
   QString shown_boxes() const {
@@ -550,6 +554,113 @@ void FitPanelTest::free_sliders_default_as_lignara_fit_and_only_they_move() {
   click("FitButton");
   QVERIFY(!main_->fit_running());
   QCOMPARE(dialogs_->errors().size(), std::size_t{1});
+}
+
+// After a fit with "Ensemble of 3" the index chart has the members' band, its CSV the
+// band's columns, and every fitted slider's number box the interval of its values; all of
+// it belongs to the fitted set and goes when a slider moves away from it.
+void FitPanelTest::an_ensemble_shows_its_band_and_intervals_until_a_slider_moves() {
+  calculate_demo();
+  QVERIFY(!child<QCheckBox>("FitEnsemble")->isChecked());
+  QVERIFY(!child<QSpinBox>("FitEnsembleSize")->isEnabled());
+  child<QCheckBox>("FitEnsemble")->setChecked(true);
+  child<QSpinBox>("FitEnsembleSize")->setValue(3);
+  start_fit(300);
+  QVERIFY(QTest::qWaitFor([this] { return fit_ended(); }, 120000));
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+
+  const auto* panel = child<lignara::ui::FitPanel>("FitPanel");
+  QVERIFY(panel->ensemble().has_value());
+  const lignara::Ensemble& e = *panel->ensemble();
+  QCOMPARE(e.members.size(), std::size_t{3});
+  // The bar covered the members' budgets too, and ended full.
+  auto* progress = child<QProgressBar>("FitProgress");
+  QVERIFY2(progress->maximum() > 3 * 300, qPrintable(QString::number(progress->maximum())));
+  QCOMPARE(progress->value(), progress->maximum());
+  QVERIFY2(child<QLabel>("FitStatus")->text().contains(QStringLiteral("ensemble of 3")),
+           qPrintable(child<QLabel>("FitStatus")->text()));
+
+  // The band of the members' indices, year by year, behind the fitted run's index.
+  QVERIFY(main_->ensemble_shown());
+  QVERIFY(graph_->index_band().has_value());
+  const lignara::IndexBand& band = *graph_->index_band();
+  QCOMPARE(band.name, std::string("5-95 % of 3 ensemble fits"));
+  const lignara::ProgramState& state = main_->state();
+  QCOMPARE(e.index.size(), static_cast<std::size_t>(state.NUM));
+  for (int k = 1; k <= state.NUM; ++k) {
+    const lignara::EnsembleYear& year = e.index[static_cast<std::size_t>(k - 1)];
+    QCOMPARE(year.year, state.YEARS_ARRAY[k]);
+    QVERIFY(band.low[k] == year.index.low && band.high[k] == year.index.high);
+    QVERIFY(band.low[k] <= band.high[k]);
+  }
+  const std::string csv = graph_->data_csv(TGraphform::index_page);
+  QVERIFY2(csv.starts_with("Year,Model index,Chronology,band_low,band_high\r\n"), csv.c_str());
+  QVERIFY(csv.find(fmt::format("\r\n{},{},{},{},{}\r\n", state.YEARS_ARRAY[2],
+                               state.ANOTHER_GR_MIDDLE[2], state.GR_INI[2], band.low[2],
+                               band.high[2])) != std::string::npos);
+
+  // The number boxes of the fitted sliders give their intervals as the boxes write values.
+  QCOMPARE(e.parameters.size(), lignara::default_free_parameters(false, {}).size());
+  for (const lignara::EnsembleParameter& p : e.parameters) {
+    const lignara::ui::SliderSpec* s = nullptr;
+    for (const lignara::ui::SliderSpec& candidate : lignara::ui::kSliders) {
+      if (&lignara::ui::binding_of(candidate) == p.binding) s = &candidate;
+    }
+    QVERIFY(s != nullptr);
+    const QDoubleSpinBox* box = main_->value_box(s->name);
+    const QString tip = box->toolTip();
+    const QString interval =
+        QStringLiteral("Ensemble of 3: median %1, 5-95 % %2 to %3")
+            .arg(box->textFromValue(p.interval.median), box->textFromValue(p.interval.low),
+                 box->textFromValue(p.interval.high));
+    QVERIFY2(tip.startsWith(interval), qPrintable(tip + QStringLiteral(" / ") + interval));
+    QCOMPARE(tip.contains(QStringLiteral("not determined by the data")), !p.identifiable);
+  }
+  // The panel sums the ensemble up under the statistics.
+  const QString summary = plain_text(child<QLabel>("FitEnsembleSummary"));
+  QVERIFY2(summary.startsWith(QStringLiteral("Ensemble of 3")), qPrintable(summary));
+  if (e.verification_r) {
+    QVERIFY2(summary.contains(QString::fromStdString(
+                 fmt::format("verification r median {:.4f}", e.verification_r->median))),
+             qPrintable(summary));
+  }
+
+  // A fitted slider moved by the user: the set is no longer the fitted one.
+  lignara::ui::TrackBar* t1 = main_->track_bar("TrackBar1");
+  t1->setValue(t1->value() + 1);
+  QTest::mouseRelease(t1, Qt::LeftButton);
+  QVERIFY(!main_->ensemble_shown());
+  QVERIFY(!graph_->index_band().has_value());
+  for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
+    QCOMPARE(main_->value_box(s.name)->toolTip(), lignara::ui::value_box_tip());
+  }
+  QVERIFY(graph_->data_csv(TGraphform::index_page).starts_with("Year,Model index,Chronology,Previous model index\r\n"));
+  QVERIFY(graph_->data_csv(TGraphform::index_page).find("band_low") == std::string::npos);
+}
+
+// Five calibration years in blocks of two can be resampled in few ways; more members than
+// that are refused before the search starts, in the panel's words.
+void FitPanelTest::an_ensemble_the_calibration_years_cannot_resample_is_refused() {
+  calculate_demo();
+  for (const lignara::ui::SliderSpec& s : lignara::ui::kSliders) {
+    child<QCheckBox>(qPrintable(QStringLiteral("FitFree") + QLatin1String(s.name.data())))
+        ->setChecked(s.name == "TrackBar1");
+  }
+  child<QLineEdit>("FitLastYear")->setText(QStringLiteral("1965"));
+  child<QCheckBox>("FitEnsemble")->setChecked(true);
+  child<QSpinBox>("FitEnsembleSize")->setValue(1000);
+  std::string expected;
+  try {
+    lignara::check_ensemble_size(1000, 5);
+  } catch (const lignara::FitUsageError& e) {
+    expected = lignara::ui::in_panel_words(e.what());
+  }
+  QVERIFY2(expected.starts_with("Ensemble of 1000: 5 calibration years"), expected.c_str());
+  start_fit(300);
+  QVERIFY(!main_->fit_running());
+  QCOMPARE(dialogs_->errors().size(), std::size_t{1});
+  QCOMPARE(dialogs_->errors().front().text, QString::fromStdString(expected));
+  QCOMPARE(child<QProgressBar>("FitProgress")->value(), 0);
 }
 
 QTEST_MAIN(FitPanelTest)
