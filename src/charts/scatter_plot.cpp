@@ -14,6 +14,25 @@ namespace lignara {
 namespace {
 constexpr Rgb kGrid{225, 225, 225};
 constexpr Rgb kOneToOne{128, 128, 128};
+// Orange, far from the navy of the calibration years and the maroon of the regression line.
+constexpr Rgb kVerification{214, 110, 0};
+
+bool within(std::int32_t i, std::int32_t first, std::int32_t last) {
+  return i >= first && i <= last;
+}
+
+// A legend entry of points: their marker and their name; returns the x after it.
+int point_entry(Canvas& canvas, int x, int y, Rgb colour, bool cross, const std::string& name) {
+  canvas.set_pen(colour, 2);
+  canvas.set_line_style(LineStyle::solid);
+  if (cross) {
+    draw_cross(canvas, x + 14, y);
+  } else {
+    draw_marker(canvas, x + 14, y);
+  }
+  canvas.text(x + 34, y - 7, name);
+  return x + 34 + chart_text_width(name) + 20;
+}
 
 std::string signed_text(int v) {
   return std::to_string(v);
@@ -28,6 +47,11 @@ int ScatterFrame::y(double v) const {
   return top + side - static_cast<int>(std::lround((v + L) / (2.0 * L) * side));
 }
 
+void draw_cross(Canvas& canvas, int x, int y) {
+  canvas.line(x - 3, y - 3, x + 4, y + 4);
+  canvas.line(x - 3, y + 3, x + 4, y - 4);
+}
+
 ScatterFrame scatter_frame(int W, int H, int L) {
   const PlotFrame f = plot_frame(W, H);
   ScatterFrame s;
@@ -39,7 +63,8 @@ ScatterFrame scatter_frame(int W, int H, int L) {
 }
 
 void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& MODEL,
-                       const REAL100& CHRON, const std::optional<ScatterLine>& line, char sep) {
+                       const REAL100& CHRON, const std::optional<ScatterLine>& line, char sep,
+                       const ScatterPeriods* periods) {
   const int W = canvas.width();
   const int H = canvas.height();
   canvas.fill_rect(Rgb::white, 0, 0, W, H);
@@ -93,8 +118,19 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   }
 
   canvas.set_line_style(LineStyle::solid);
+  const auto verifies = [periods](int i) {
+    return periods != nullptr && within(i, periods->verification_first, periods->verification_last);
+  };
   canvas.set_pen(Rgb::navy, 2);
-  for (int i = 1; i <= N; ++i) draw_marker(canvas, s.x(MODEL[i]), s.y(CHRON[i]));
+  for (int i = 1; i <= N; ++i) {
+    if (!verifies(i)) draw_marker(canvas, s.x(MODEL[i]), s.y(CHRON[i]));
+  }
+  if (periods != nullptr) {
+    canvas.set_pen(kVerification, 2);
+    for (int i = 1; i <= N; ++i) {
+      if (verifies(i)) draw_cross(canvas, s.x(MODEL[i]), s.y(CHRON[i]));
+    }
+  }
   for (int i = 1; i <= N; ++i) {
     canvas.describe_point(s.x(MODEL[i]), s.y(CHRON[i]),
                           fmt::format("{}: model {}, chronology {}", YEAR[i],
@@ -104,6 +140,27 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   PlotFrame legend_frame;
   legend_frame.left = s.left + 120;
   legend_frame.top = s.top;
+  if (periods != nullptr) {
+    // The periods take the place of the count of years, each with its own marker.
+    const auto span = [&YEAR](std::int32_t first, std::int32_t last) {
+      return fmt::format("{}-{}", YEAR[first], YEAR[last]);
+    };
+    canvas.set_font_size(kChartFontSize);
+    int x = legend_frame.left + 24;
+    x = point_entry(canvas, x, s.top - 26, Rgb::navy, false,
+                    "calibration years " +
+                        span(periods->calibration_first, periods->calibration_last));
+    x = point_entry(canvas, x, s.top - 26, kVerification, true,
+                    "verification years " +
+                        span(periods->verification_first, periods->verification_last));
+    legend_frame.left = x - 24;
+    const LegendEntry legend[] = {
+        {"1:1 line", kOneToOne, 1, LineStyle::dashed},
+        {fit_name, Rgb::maroon, 2, LineStyle::solid},
+    };
+    draw_legend(canvas, legend_frame, legend, line ? 2 : 1);
+    return;
+  }
   const std::string years = fmt::format("{} years", N);
   const LegendEntry legend[] = {
       {years, Rgb::navy, 2, LineStyle::solid},

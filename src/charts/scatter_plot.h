@@ -5,6 +5,11 @@
 // model with its r². Both axes share one scale, whole standard deviations from -L to L with
 // L the smallest whole number that takes in every point (at least 1), so that the 1:1
 // line runs corner to corner. Each point is described for a pointer resting on it.
+//
+// After a fit, the years it was calibrated on and the years that verify it are told apart:
+// calibration years as navy squares, verification years as orange crosses (apart in
+// greyscale print too), each named with its years in the legend. A model that follows the
+// chronology only over its calibration years shows as a cloud of crosses off the line.
 
 #include <cstdint>
 #include <optional>
@@ -34,11 +39,23 @@ struct ScatterFrame {
 };
 ScatterFrame scatter_frame(int W, int H, int L);
 
+// The positions (1..N) of a fit's calibration years and of its verification years.
+struct ScatterPeriods {
+  std::int32_t calibration_first = 1;
+  std::int32_t calibration_last = 0;
+  std::int32_t verification_first = 1;
+  std::int32_t verification_last = 0;
+};
+
+// The marker of a verification year: a cross through (x, y).
+void draw_cross(Canvas& canvas, int x, int y);
+
 // Years 1..N with the model index MODEL and the chronology CHRON (both standardised) of
 // the years YEAR; `line` empty when the regression could not be formed (a series without
-// spread). Nothing is drawn but the white surface for N <= 0.
+// spread). With `periods`, the calibration and verification years are told apart. Nothing
+// is drawn but the white surface for N <= 0.
 void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& MODEL,
                        const REAL100& CHRON, const std::optional<ScatterLine>& line,
-                       char decimal_separator);
+                       char decimal_separator, const ScatterPeriods* periods = nullptr);
 
 }  // namespace lignara

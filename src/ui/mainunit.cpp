@@ -397,8 +397,15 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   // The views that explain the model follow every completed run; one that stopped leaves
   // them showing the last completed one, as the charts do.
   graphform_.daily_view()->show_run(state_.evaluation.days, state_.decimal_separator);
+  if (fitted_inputs_ && !(*fitted_inputs_ == last_inputs(state_))) fitted_inputs_.reset();
+  std::optional<ScatterPeriods> periods;
+  if (const std::optional<Periods>& fitted = fit_panel_->fitted_periods();
+      fitted_inputs_ && fitted && fitted->verification) {
+    periods = ScatterPeriods{fitted->calibration.first, fitted->calibration.last,
+                             fitted->verification->first, fitted->verification->last};
+  }
   graphform_.scatter_view()->show_run(state_.NUM, state_.YEARS_ARRAY, state_.GR_NORM,
-                                      state_.INI_NORM, state_.decimal_separator);
+                                      state_.INI_NORM, state_.decimal_separator, periods);
   HistoryEntry entry;
   entry.time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
   entry.comparison = {state_.C_COEF, state_.SYNCH, state_.RMSE};
@@ -742,6 +749,7 @@ void TMainform::FitCancelClick() {
 void TMainform::finish_fit() {
   if (!fit_panel_->end_search(state_.sliders)) return;
   drop_ensemble();
+  fitted_inputs_ = last_inputs(state_);
   // The sliders now hold the fitted set, which no file holds yet.
   unsaved_ = true;
   // The fitted values are kept to the bit. Positioned as "CALCULATION" positions them, the

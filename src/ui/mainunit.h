@@ -179,6 +179,9 @@ class TMainform final : public QWidget {
     ResultSet result;
   };
   std::optional<FittedRun> ensemble_run_;
+  // The inputs of the last fit: while the runs use them, the view "Model against
+  // chronology" tells its calibration years from its verification years.
+  std::optional<RunInputs> fitted_inputs_;
   int handler_depth_ = 0;
   std::exception_ptr nested_failure_;
 

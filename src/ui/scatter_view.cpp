@@ -21,7 +21,9 @@ ScatterView::ScatterView(QWidget* parent) : QWidget(parent) {
 }
 
 void ScatterView::show_run(std::int32_t N, const INTEGER100& YEARS, const REAL100& GR_NORM,
-                           const REAL100& INI_NORM, char decimal_separator) {
+                           const REAL100& INI_NORM, char decimal_separator,
+                           std::optional<ScatterPeriods> periods) {
+  periods_ = periods;
   N_ = N;
   years_ = YEARS;
   model_ = GR_NORM;
@@ -40,7 +42,8 @@ void ScatterView::show_run(std::int32_t N, const INTEGER100& YEARS, const REAL10
 }
 
 void ScatterView::draw(Canvas& canvas) const {
-  draw_scatter_plot(canvas, N_, years_, model_, chronology_, line_, decimal_separator_);
+  draw_scatter_plot(canvas, N_, years_, model_, chronology_, line_, decimal_separator_,
+                    periods_ ? &*periods_ : nullptr);
 }
 
 std::string ScatterView::data_csv() const {

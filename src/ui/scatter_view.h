@@ -23,8 +23,12 @@ class ScatterView final : public QWidget {
   explicit ScatterView(QWidget* parent = nullptr);
 
   // The years of a completed run: GR_NORM (model) and INI_NORM (chronology) of YEARS_ARRAY.
+  // After a fit with verification years, `periods` tells its calibration and verification
+  // years apart.
   void show_run(std::int32_t N, const INTEGER100& YEARS, const REAL100& GR_NORM,
-                const REAL100& INI_NORM, char decimal_separator);
+                const REAL100& INI_NORM, char decimal_separator,
+                std::optional<ScatterPeriods> periods = std::nullopt);
+  const std::optional<ScatterPeriods>& periods() const { return periods_; }
 
   // The regression of the run shown; empty before a run or for a series without spread.
   const std::optional<ScatterLine>& line() const { return line_; }
@@ -39,6 +43,7 @@ class ScatterView final : public QWidget {
   REAL100 model_;
   REAL100 chronology_;
   std::optional<ScatterLine> line_;
+  std::optional<ScatterPeriods> periods_;
   char decimal_separator_ = '.';
 };
 

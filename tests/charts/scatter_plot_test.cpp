@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,65 @@ TEST(ScatterPlot, ScaleTakesInThePointFarthestOut) {
     // No regression: no maroon line.
     EXPECT_TRUE(lines_after_pen(calls, Rgb::maroon).empty());
   }
+}
+
+}  // namespace
+}  // namespace lignara
+
+namespace lignara {
+namespace {
+
+// After a fit, the calibration years keep their squares and the verification years get
+// crosses of their own colour, each period named with its years in the legend.
+TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
+  std::vector<Call> log;
+  RecordingCanvas canvas(log, Surface::image1, 1145, 721);
+  const REAL100 model = series({-1.0, 0.0, 1.0, -0.5, 0.5, 1.5});
+  const REAL100 chronology = series({-1.2, 0.1, 0.9, 0.5, -0.5, 1.0});
+  const ScatterPeriods periods{1, 3, 4, 6};
+  draw_scatter_plot(canvas, 6, years(1961, 6), model, chronology, std::nullopt, '.', &periods);
+
+  const ScatterFrame s = scatter_frame(1145, 721, 2);
+  // Squares at the three calibration points (and one in the legend), none at the others.
+  std::vector<Call> squares;
+  for (const Call& c : markers(log)) {
+    if (c.y1 > s.top) squares.push_back(c);
+  }
+  std::vector<Call> expected;
+  for (int i = 1; i <= 3; ++i) {
+    const int x = s.x(model[i]);
+    const int y = s.y(chronology[i]);
+    expected.push_back(Call::rect(Surface::image1, x - 2, y - 2, x + 2, y + 2));
+  }
+  EXPECT_EQ(squares, expected);
+  // A cross through each verification point, in a colour the calibration years do not use.
+  std::vector<Call> crosses;
+  Rgb cross_colour{};
+  for (std::size_t k = 0; k < log.size(); ++k) {
+    if (log[k].kind == Kind::set_pen && log[k].colour != Rgb::navy && log[k].size == 2 &&
+        log[k + 1].kind == Kind::line && log[k + 1].y1 > s.top) {
+      cross_colour = log[k].colour;
+    }
+  }
+  for (const Call& c : lines_after_pen(log, cross_colour)) {
+    if (c.y1 > s.top) crosses.push_back(c);
+  }
+  ASSERT_EQ(crosses.size(), 6u);
+  for (int i = 4; i <= 6; ++i) {
+    const int x = s.x(model[i]);
+    const int y = s.y(chronology[i]);
+    EXPECT_EQ(crosses[static_cast<std::size_t>(2 * (i - 4))],
+              Call::line(Surface::image1, x - 3, y - 3, x + 4, y + 4));
+  }
+  EXPECT_NE(cross_colour, Rgb::navy);
+  EXPECT_NE(cross_colour, Rgb::maroon);
+  // The legend names both periods instead of the count of years.
+  std::vector<std::string> names;
+  for (const Call& c : texts(log)) names.push_back(c.text);
+  for (const char* name : {"calibration years 1961-1963", "verification years 1964-1966"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  EXPECT_EQ(std::find(names.begin(), names.end(), "6 years"), names.end());
 }
 
 }  // namespace

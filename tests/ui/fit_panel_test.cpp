@@ -34,6 +34,7 @@
 #include "test_paths.h"
 #include "fit/fit_command.h"
 #include "ui/fit_panel.h"
+#include "ui/scatter_view.h"
 #include "ui/slider_page.h"
 #include "ui/graphunit.h"
 #include "ui/mainunit.h"
@@ -625,6 +626,17 @@ void FitPanelTest::an_ensemble_shows_its_band_and_intervals_until_a_slider_moves
              qPrintable(summary));
   }
 
+  // "Model against chronology" tells the fit's calibration years from its verification
+  // years (the chart tests check how it draws them).
+  QVERIFY(panel->fitted_periods() && panel->fitted_periods()->verification);
+  const lignara::Periods& fitted = *panel->fitted_periods();
+  const auto& shown = graph_->scatter_view()->periods();
+  QVERIFY(shown.has_value());
+  QCOMPARE(shown->calibration_first, fitted.calibration.first);
+  QCOMPARE(shown->calibration_last, fitted.calibration.last);
+  QCOMPARE(shown->verification_first, fitted.verification->first);
+  QCOMPARE(shown->verification_last, fitted.verification->last);
+
   // A fitted slider moved by the user: the set is no longer the fitted one.
   lignara::ui::TrackBar* t1 = main_->track_bar("TrackBar1");
   t1->setValue(t1->value() + 1);
@@ -636,6 +648,8 @@ void FitPanelTest::an_ensemble_shows_its_band_and_intervals_until_a_slider_moves
   }
   QVERIFY(graph_->data_csv(TGraphform::index_page).starts_with("Year,Model index,Chronology,Previous model index\r\n"));
   QVERIFY(graph_->data_csv(TGraphform::index_page).find("band_low") == std::string::npos);
+  // The years are the same years whatever the set: the periods stay with the fit's inputs.
+  QVERIFY(graph_->scatter_view()->periods().has_value());
 }
 
 // Five calibration years in blocks of two can be resampled in few ways; more members than
