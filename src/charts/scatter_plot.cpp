@@ -14,24 +14,21 @@ namespace lignara {
 namespace {
 constexpr Rgb kGrid{225, 225, 225};
 constexpr Rgb kOneToOne{128, 128, 128};
-// Orange, far from the navy of the calibration years and the maroon of the regression line.
-constexpr Rgb kVerification{214, 110, 0};
 
 bool within(std::int32_t i, std::int32_t first, std::int32_t last) {
   return i >= first && i <= last;
 }
 
-// A legend entry of points: their marker and their name; returns the x after it.
-int point_entry(Canvas& canvas, int x, int y, Rgb colour, bool cross, const std::string& name) {
+// A legend entry of points: their marker and their name.
+void point_entry(Canvas& canvas, int x, int y, Rgb colour, bool cross, const std::string& name) {
   canvas.set_pen(colour, 2);
   canvas.set_line_style(LineStyle::solid);
   if (cross) {
-    draw_cross(canvas, x + 14, y);
+    draw_cross(canvas, x + 10, y);
   } else {
-    draw_marker(canvas, x + 14, y);
+    draw_marker(canvas, x + 10, y);
   }
-  canvas.text(x + 34, y - 7, name);
-  return x + 34 + chart_text_width(name) + 20;
+  canvas.text(x + 24, y - 7, name);
 }
 
 std::string signed_text(int v) {
@@ -118,6 +115,30 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   }
 
   canvas.set_line_style(LineStyle::solid);
+  if (periods != nullptr) {
+    // The periods in a box of their own in the lower right corner, which a model that
+    // follows the chronology at all leaves empty; drawn first, so that no point hides
+    // under it.
+    const auto span = [&YEAR](std::int32_t first, std::int32_t last) {
+      return fmt::format("{}-{}", YEAR[first], YEAR[last]);
+    };
+    const std::string calibration =
+        "calibration years " + span(periods->calibration_first, periods->calibration_last);
+    const std::string verification =
+        "verification years " + span(periods->verification_first, periods->verification_last);
+    const int width =
+        24 + std::max(chart_text_width(calibration), chart_text_width(verification)) + 12;
+    const int right = s.left + s.side - 8;
+    const int bottom = s.top + s.side - 8;
+    const int left = right - width;
+    const int top = bottom - 44;
+    canvas.fill_rect(Rgb::white, left, top, right, bottom);
+    canvas.set_pen(kGrid, 1);
+    canvas.rect_outline(left, top, right, bottom);
+    canvas.set_font_size(kChartFontSize);
+    point_entry(canvas, left + 4, top + 13, Rgb::navy, false, calibration);
+    point_entry(canvas, left + 4, top + 31, kVerificationColour, true, verification);
+  }
   const auto verifies = [periods](int i) {
     return periods != nullptr && within(i, periods->verification_first, periods->verification_last);
   };
@@ -126,7 +147,7 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
     if (!verifies(i)) draw_marker(canvas, s.x(MODEL[i]), s.y(CHRON[i]));
   }
   if (periods != nullptr) {
-    canvas.set_pen(kVerification, 2);
+    canvas.set_pen(kVerificationColour, 2);
     for (int i = 1; i <= N; ++i) {
       if (verifies(i)) draw_cross(canvas, s.x(MODEL[i]), s.y(CHRON[i]));
     }
@@ -141,19 +162,7 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   legend_frame.left = s.left + 120;
   legend_frame.top = s.top;
   if (periods != nullptr) {
-    // The periods take the place of the count of years, each with its own marker.
-    const auto span = [&YEAR](std::int32_t first, std::int32_t last) {
-      return fmt::format("{}-{}", YEAR[first], YEAR[last]);
-    };
-    canvas.set_font_size(kChartFontSize);
-    int x = legend_frame.left + 24;
-    x = point_entry(canvas, x, s.top - 26, Rgb::navy, false,
-                    "calibration years " +
-                        span(periods->calibration_first, periods->calibration_last));
-    x = point_entry(canvas, x, s.top - 26, kVerification, true,
-                    "verification years " +
-                        span(periods->verification_first, periods->verification_last));
-    legend_frame.left = x - 24;
+    // The periods' box names the points; the count of years would say nothing more.
     const LegendEntry legend[] = {
         {"1:1 line", kOneToOne, 1, LineStyle::dashed},
         {fit_name, Rgb::maroon, 2, LineStyle::solid},

@@ -8,7 +8,7 @@
 //
 // After a fit, the years it was calibrated on and the years that verify it are told apart:
 // calibration years as navy squares, verification years as orange crosses (apart in
-// greyscale print too), each named with its years in the legend. A model that follows the
+// greyscale print too), each named with its years in a box in the plot's lower right corner. A model that follows the
 // chronology only over its calibration years shows as a cloud of crosses off the line.
 
 #include <cstdint>
@@ -46,6 +46,10 @@ struct ScatterPeriods {
   std::int32_t verification_first = 1;
   std::int32_t verification_last = 0;
 };
+
+// The verification years' colour: orange, far from the navy of the calibration years and
+// the maroon of the regression line.
+inline constexpr Rgb kVerificationColour{214, 110, 0};
 
 // The marker of a verification year: a cross through (x, y).
 void draw_cross(Canvas& canvas, int x, int y);

@@ -106,7 +106,7 @@ namespace lignara {
 namespace {
 
 // After a fit, the calibration years keep their squares and the verification years get
-// crosses of their own colour, each period named with its years in the legend.
+// crosses of their own colour, each period named with its years in a box of the plot.
 TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   std::vector<Call> log;
   RecordingCanvas canvas(log, Surface::image1, 1145, 721);
@@ -116,11 +116,14 @@ TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   draw_scatter_plot(canvas, 6, years(1961, 6), model, chronology, std::nullopt, '.', &periods);
 
   const ScatterFrame s = scatter_frame(1145, 721, 2);
-  // Squares at the three calibration points (and one in the legend), none at the others.
+  // Squares at the three calibration points, between the period box's and the 1:1 line's
+  // legend squares; none at the others.
   std::vector<Call> squares;
   for (const Call& c : markers(log)) {
-    if (c.y1 > s.top) squares.push_back(c);
+    if (c.x2 - c.x1 == 4 && c.y2 - c.y1 == 4) squares.push_back(c);
   }
+  ASSERT_EQ(squares.size(), 5u);
+  squares = std::vector<Call>(squares.begin() + 1, squares.begin() + 4);
   std::vector<Call> expected;
   for (int i = 1; i <= 3; ++i) {
     const int x = s.x(model[i]);
@@ -129,26 +132,18 @@ TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   }
   EXPECT_EQ(squares, expected);
   // A cross through each verification point, in a colour the calibration years do not use.
-  std::vector<Call> crosses;
-  Rgb cross_colour{};
-  for (std::size_t k = 0; k < log.size(); ++k) {
-    if (log[k].kind == Kind::set_pen && log[k].colour != Rgb::navy && log[k].size == 2 &&
-        log[k + 1].kind == Kind::line && log[k + 1].y1 > s.top) {
-      cross_colour = log[k].colour;
-    }
-  }
-  for (const Call& c : lines_after_pen(log, cross_colour)) {
-    if (c.y1 > s.top) crosses.push_back(c);
-  }
-  ASSERT_EQ(crosses.size(), 6u);
+  // The legend's cross comes first.
+  std::vector<Call> crosses = lines_after_pen(log, kVerificationColour);
+  ASSERT_EQ(crosses.size(), 8u);
+  crosses.erase(crosses.begin(), crosses.begin() + 2);
   for (int i = 4; i <= 6; ++i) {
     const int x = s.x(model[i]);
     const int y = s.y(chronology[i]);
     EXPECT_EQ(crosses[static_cast<std::size_t>(2 * (i - 4))],
               Call::line(Surface::image1, x - 3, y - 3, x + 4, y + 4));
   }
-  EXPECT_NE(cross_colour, Rgb::navy);
-  EXPECT_NE(cross_colour, Rgb::maroon);
+  EXPECT_NE(kVerificationColour, Rgb::navy);
+  EXPECT_NE(kVerificationColour, Rgb::maroon);
   // The legend names both periods instead of the count of years.
   std::vector<std::string> names;
   for (const Call& c : texts(log)) names.push_back(c.text);
