@@ -146,22 +146,18 @@ struct Island {
 
 }  // namespace
 
-double calibration_score(const Site& site, const Evaluation& evaluation, YearSet calibration,
-                         Objective objective) {
-  std::vector<std::int32_t> years;
-  for (std::int32_t k = calibration.first; k <= calibration.last; ++k) years.push_back(k);
-  return calibration_score(site, evaluation, years, objective);
-}
+namespace {
 
-double calibration_score(const Site& site, const Evaluation& evaluation,
-                         std::span<const std::int32_t> years, Objective objective) {
+// The score over n years, the k-th (1-based) at the position position(k) of the series.
+template <class Position>
+double score_over(const Site& site, const Evaluation& evaluation, std::int32_t n,
+                  Position position, Objective objective) {
   const REAL100 model = evaluation.GR_MIDDLE();
-  const auto n = static_cast<std::int32_t>(years.size());
   REAL100 a;
   REAL100 b;
   for (std::int32_t k = 1; k <= n; ++k) {
-    a[k] = model[years[static_cast<std::size_t>(k - 1)]];
-    b[k] = site.GR_INI[years[static_cast<std::size_t>(k - 1)]];
+    a[k] = model[position(k)];
+    b[k] = site.GR_INI[position(k)];
   }
   const YearSet all = YearSet::all(n);
   if (objective == Objective::r) {
@@ -174,6 +170,22 @@ double calibration_score(const Site& site, const Evaluation& evaluation,
   DEVIATION(a, n, na);
   DEVIATION(b, n, nb);
   return RMSE(over(na, all), over(nb, all));
+}
+
+}  // namespace
+
+double calibration_score(const Site& site, const Evaluation& evaluation, YearSet calibration,
+                         Objective objective) {
+  return score_over(
+      site, evaluation, calibration.count(),
+      [&](std::int32_t k) { return calibration.first + k - 1; }, objective);
+}
+
+double calibration_score(const Site& site, const Evaluation& evaluation,
+                         std::span<const std::int32_t> years, Objective objective) {
+  return score_over(
+      site, evaluation, static_cast<std::int32_t>(years.size()),
+      [&](std::int32_t k) { return years[static_cast<std::size_t>(k - 1)]; }, objective);
 }
 
 SearchShape search_shape(std::size_t dimension) {
