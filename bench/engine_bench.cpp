@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/parameter_set.h"
 #include "model/parameters.h"
@@ -81,6 +82,31 @@ void BM_EvaluateDemoDaily(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EvaluateDemoDaily);
+
+// Eight sets at once in lanes, as a search hands over its candidates: the sets differ in
+// the moisture and transpiration parameters (not in those whose per-site work is kept
+// between evaluations), `width` of them advanced together. items_per_second counts sets,
+// so it stands beside BM_EvaluateDemo's evaluations per second on one core; width 1 is the
+// batch without lanes.
+void BM_EvaluateDemoLanes(benchmark::State& state) {
+  const Site site = demo_site();
+  const ParameterSet base = run_set(site);
+  std::vector<ParameterSet> sets(8, base);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const double f = 0.96 + 0.01 * static_cast<double>(i);
+    sets[i].P[kC3] = base.P[kC3] * f;
+    sets[i].P[kW2] = base.P[kW2] * f;
+    sets[i].P[kCd] = base.P[kCd] * f;
+  }
+  const auto width = static_cast<std::size_t>(state.range(0));
+  EvaluationBatch out;
+  for (auto _ : state) {
+    evaluate_batch(site, sets, out, width);
+    benchmark::DoNotOptimize(out.evaluations.back().years.back().GR_MIDDLE);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sets.size()));
+}
+BENCHMARK(BM_EvaluateDemoLanes)->ArgName("width")->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 
 // Loading the site: the parameter file, the chronology and 44 climate files.
 void BM_LoadDemoSite(benchmark::State& state) {

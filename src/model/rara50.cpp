@@ -1,6 +1,8 @@
 #include "model/rara50.h"
 
 #include <algorithm>
+#include <array>
+#include <exception>
 
 #include <fmt/format.h>
 
@@ -212,8 +214,9 @@ bool quiet_year(const WaterParameters& w, const ARRAY30& P, const Rara50Days& d)
 
 // The snow of a day whose moisture is held, as water_step computes it, and the held
 // moisture.
-double held_day(std::int32_t I, const WaterParameters& w, double MOISTURE, double& SNOW,
-                Rara50Days& d) {
+[[gnu::always_inline]] inline double held_day(std::int32_t I, const WaterParameters& w,
+                                              double MOISTURE, double& SNOW,
+                                              Rara50Days& d) {
   if (w.snow) {
     const double TEM = d.TEM[I];
     double XMELT = 0;
@@ -235,72 +238,116 @@ double held_day(std::int32_t I, const WaterParameters& w, double MOISTURE, doubl
   return NEXT;
 }
 
-// Days 1..M-1: responses, growth rate, season-end test, then the water step that gives
-// the next day's moisture. The last day has no water balance; in a complete year it
-// repeats the previous day's moisture response, and its solar factor carries no
-// coefficient.
-void daily_loop(const Rara50Parameters& par, const ARRAY366& TOTAL_TEMP, Rara50Days& d,
-                Rara50Result& r) {
-  const std::int32_t M = d.M;
-  const INTEGER20& K = par.K;
-  const ARRAY30& P = par.P;
-  const double VCR = par.PC[kVcr];
-  const bool thaws = K[kSoilMelting] == 1;
-  const double ROOT_DEPTH = P[kRootDepth];
-  const double W1 = P[kW1], W2 = P[kW2], W3 = P[kW3], W4 = P[kW4];
-  const WaterParameters w = water_parameters(K, P);
-  const std::int32_t BEGDEP = d.BEGDEP;
-  const bool may_skip = !par.all_days && quiet_year(w, P, d);
-  const double T1 = P[kT1], T2 = P[kT2], T3 = P[kT3], T4 = P[kT4];
-  const auto temperature_response = [&](std::int32_t I) {
-    return d.GRTEMP[I] = TFUNC_PRO(d.TEM[I], T1, T2, T3, T4);
-  };
-  // Every day's temperature response, unless the days left out go without theirs.
-  if (!may_skip) {
-    for (std::int32_t I = 1; I <= M; ++I) temperature_response(I);
-  }
-  const auto moisture_factor = [&](std::int32_t I, double MOISTURE) {
-    const double TRW = moisture_response(MOISTURE, W1, W2, W3, W4);
-    const double TRD = thaws ? d.DEP[I] / ROOT_DEPTH : 1;
-    return TRW * TRD;
-  };
-
-  const std::int32_t LAST_WARM = last_day_reaching(TOTAL_TEMP, M, P[kTbeg]);
-  std::int32_t ENDDEP = d.ENDDEP;
-  double MOISTURE = d.MOISTURE[1];
-  double SNOW = d.SNOW[1];
+// What the daily loop of one year works with: the constants the season start has left
+// (DailyLoop) and what is carried from one day to the next (DayCarry). One year of one
+// parameter set; the lanes of a batch each hold their own.
+struct DayCarry {
+  double MOISTURE = 0.0;
+  double SNOW = 0.0;
   double GR_BEFORE = 0.0;  // the growth rate of day I - 1
-  for (std::int32_t I = 1; I <= M - 1; ++I) {
-    const bool held = I < BEGDEP - 1 || (ENDDEP != 0 && ENDDEP < I);
-    if (may_skip && held) {
-      // No season-end test can fire on such a day or the next: before the season it is
-      // too early, after a final end the test is over.
-      MOISTURE = held_day(I, w, MOISTURE, SNOW, d);
-      continue;
-    }
-    const double SM = moisture_factor(I, MOISTURE);
-    const double GRTEMP = may_skip ? temperature_response(I) : d.GRTEMP[I];
-    const double GR = model_min(GRTEMP, SM) * d.DL[I];
-    d.SM_DOUBLE[I] = SM;
-    d.GR_DOUBLE[I] = GR;
-    if (ENDDEP == 0 && I > BEGDEP + kMinSeasonDays && GR < VCR && GR_BEFORE < VCR) {
-      ENDDEP = I - 1;
-      r.END_GR1 = I - 1;
-      // A later return of the warmth withdraws the candidate; the test goes on.
-      if (LAST_WARM >= I) ENDDEP = 0;
-    }
-    MOISTURE = water_step(I, w, GR, MOISTURE, SNOW, ENDDEP, d);
-    GR_BEFORE = GR;
-  }
-  d.ENDDEP = ENDDEP;
+  std::int32_t ENDDEP = 0;
+};
 
+struct DailyLoop {
+  const Rara50Parameters* par = nullptr;
+  Rara50Days* d = nullptr;
+  Rara50Result* r = nullptr;
+  WaterParameters w;
+  double VCR = 0.0;
+  double ROOT_DEPTH = 0.0;
+  double W1 = 0.0, W2 = 0.0, W3 = 0.0, W4 = 0.0;
+  double T1 = 0.0, T2 = 0.0, T3 = 0.0, T4 = 0.0;
+  bool thaws = false;
+  bool may_skip = false;
+  std::int32_t BEGDEP = 0;
+  std::int32_t LAST_WARM = 0;
+  DayCarry first;  // the carried values of day 1
+
+  double temperature_response(std::int32_t I) const {
+    return d->GRTEMP[I] = TFUNC_PRO(d->TEM[I], T1, T2, T3, T4);
+  }
+  double moisture_factor(std::int32_t I, double moisture) const {
+    const double TRW = moisture_response(moisture, W1, W2, W3, W4);
+    const double TRD = thaws ? d->DEP[I] / ROOT_DEPTH : 1;
+    return TRW * TRD;
+  }
+};
+
+// Before day 1: the loop's constants and the water state of day 1, and every day's
+// temperature response, unless the days left out go without theirs.
+void start_daily_loop(const Rara50Parameters& par, const ARRAY366& TOTAL_TEMP, Rara50Days& d,
+                      Rara50Result& r, DailyLoop& loop) {
+  const ARRAY30& P = par.P;
+  loop.par = &par;
+  loop.d = &d;
+  loop.r = &r;
+  loop.w = water_parameters(par.K, P);
+  loop.VCR = par.PC[kVcr];
+  loop.ROOT_DEPTH = P[kRootDepth];
+  loop.W1 = P[kW1];
+  loop.W2 = P[kW2];
+  loop.W3 = P[kW3];
+  loop.W4 = P[kW4];
+  loop.T1 = P[kT1];
+  loop.T2 = P[kT2];
+  loop.T3 = P[kT3];
+  loop.T4 = P[kT4];
+  loop.thaws = par.K[kSoilMelting] == 1;
+  loop.BEGDEP = d.BEGDEP;
+  loop.may_skip = !par.all_days && quiet_year(loop.w, P, d);
+  if (!loop.may_skip) {
+    for (std::int32_t I = 1; I <= d.M; ++I) loop.temperature_response(I);
+  }
+  loop.LAST_WARM = last_day_reaching(TOTAL_TEMP, d.M, P[kTbeg]);
+  loop.first.ENDDEP = d.ENDDEP;
+  loop.first.MOISTURE = d.MOISTURE[1];
+  loop.first.SNOW = d.SNOW[1];
+  loop.first.GR_BEFORE = 0.0;
+}
+
+// Day I of 1..M-1: responses, growth rate, season-end test, then the water step that
+// gives the next day's moisture. Inline: it is the body of the daily loop, of one set or
+// of several advanced together, and must be inlined into both loops for the carried values
+// to stay in registers.
+[[gnu::always_inline]] inline void daily_step(const DailyLoop& loop, DayCarry& c,
+                                              std::int32_t I) {
+  Rara50Days& d = *loop.d;
+  const bool held = I < loop.BEGDEP - 1 || (c.ENDDEP != 0 && c.ENDDEP < I);
+  if (loop.may_skip && held) {
+    // No season-end test can fire on such a day or the next: before the season it is
+    // too early, after a final end the test is over.
+    c.MOISTURE = held_day(I, loop.w, c.MOISTURE, c.SNOW, d);
+    return;
+  }
+  const double SM = loop.moisture_factor(I, c.MOISTURE);
+  const double GRTEMP = loop.may_skip ? loop.temperature_response(I) : d.GRTEMP[I];
+  const double GR = model_min(GRTEMP, SM) * d.DL[I];
+  d.SM_DOUBLE[I] = SM;
+  d.GR_DOUBLE[I] = GR;
+  if (c.ENDDEP == 0 && I > loop.BEGDEP + kMinSeasonDays && GR < loop.VCR &&
+      c.GR_BEFORE < loop.VCR) {
+    c.ENDDEP = I - 1;
+    loop.r->END_GR1 = I - 1;
+    // A later return of the warmth withdraws the candidate; the test goes on.
+    if (loop.LAST_WARM >= I) c.ENDDEP = 0;
+  }
+  c.MOISTURE = water_step(I, loop.w, GR, c.MOISTURE, c.SNOW, c.ENDDEP, d);
+  c.GR_BEFORE = GR;
+}
+
+// After day M-1. The last day has no water balance; in a complete year it repeats the
+// previous day's moisture response, and its solar factor carries no coefficient.
+void end_daily_loop(const DailyLoop& loop, const DayCarry& last) {
+  Rara50Days& d = *loop.d;
+  const std::int32_t M = d.M;
+  d.ENDDEP = last.ENDDEP;
   // The last day's values feed no yearly result.
-  if (may_skip) return;
-  d.SM_DOUBLE[M] = moisture_response(d.MOISTURE[M], W1, W2, W3, W4);
+  if (loop.may_skip) return;
+  d.SM_DOUBLE[M] = moisture_response(d.MOISTURE[M], loop.W1, loop.W2, loop.W3, loop.W4);
   if (M == 365 || M == 366) d.SM_DOUBLE[M] = d.SM_DOUBLE[M - 1];
-  d.K6[M] = infiltration(d.PRE[M], w);
+  d.K6[M] = infiltration(d.PRE[M], loop.w);
   d.GR_DOUBLE[M] = model_min(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
-  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], w);
+  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], loop.w);
 }
 
 // What the season adds up to: the water state the next year starts from, the cumulative
@@ -353,21 +400,108 @@ void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) 
 
 }  // namespace
 
+namespace {
+
+// A year up to its daily loop: the inputs checked, the series reset, the season start.
+void start_year(const Rara50Climate& climate, const Rara50Parameters& parameters,
+                Rara50Days& days, Rara50Result& result, DailyLoop& loop) {
+  check_year_inputs(climate, parameters.P);
+  result = Rara50Result{};
+  reset_days(climate, parameters, days);
+  const ARRAY366& TOTAL_TEMP = season_start(parameters, days, result);
+  start_daily_loop(parameters, TOTAL_TEMP, days, result, loop);
+}
+
+// A year after its daily loop.
+void end_year(const DailyLoop& loop, const DayCarry& last) {
+  end_daily_loop(loop, last);
+  season_totals(*loop.par, *loop.d, *loop.r);
+}
+
+}  // namespace
+
 void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parameters,
                     Rara50Days& days, Rara50Result& result) {
-  check_year_inputs(climate, parameters.P);
   // The label of a floating-point failure, formatted without allocating.
   char what[96];
   const auto label = fmt::format_to_n(
       what, sizeof what, "the growth model of the year {}: check the model parameters",
       climate.YEAR);
   FpScope scope(std::string_view(what, std::min(label.size, sizeof what)));
-  result = Rara50Result{};
-  reset_days(climate, parameters, days);
-  const ARRAY366& TOTAL_TEMP = season_start(parameters, days, result);
-  daily_loop(parameters, TOTAL_TEMP, days, result);
-  season_totals(parameters, days, result);
+  DailyLoop loop;
+  start_year(climate, parameters, days, result, loop);
+  // A copy whose address never leaves this function: the compiler keeps what is carried
+  // from day to day in registers, not in memory that the day's stores might alias.
+  DayCarry carry = loop.first;
+  const DailyLoop rules = loop;
+  for (std::int32_t I = 1; I <= climate.M - 1; ++I) daily_step(rules, carry, I);
+  end_year(loop, carry);
   scope.check();
+}
+
+namespace {
+
+static_assert(kMaxRara50Lanes == 8);
+
+// The days of N lanes advanced together: each lane's moisture depends on its own day
+// before, so the steps of different lanes are independent and overlap in the processor.
+// N is fixed at compile time so that the lanes' carried values can stay in registers.
+template <std::size_t N>
+void advance_lanes(const DailyLoop* loop, std::int32_t M) {
+  std::array<DayCarry, N> carry;
+  for (std::size_t j = 0; j < N; ++j) carry[j] = loop[j].first;
+  for (std::int32_t I = 1; I <= M - 1; ++I) {
+    for (std::size_t j = 0; j < N; ++j) daily_step(loop[j], carry[j], I);
+  }
+  for (std::size_t j = 0; j < N; ++j) end_year(loop[j], carry[j]);
+}
+
+void compute_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
+  std::array<DailyLoop, kMaxRara50Lanes> loop;
+  std::array<std::size_t, kMaxRara50Lanes> active;
+  std::size_t n = 0;
+  fp_clear();
+  for (std::size_t k = 0; k < lanes.size(); ++k) {
+    Rara50Lane& lane = lanes[k];
+    if (lane.failure) continue;
+    try {
+      start_year(climate, *lane.parameters, *lane.days, *lane.result, loop[n]);
+      active[n++] = k;
+    } catch (const Error&) {
+      lane.failure = std::current_exception();
+    }
+  }
+  switch (n) {
+    case 0: break;
+    case 1: advance_lanes<1>(loop.data(), climate.M); break;
+    case 2: advance_lanes<2>(loop.data(), climate.M); break;
+    case 3: advance_lanes<3>(loop.data(), climate.M); break;
+    case 4: advance_lanes<4>(loop.data(), climate.M); break;
+    case 5: advance_lanes<5>(loop.data(), climate.M); break;
+    case 6: advance_lanes<6>(loop.data(), climate.M); break;
+    case 7: advance_lanes<7>(loop.data(), climate.M); break;
+    default: advance_lanes<8>(loop.data(), climate.M); break;
+  }
+  if (!fp_raised()) return;
+  // The lanes share the processor's floating-point flags: which of them failed is found
+  // by computing the year again for each on its own, which gives every lane that did not
+  // fail the same bits once more.
+  for (std::size_t j = 0; j < n; ++j) {
+    Rara50Lane& lane = lanes[active[j]];
+    try {
+      compute_rara50(climate, *lane.parameters, *lane.days, *lane.result);
+    } catch (const Error&) {
+      lane.failure = std::current_exception();
+    }
+  }
+}
+
+}  // namespace
+
+void compute_rara50_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
+  for (std::size_t first = 0; first < lanes.size(); first += kMaxRara50Lanes) {
+    compute_lanes(climate, lanes.subspan(first, std::min(kMaxRara50Lanes, lanes.size() - first)));
+  }
 }
 
 void accumulate_rara50_days(const Rara50Days& days, ARRAY366& GRW, ARRAY366& GRT) {

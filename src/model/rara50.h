@@ -18,7 +18,10 @@
 // The order of the floating-point operations is the model's own and must not be changed:
 // results are meant to be the same to the last bit on every machine.
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <span>
 #include <string_view>
 
 #include "base/array1.h"
@@ -96,6 +99,26 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
 inline void compute_rara50(const Rara50Input& in, Rara50Days& days, Rara50Result& result) {
   compute_rara50(in, in, days, result);
 }
+
+// One parameter set of a year computed in lanes: its parameters, storage and result, and
+// the error compute_rara50 throws for it. A lane that enters with a failure is left alone.
+struct Rara50Lane {
+  const Rara50Parameters* parameters = nullptr;
+  Rara50Days* days = nullptr;
+  Rara50Result* result = nullptr;
+  std::exception_ptr failure;
+};
+
+// The most lanes advanced together; more are taken in groups of this size.
+inline constexpr std::size_t kMaxRara50Lanes = 8;
+
+// The same year for up to kMaxRara50Lanes parameter sets at once: every lane gets, to the
+// bit, the days and result that compute_rara50 gives its set, or in `failure` the error it
+// throws; a failing lane touches no other. The lanes' days are advanced together, one day
+// of every lane after the other, through the one daily step that compute_rara50 uses: a
+// single set's day waits on its divisions (the moisture of each day depends on the day
+// before), while the days of independent sets fill the processor's pipeline.
+void compute_rara50_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes);
 
 // Adds the year's soil-moisture and temperature responses into the run's daily sums:
 // GRW[I] += SM_DOUBLE[I], GRT[I] += GRTEMP[I] for I = 1..M.

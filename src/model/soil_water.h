@@ -91,8 +91,9 @@ inline double infiltration(double PRE, const WaterParameters& w) {
 // goes from SNOW[I] to SNOW[I+1]; ENDDEP is the season end as the test has left it. Inline, with the day's values in
 // locals: it is the body of the model's daily loop, and the moisture carried from day to
 // day is the loop's critical path.
-inline double water_step(std::int32_t I, const WaterParameters& w, double GR, double MOISTURE,
-                         double& SNOW, std::int32_t ENDDEP, Rara50Days& d) {
+[[gnu::always_inline]] inline double water_step(std::int32_t I, const WaterParameters& w,
+                                                double GR, double MOISTURE,
+                                                double& SNOW, std::int32_t ENDDEP, Rara50Days& d) {
   const double TEM = d.TEM[I];
   const double PRE = d.PRE[I];
   const double TR = transpiration(TEM, GR, w);

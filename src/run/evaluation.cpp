@@ -1,5 +1,9 @@
 #include "run/evaluation.h"
 
+#include <algorithm>
+#include <array>
+#include <exception>
+
 #include <fmt/format.h>
 
 #include "base/error.h"
@@ -75,9 +79,11 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
   return true;
 }
 
-}  // namespace
-
-void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, Detail detail) {
+// The parameters of the first year of `run_set` on `site`, with the storage of `out`
+// made ready: the first season starts from the file's moisture and snow store and no
+// carried precipitation.
+Rara50Parameters first_year(const Site& site, const ParameterSet& run_set, Evaluation& out,
+                            Detail detail) {
   check_climate_corrections(site, run_set);
   const std::size_t n = site.years.size();
   out.years.resize(n);
@@ -85,11 +91,8 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
   out.days.resize(daily ? n : 0);
   out.GRW.fill(0.0);
   out.GRT.fill(0.0);
-  const bool scaled = scale_solar_factors(site, run_set.P[kSolar], out);
-  const bool summed = sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out);
-
-  // The first season starts from the file's moisture and snow store and no carried
-  // precipitation; each later one from what the year before left.
+  out.solar_ready = scale_solar_factors(site, run_set.P[kSolar], out);
+  out.sums_ready = sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out);
   Rara50Parameters par;
   par.K = run_set.K;
   par.P = run_set.P;
@@ -97,17 +100,35 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
   par.PC1_TB = run_set.PC[kVcr];
   par.TOTAL_PRECIN = 0.0;
   par.all_days = daily;
+  return par;
+}
+
+// The year k's own part of the parameters: its scaled solar factor and temperature sums.
+void enter_year(const Site& site, std::size_t k, const Evaluation& out, Rara50Parameters& par) {
+  par.DL_SCALED = out.solar_ready ? &out.solar_scaled[site.years[k].solar] : nullptr;
+  par.TOTAL_TEMP = out.sums_ready ? &out.temperature_sums[k] : nullptr;
+}
+
+// Each later season starts from what the year before left.
+void carry_year(const Rara50Result& r, Rara50Parameters& par) {
+  par.P[kW0] = r.PINIM;
+  par.P[kSnow0] = r.SNOW_LAST;
+  par.TOTAL_PRECIN = r.TOTAL_PRECOUT;
+}
+
+}  // namespace
+
+void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, Detail detail) {
+  Rara50Parameters par = first_year(site, run_set, out, detail);
+  const bool daily = detail == Detail::daily;
+  const std::size_t n = site.years.size();
   for (std::size_t k = 0; k < n; ++k) {
-    const SiteYear& year = site.years[k];
-    par.DL_SCALED = scaled ? &out.solar_scaled[year.solar] : nullptr;
-    par.TOTAL_TEMP = summed ? &out.temperature_sums[k] : nullptr;
+    enter_year(site, k, out, par);
     Rara50Days& days = daily ? out.days[k] : out.scratch_days;
     Rara50Result& r = out.years[k];
-    compute_rara50(year.climate, par, days, r);
+    compute_rara50(site.years[k].climate, par, days, r);
     if (daily) accumulate_rara50_days(days, out.GRW, out.GRT);
-    par.P[kW0] = r.PINIM;
-    par.P[kSnow0] = r.SNOW_LAST;
-    par.TOTAL_PRECIN = r.TOTAL_PRECOUT;
+    carry_year(r, par);
   }
 
   if (daily && n > 0) {
@@ -122,6 +143,50 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
       if (having == 0) continue;
       out.GRW[d] = out.GRW[d] / having;
       out.GRT[d] = out.GRT[d] / having;
+    }
+  }
+}
+
+std::size_t lane_width() {
+  return kLaneWidth;
+}
+
+void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, EvaluationBatch& out,
+                    std::size_t width) {
+  const std::size_t count = sets.size();
+  if (out.evaluations.size() < count) out.evaluations.resize(count);
+  out.failures.assign(count, nullptr);
+  width = std::clamp<std::size_t>(width, 1, kMaxRara50Lanes);
+  std::array<Rara50Parameters, kMaxRara50Lanes> par;
+  std::array<Rara50Lane, kMaxRara50Lanes> lanes;
+  std::array<std::size_t, kMaxRara50Lanes> member;
+  for (std::size_t first = 0; first < count; first += width) {
+    // The sets of this group that could start; a set refused before its first year is
+    // not a lane.
+    std::size_t n = 0;
+    for (std::size_t i = first; i < std::min(count, first + width); ++i) {
+      try {
+        par[n] = first_year(site, sets[i], out.evaluations[i], Detail::yearly);
+        member[n++] = i;
+      } catch (const Error&) {
+        out.failures[i] = std::current_exception();
+      }
+    }
+    for (std::size_t k = 0; k < site.years.size(); ++k) {
+      for (std::size_t j = 0; j < n; ++j) {
+        Evaluation& e = out.evaluations[member[j]];
+        enter_year(site, k, e, par[j]);
+        lanes[j] = Rara50Lane{&par[j], &e.scratch_days, &e.years[k],
+                              std::move(lanes[j].failure)};
+      }
+      compute_rara50_lanes(site.years[k].climate, std::span(lanes.data(), n));
+      for (std::size_t j = 0; j < n; ++j) {
+        if (!lanes[j].failure) carry_year(out.evaluations[member[j]].years[k], par[j]);
+      }
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      out.failures[member[j]] = std::move(lanes[j].failure);
+      lanes[j].failure = nullptr;
     }
   }
 }

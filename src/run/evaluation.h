@@ -8,7 +8,10 @@
 // Writing the tables, drawing the charts and setting the labels are separate steps that
 // take an Evaluation (run/run_completion.h).
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <span>
 #include <vector>
 
 #include "base/array1.h"
@@ -47,6 +50,10 @@ struct Evaluation {
   std::int32_t sums_K9 = 0;
   double sums_shift = 0.0;
   const Site* sums_site = nullptr;
+  // Whether the evaluation under way uses the scaled factors and sums above (false when
+  // forming them overflowed: the model then forms them itself and reports the failure).
+  bool solar_ready = false;
+  bool sums_ready = false;
 };
 
 // Evaluates `site` with `run_set`, a set as a run uses it (slider values applied, K[1]
@@ -55,5 +62,27 @@ struct Evaluation {
 // Error. Throws the yearly model's errors (ArithmeticError naming the year).
 void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out,
               Detail detail = Detail::yearly);
+
+// Several parameter sets of one site at once, as a search, an ensemble or a sweep has
+// them: the evaluation of each set (Detail::yearly), or the error evaluate throws for it.
+struct EvaluationBatch {
+  // One per set, in the order of the sets; the storage is kept from one batch to the next.
+  // May hold more than the last batch's sets: only the first sets.size() belong to it.
+  std::vector<Evaluation> evaluations;
+  // Per set, the error evaluate(site, set, ...) throws; empty when the set evaluated.
+  std::vector<std::exception_ptr> failures;
+};
+
+// How many sets are advanced together: enough independent chains of the model's daily
+// divisions to keep the processor's pipeline full. Four, measured on x86-64 (see
+// bench/engine_bench: more lanes add no speed once the divider is busy, and cost cache).
+inline constexpr std::size_t kLaneWidth = 4;
+std::size_t lane_width();
+
+// Evaluates every set of `sets` on `site`, `width` sets at a time in lanes (model/rara50.h):
+// each set's years, and each set's failure, are to the bit what evaluate(site, set, out,
+// Detail::yearly) gives; a set that fails leaves the others untouched.
+void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, EvaluationBatch& out,
+                    std::size_t width = lane_width());
 
 }  // namespace lignara

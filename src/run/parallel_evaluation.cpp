@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/error.h"
+
 namespace lignara {
 
 void evaluate_set(const SetEvaluator& evaluator, const Site& site, const ParameterSet& set,
@@ -13,6 +15,23 @@ void evaluate_set(const SetEvaluator& evaluator, const Site& site, const Paramet
     evaluator(site, set, out);
   } else {
     evaluate(site, set, out, Detail::yearly);
+  }
+}
+
+void evaluate_sets(const SetEvaluator& evaluator, const Site& site,
+                   std::span<const ParameterSet> sets, EvaluationBatch& out) {
+  if (!evaluator) {
+    evaluate_batch(site, sets, out);
+    return;
+  }
+  if (out.evaluations.size() < sets.size()) out.evaluations.resize(sets.size());
+  out.failures.assign(sets.size(), nullptr);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    try {
+      evaluator(site, sets[i], out.evaluations[i]);
+    } catch (const Error&) {
+      out.failures[i] = std::current_exception();
+    }
   }
 }
 

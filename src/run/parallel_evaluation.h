@@ -5,6 +5,7 @@
 // or one that makes a chosen set fail).
 
 #include <functional>
+#include <span>
 
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
@@ -20,6 +21,12 @@ using SetEvaluator = std::function<void(const Site&, const ParameterSet&, Evalua
 // `evaluator` is empty.
 void evaluate_set(const SetEvaluator& evaluator, const Site& site, const ParameterSet& set,
                   Evaluation& out);
+
+// Every set of `sets` through evaluate_set when `evaluator` is given, else together in
+// lanes through evaluate_batch: out.evaluations[i] and out.failures[i] for sets[i] (the
+// failure being the Error the evaluation threw), the same either way.
+void evaluate_sets(const SetEvaluator& evaluator, const Site& site,
+                   std::span<const ParameterSet> sets, EvaluationBatch& out);
 
 // Calls work(0) on the calling thread and work(1) .. work(threads - 1) each on a thread of
 // its own (at least one call in all), and returns once every call has returned. An

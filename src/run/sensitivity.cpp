@@ -85,8 +85,7 @@ const SliderGrid& grid_of(const SliderBinding& binding) {
 // and stops when that fails, so a set it stops at gets no numbers here either; the
 // comparison itself is of the index and the chronology as they are.
 Comparison run_comparison(const Site& site, const ParameterSet& set, std::int32_t MEAN_RATES,
-                          YearSet years, const SetEvaluator& evaluator, Evaluation& evaluation) {
-  evaluate_set(evaluator, site, set, evaluation);
+                          YearSet years, const Evaluation& evaluation) {
   const std::int32_t N = evaluation.NUM();
   REAL100 index;
   double mean = 0.0;  // what a run would save as P[24]; not needed here
@@ -192,27 +191,37 @@ SensitivityTable compute_sensitivity(const Site& site, const ParameterSet& run_s
   if (static_cast<std::size_t>(threads) > jobs.size()) {
     threads = std::max(1, static_cast<int>(jobs.size()));
   }
+  // A thread takes as many points at once as the engine advances together in lanes.
+  const std::size_t chunk = lane_width();
   run_on_threads(threads, [&](int) {
-    Evaluation evaluation;
-    ParameterSet set;
+    EvaluationBatch batch;
+    std::vector<ParameterSet> sets;
     try {
       while (!aborted.load(std::memory_order_relaxed) && !options.stop.stop_requested()) {
-        const std::size_t j = next.fetch_add(1, std::memory_order_relaxed);
-        if (j >= jobs.size()) return;
-        SensitivityParameter& p = table.parameters[jobs[j].parameter];
-        SensitivityPoint& point = p.points[jobs[j].point];
-        // The slider moved to the value, then the temperatures kept rising as a run keeps
-        // them after applying the sliders.
-        set = run_set;
-        set_slot_value(set, *p.binding, point.value);
-        order_temperatures(set);
-        try {
-          point.comparison =
-              run_comparison(site, set, MEAN_RATES, years, options.evaluator, evaluation);
-        } catch (const ArithmeticError& e) {
-          point.failure = e.what();
+        const std::size_t first = next.fetch_add(chunk, std::memory_order_relaxed);
+        if (first >= jobs.size()) return;
+        const std::size_t end = std::min(jobs.size(), first + chunk);
+        sets.clear();
+        for (std::size_t j = first; j < end; ++j) {
+          const SensitivityParameter& p = table.parameters[jobs[j].parameter];
+          // The slider moved to the value, then the temperatures kept rising as a run
+          // keeps them after applying the sliders.
+          ParameterSet& set = sets.emplace_back(run_set);
+          set_slot_value(set, *p.binding, p.points[jobs[j].point].value);
+          order_temperatures(set);
         }
-        finish(jobs[j]);
+        evaluate_sets(options.evaluator, site, sets, batch);
+        for (std::size_t j = first; j < end; ++j) {
+          SensitivityPoint& point = table.parameters[jobs[j].parameter].points[jobs[j].point];
+          try {
+            if (batch.failures[j - first]) std::rethrow_exception(batch.failures[j - first]);
+            point.comparison = run_comparison(site, sets[j - first], MEAN_RATES, years,
+                                              batch.evaluations[j - first]);
+          } catch (const ArithmeticError& e) {
+            point.failure = e.what();
+          }
+          finish(jobs[j]);
+        }
       }
     } catch (...) {
       aborted.store(true, std::memory_order_relaxed);

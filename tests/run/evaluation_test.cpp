@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -181,6 +182,110 @@ TEST_F(EvaluationTest, OverflowInSharedValuesIsTheFirstYearsError) {
     test::expect_error<ArithmeticError>(
         [&] { evaluate(site, set, out); },
         testing::HasSubstr("growth model of the year 1961: check the model parameters"));
+  }
+}
+
+
+// The outcome of one set, as evaluate gives it: every yearly result, or the error's type
+// and message.
+struct Outcome {
+  std::vector<Rara50Result> years;
+  std::string error;
+};
+
+std::string describe(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ArithmeticError& e) {
+    return std::string("ArithmeticError: ") + e.what();
+  } catch (const Error& e) {
+    return std::string("Error: ") + e.what();
+  }
+}
+
+Outcome one_at_a_time(const Site& site, const ParameterSet& set) {
+  Outcome outcome;
+  Evaluation out;
+  try {
+    evaluate(site, set, out);
+    outcome.years = out.years;
+  } catch (const Error&) {
+    outcome.error = describe(std::current_exception());
+  }
+  return outcome;
+}
+
+void expect_same_bits(const Rara50Result& a, const Rara50Result& b) {
+  EXPECT_EQ(a.GR_MIDDLE, b.GR_MIDDLE);
+  EXPECT_EQ(a.BEG_GR1, b.BEG_GR1);
+  EXPECT_EQ(a.END_GR1, b.END_GR1);
+  EXPECT_EQ(a.PINIM, b.PINIM);
+  EXPECT_EQ(a.GROWTH_RATE, b.GROWTH_RATE);
+  EXPECT_EQ(a.TOTAL_PRECOUT, b.TOTAL_PRECOUT);
+  EXPECT_EQ(a.TEMTMIN, b.TEMTMIN);
+  EXPECT_EQ(a.TEMTBEG, b.TEMTBEG);
+  EXPECT_EQ(a.DAYTMIN, b.DAYTMIN);
+  EXPECT_EQ(a.SNOW_LAST, b.SNOW_LAST);
+}
+
+// Sets advanced together in lanes give, to the bit, what each gives alone, failures
+// included, whatever the lane width and wherever a failing set stands among them.
+TEST_F(EvaluationTest, LanesGiveEachSetItsOwnBits) {
+  for (const char* year : {"demo1961.cli", "demo1970.cli", "demo2004.cli"}) {
+    fs::remove(dir() / "climate" / year);
+  }
+  const Site site = load_site(files(2005));
+  for (const std::int32_t K1 : {0, 1}) {
+    SCOPED_TRACE(K1 == 1 ? "soil thaw" : "no thaw");
+    std::vector<ParameterSet> sets;
+    sets.push_back(run_set(site, {}, K1));
+    // Every slider moved, to a different place of its range in each set.
+    for (const double at : {0.15, 0.4, 0.55, 0.8}) {
+      SliderValues sliders;
+      for (const SliderBinding& b : kSliderBindings) {
+        (sliders.*b.member) = {b.min + at * (b.max - b.min), 0.0, true};
+      }
+      sets.push_back(run_set(site, sliders, K1));
+    }
+    // Failures: before the first year (a climate correction that is not the site's), in
+    // the first year's checks (no root depth) and inside the years' arithmetic (an
+    // exponent that overflows once a season grows).
+    ParameterSet foreign = sets[0];
+    foreign.P[kPrecScale] = 1.1;
+    ParameterSet rootless = sets[1];
+    rootless.P[kRootDepth] = 0;
+    ParameterSet overflowing = sets[2];
+    overflowing.P[kC3] = 1e5;
+    sets.insert(sets.begin() + 2, overflowing);
+    sets.insert(sets.begin() + 4, rootless);
+    sets.push_back(foreign);
+    sets.push_back(sets[1]);
+
+    std::vector<Outcome> expected;
+    for (const ParameterSet& set : sets) expected.push_back(one_at_a_time(site, set));
+    ASSERT_NE(expected[2].error, "");
+    ASSERT_NE(expected[4].error, "");
+    ASSERT_NE(expected[7].error, "");
+
+    EvaluationBatch batch;  // reused across widths, as a search reuses it
+    for (const std::size_t width : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                    lane_width(), kMaxRara50Lanes}) {
+      SCOPED_TRACE(width);
+      evaluate_batch(site, sets, batch, width);
+      ASSERT_EQ(batch.failures.size(), sets.size());
+      for (std::size_t i = 0; i < sets.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!expected[i].error.empty()) {
+          ASSERT_TRUE(batch.failures[i]);
+          EXPECT_EQ(describe(batch.failures[i]), expected[i].error);
+          continue;
+        }
+        ASSERT_FALSE(batch.failures[i]) << describe(batch.failures[i]);
+        const std::vector<Rara50Result>& years = batch.evaluations[i].years;
+        ASSERT_EQ(years.size(), expected[i].years.size());
+        for (std::size_t k = 0; k < years.size(); ++k) expect_same_bits(years[k], expected[i].years[k]);
+      }
+    }
   }
 }
 
