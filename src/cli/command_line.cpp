@@ -40,6 +40,10 @@ void add_run_options(CLI::App& app, RunOptions& options) {
   app.add_option("--latitude", in.LATITUDE, "Site latitude in decimal degrees, north positive")
       ->required();
   app.add_option("--end-year", in.ENDYEAR_STR, "Last year to compute")->required();
+  app.add_option("--growth-year-start", in.growth_year_start,
+                 "Month (1-12) each model year starts in; 7 for a southern site: July to "
+                 "June, each ring dated by the year its growth starts in (default: 1)")
+      ->check(CLI::Range(1, 12));
   app.add_flag("--soil-melting", options.soil_melting, "Switch soil melting on (K[1] = 1)");
   app.add_flag("--mean-rates", options.mean_rates,
                "Normalise the yearly model growth with the stored mean P[24]");

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <span>
 
 #include "base/error.h"
 #include "io/calendar.h"
+#include "io/growth_year.h"
 #include "run/statistics.h"
 
 namespace lignara {
@@ -55,15 +58,16 @@ struct MonthSums {
   std::int32_t days = 0;
 };
 
-using YearMonths = std::array<MonthSums, 12>;
-
-YearMonths month_sums(const Rara50Climate& c) {
-  YearMonths months;
-  std::int32_t first = 1;  // day of the year of the month's first day
-  for (std::int32_t m = 1; m <= 12; ++m) {
-    const std::int32_t days = days_in_month(c.YEAR, m);
+// The months of one processed year with their sums, by calendar year and month: a growth
+// year that starts after January holds months of two calendar years.
+void add_month_sums(const Rara50Climate& c, std::map<std::pair<std::int32_t, std::int32_t>, MonthSums>& out) {
+  const GrowthYear g = growth_year(c.YEAR, c.START_MONTH);
+  std::int32_t first = 1;  // day of the model year of the month's first day
+  for (std::int32_t k = 0; k < 12; ++k) {
+    const CalendarDate date = g.date(first);
+    const std::int32_t days = days_in_month(date.year, date.month);
     const std::int32_t last = first + days - 1;
-    MonthSums& s = months[static_cast<std::size_t>(m - 1)];
+    MonthSums s;
     if (first >= c.NU + 1 && last <= c.NU + c.M) {
       s.available = true;
       s.days = days;
@@ -72,20 +76,19 @@ YearMonths month_sums(const Rara50Climate& c) {
         s.precipitation += c.PRE[d - c.NU];
       }
     }
+    out[{date.year, date.month}] = s;
     first = last + 1;
   }
-  return months;
 }
 
-// The monthly sums of every processed year, found by calendar year.
+// The monthly sums of every processed year, found by calendar year and month.
 class MonthlyClimate {
  public:
   explicit MonthlyClimate(const Site& site) {
     years_.reserve(site.years.size());
-    sums_.reserve(site.years.size());
     for (const SiteYear& y : site.years) {
       years_.push_back(y.climate.YEAR);
-      sums_.push_back(month_sums(y.climate));
+      add_month_sums(y.climate, sums_);
     }
   }
 
@@ -93,16 +96,14 @@ class MonthlyClimate {
   std::int32_t year(std::size_t i) const { return years_[i]; }
 
   const MonthSums* find(std::int32_t year, std::int32_t month) const {
-    const auto at = std::lower_bound(years_.begin(), years_.end(), year);
-    if (at == years_.end() || *at != year) return nullptr;
-    const MonthSums& s = sums_[static_cast<std::size_t>(at - years_.begin())][
-        static_cast<std::size_t>(month - 1)];
-    return s.available ? &s : nullptr;
+    const auto at = sums_.find({year, month});
+    if (at == sums_.end() || !at->second.available) return nullptr;
+    return &at->second;
   }
 
  private:
-  std::vector<std::int32_t> years_;  // increasing, as site.years holds them
-  std::vector<YearMonths> sums_;
+  std::vector<std::int32_t> years_;  // the processed years, as site.years holds them
+  std::map<std::pair<std::int32_t, std::int32_t>, MonthSums> sums_;
 };
 
 std::optional<double> season_value(const MonthlyClimate& climate, std::int32_t ring_year,

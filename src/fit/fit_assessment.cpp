@@ -35,7 +35,7 @@ FitAssessment assess_fit(const Site& site, const REAL100& model_index, const Per
   }
   a.all = period_statistics(model_index, site.GR_INI, site.YEARS_ARRAY, YearSet::all(site.NUM()),
                             periods.calibration, false);
-  a.baseline = climate_baseline(site, periods);
+  a.baseline = climate_baseline(site, periods, site.growth_year_start);
   a.warnings = fit_warnings(a, model_index, site.NUM(), fitted);
   return a;
 }

@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lignara {
 
@@ -54,6 +55,9 @@ constexpr CalendarDate next_day(CalendarDate date) {
   }
   return date;
 }
+
+// The English name of `month` (1..12), "January" to "December".
+std::string_view month_name(std::int32_t month);
 
 // The date as messages name a day: day.month.year, without leading zeros ("5.1.1961").
 std::string date_text(const CalendarDate& date);

@@ -224,7 +224,7 @@ ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP
   return year;
 }
 
-ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
+DailyReadings read_daily_readings(TextReader& reader, std::int32_t LEAP_YEAR) {
   assert(LEAP_YEAR >= 1 && LEAP_YEAR <= kMaxDays);
   const std::int32_t YEAR = climate_file_year(reader.source());
   reader.refuse_control_characters("climate", true);
@@ -255,7 +255,12 @@ ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const 
     readings.TEMP[I] = kAbsentDay;
     readings.PREC[I] = 0.0;
   }
-  return climate_year_from_readings(readings, LEAP_YEAR, P, reader.source());
+  return readings;
+}
+
+ClimateYear read_climate_year(TextReader& reader, std::int32_t LEAP_YEAR, const ARRAY30& P) {
+  return climate_year_from_readings(read_daily_readings(reader, LEAP_YEAR), LEAP_YEAR, P,
+                                    reader.source());
 }
 
 ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P) {

@@ -111,6 +111,10 @@ ClimateYear climate_year_from_readings(DailyReadings readings, std::int32_t LEAP
 // climate_limits.h; ArithmeticError when the corrections overflow.
 ClimateYear INPCLI(const std::filesystem::path& CLIMFILE, const ARRAY30& P);
 
+// The readings of a per-year climate file, `LEAP_YEAR` days, the days after its last line
+// absent (kAbsentDay). Throws what read_climate_year throws for the file's text.
+DailyReadings read_daily_readings(TextReader& reader, std::int32_t LEAP_YEAR);
+
 // The same from an open reader whose source is the file's path: the year in that name
 // gives the dates the lines must hold. `LEAP_YEAR` is that year's length (L_Y of the
 // same name).

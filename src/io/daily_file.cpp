@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "io/growth_year.h"
 
 namespace lignara {
 
@@ -49,8 +50,12 @@ void append_daily_line(FixedWriter& out, const DailyLine& line) {
       .fixed(line.TOTAL_TEMP, 10, 2)
       .fixed(line.TBEG, 6, 0)
       .blanks(4)
-      .text(line.LIMIT_FACTOR)
-      .end_line();
+      .text(line.LIMIT_FACTOR);
+  if (line.DATE) {
+    out.blanks(2).text(fmt::format("{:04}-{:02}-{:02}", line.DATE->year, line.DATE->month,
+                                   line.DATE->day));
+  }
+  out.end_line();
 }
 
 DailyLine daily_line(const Rara50Days& days, std::int32_t I) {
@@ -71,6 +76,7 @@ DailyLine daily_line(const Rara50Days& days, std::int32_t I) {
   line.TOTAL_TEMP = days.TOTAL_TEMP[I];
   line.TBEG = days.TBEG;
   line.LIMIT_FACTOR = limit_factor_text(days.LIMIT_FACTOR[I]);
+  if (days.START_MONTH != 1) line.DATE = growth_year(days.YEAR, days.START_MONTH).date(line.DAY);
   return line;
 }
 
@@ -80,6 +86,7 @@ void append_daily_lines(FixedWriter& out, const Rara50Days& days) {
 
 void write_daily_table(PendingFile& file, std::span<const Rara50Days> years) {
   file.write(kDailyHeader);
+  if (!years.empty() && years.front().START_MONTH != 1) file.write("  date");
   file.write("\r\n");
   // A year at a time through one buffer that stays in the cache: a century of days would
   // be megabytes of text held at once.

@@ -15,9 +15,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "io/calendar.h"
 #include "io/fixed_writer.h"
 #include "io/output_file.h"
 #include "model/rara50_days.h"
@@ -52,6 +54,9 @@ struct DailyLine {
   double TOTAL_TEMP = 0.0;
   double TBEG = 0.0;              // P[kTbeg], whole degrees
   std::string_view LIMIT_FACTOR;  // "prec", "temp" or "both"
+  // The calendar date of a day of a growth year that starts after January (YEAR is then
+  // the growth year and DAY its day); absent for calendar years, whose lines end above.
+  std::optional<CalendarDate> DATE;
 };
 
 // The values of day I (1..M) of a model year.
@@ -61,7 +66,9 @@ DailyLine daily_line(const Rara50Days& days, std::int32_t I);
 // its column.
 void append_daily_line(FixedWriter& out, const DailyLine& line);
 
-// Appends the lines of one model year: days 1..M, each on the calendar day NU + I.
+// Appends the lines of one model year: days 1..M, each on the day NU + I of its year. A
+// growth year that starts after January ends every line with the calendar date, and its
+// table's header with "date".
 void append_daily_lines(FixedWriter& out, const Rara50Days& days);
 
 // The whole table of a run: the header and the days of every year in order, written to

@@ -12,6 +12,11 @@
 namespace lignara {
 
 void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL) {
+  DAYLENGTH(LAT, M, DL, 1, kMaxDays);
+}
+
+void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL, std::int32_t FIRST_DAY,
+               std::int32_t YEAR_DAYS) {
   if (M < 1 || M > kMaxDays) {
     throw Error(
         fmt::format("The solar factor needs a series of 1 to {} days, not {} days", kMaxDays, M));
@@ -27,7 +32,10 @@ void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL) {
   const double SIN_OBLIQUITY = std::sin(23.5 * kModelPi / 180);
 
   for (std::int32_t I = 1; I <= M; ++I) {
-    const double SIN_TAU = SIN_OBLIQUITY * std::sin((I - 80) * kModelPi / 180);
+    // The day of the calendar year whose declination day I has.
+    std::int32_t J = FIRST_DAY + I - 1;
+    if (J > YEAR_DAYS) J -= YEAR_DAYS;
+    const double SIN_TAU = SIN_OBLIQUITY * std::sin((J - 80) * kModelPi / 180);
     const double COS_TAU = std::sqrt(1 - SIN_TAU * SIN_TAU);
     double COS_HS = (SIN_TAU / COS_TAU) * (-(SIN_PHI / COS_PHI));
     if (COS_HS > 1) COS_HS = 1.0;  // polar night: the sun does not rise

@@ -27,6 +27,13 @@ inline constexpr double kModelPi = 3.14159;
 // finite result.
 void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL);
 
+// The same for a series whose day 1 is day FIRST_DAY of a calendar year of YEAR_DAYS days
+// and that runs on into the next calendar year: each day takes the sun of its own calendar
+// day, as a growth year that starts in July needs. DAYLENGTH(LAT, M, DL) is the series
+// whose day I is day I of the year.
+void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL, std::int32_t FIRST_DAY,
+               std::int32_t YEAR_DAYS);
+
 // Piecewise-linear response of growth to X with breakpoints A1..A4: 0 up to A1, rising
 // linearly to 1 at A2, 1 up to A3, falling linearly to 0 at A4. The rules are applied in
 // a fixed order, a later matching rule overriding an earlier one, which also defines the

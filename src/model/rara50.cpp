@@ -88,6 +88,7 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
   const std::int32_t M = c.M;
   d.YEAR = c.YEAR;
   d.NU = c.NU;
+  d.START_MONTH = c.START_MONTH;
   d.M = M;
   d.TBEG = par.P[kTbeg];
   d.MM = 0;

@@ -38,6 +38,9 @@ struct Rara50Climate {
   std::int32_t M = 0;   // days in the series, 1..366
   ARRAY366 DL;          // solar factor from DAYLENGTH for the same M
   std::int32_t YEAR = 0;
+  // The month the model year starts in (1 = January: the calendar year); a later month
+  // makes it a growth year that runs on into YEAR + 1, day NU + I counted from its start.
+  std::int32_t START_MONTH = 1;
 };
 
 // The parameters of one model year and the state carried in from the year before.

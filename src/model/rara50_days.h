@@ -21,6 +21,7 @@ struct Rara50Days {
   std::int32_t YEAR = 0;  // calendar year, written on every line of the daily table
   std::int32_t NU = 0;    // days of the calendar year before day 1 of the series
   std::int32_t M = 0;     // days in the series
+  std::int32_t START_MONTH = 1;  // the month day 1 of the year (not of the series) lies in
   double TBEG = 0.0;      // Tbeg, the season-start temperature sum, for the daily table
 
   std::int32_t MM = 0;      // last day on which the whole soil is frozen (0 without thaw)

@@ -76,6 +76,11 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
                                 RunView& view) {
   SiteFiles files{in.FILENAME_1, in.PATH, in.FILENAME_4, 0.0, 0};
   files.LAT = parse_latitude(in.LATITUDE, st.decimal_separator);
+  if (in.growth_year_start < 1 || in.growth_year_start > 12) {
+    throw ConversionError(fmt::format("The growth year cannot start in month {}: months are 1 to 12",
+                                      in.growth_year_start));
+  }
+  if (files.LAT < 0 && in.growth_year_start == 1) view.warning(southern_january_notice(files.LAT));
 
   std::vector<std::string> notes;
   try {
@@ -93,9 +98,12 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   files.ENDYEAR = parse_end_year(in.ENDYEAR_STR);
   files.FIRSTYEAR = parse_first_year(in.FIRSTYEAR_STR);
   files.SERIES = in.SERIES;
+  files.growth_year_start = in.growth_year_start;
   st.ENDYEAR = files.ENDYEAR;
   st.NUM = 0;
   Site site = open_site(files, set, st.FILT);
+  // Growth years after January span the complete growth years the climate holds.
+  if (site.growth_year_start != 1) st.ENDYEAR = site.ENDYEAR;
   st.BEGYEAR = site.BEGYEAR;
   st.JJ1 = site.NUM();
 

@@ -22,6 +22,9 @@ struct RunInputs {
   // The chronology of a file holding several (a Tucson file with standard, residual and
   // arstan series), by its site ID; empty: the first one.
   std::string SERIES = {};
+  // The month each model year starts in, 1..12: 1 for calendar years, 7 for the growth
+  // years of a southern site (July to June, dated by the year growth starts in).
+  int growth_year_start = 1;
 
   bool operator==(const RunInputs&) const = default;
 };

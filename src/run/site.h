@@ -40,6 +40,10 @@ struct SiteFiles {
   std::optional<std::int32_t> FIRSTYEAR = std::nullopt;
   // The chronology of a file holding several (Tucson), by ID; empty: the first.
   std::string SERIES = {};
+  // The month each model year starts in (1..12). 1: calendar years. A later month: growth
+  // years that run into the next calendar year (July for southern sites), each dated by
+  // the year it starts in, and the run spans the complete growth years the climate holds.
+  std::int32_t growth_year_start = 1;
 };
 
 // One year that has climate: the model's climate of the year (solar factor included)
@@ -66,11 +70,16 @@ struct Site {
   // The solar factor of the latitude for each series length that occurs (DAYLENGTH
   // depends only on the latitude and the length).
   std::vector<std::pair<std::int32_t, ARRAY366>> solar_factors;
+  // For each of them, the calendar day its day 1 takes the sun of and the length of that
+  // calendar year: (1, 366) for calendar years.
+  std::vector<std::pair<std::int32_t, std::int32_t>> solar_starts;
 
   // What the chronology file held: its format, the chronology used and the others.
   ChronologyChoice chronology;
   // Whether the climate came from one file holding every year.
   bool climate_in_one_file = false;
+  // The month each model year starts in (SiteFiles::growth_year_start).
+  std::int32_t growth_year_start = 1;
   // The climate files the site was read from.
   std::vector<std::filesystem::path> climate_files;
 
@@ -81,7 +90,9 @@ struct Site {
   // The text of each climate file of the range, read by open_site; empty for a year
   // without a file. Released by read_site_climate.
   std::vector<std::optional<std::string>> climate_texts;
-  // The same for a multi-year file: each year's readings, empty for a year it lacks.
+  // The same for a multi-year file: each year's readings, empty for a year it lacks. For
+  // growth years that start after January, each growth year's readings from either kind
+  // of climate.
   std::vector<std::optional<DailyReadings>> climate_readings;
 
   std::int32_t NUM() const { return static_cast<std::int32_t>(years.size()); }
@@ -95,13 +106,19 @@ std::string result_folder(const std::string& FILENAME_1);
 // has already been read into `file_set`. Throws ConversionError for a per-year climate
 // file name without a year or a last year before the first, FileError (or
 // ConversionError) from a multi-year climate file or the chronology, and FileError when
-// no climate of the range exists.
+// no climate of the range exists. Growth years that start after January read every
+// per-year file here, and throw its errors here.
 Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT);
 
 // Turns the climate texts into model years, in year order, with the station corrections
 // of the file's P[26]..P[29], and computes the solar factors. Throws the climate reader's
 // and DAYLENGTH's errors, naming the file or the latitude.
 void read_site_climate(Site& site);
+
+// The notice for a site south of the equator whose model years start in January: its
+// season may cross the turn of the year, so that one model year would join the end of one
+// season to the start of the next. A notice, not an error: the run goes on.
+std::string southern_january_notice(double LAT);
 
 // Both steps, after reading the parameter file (ParameterFileError when it cannot be
 // read) and taking PC[16] from KC[8].
