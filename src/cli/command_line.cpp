@@ -166,7 +166,7 @@ std::optional<int> parse_run_command(int argc, char** argv, RunCommand& command)
 std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command) {
   CLI::App app{
       "Fits the slider parameters of the Lignara growth model to a chronology: searches them "
-      "within their slider ranges (a global search, then a local polish) for the best "
+      "within their slider ranges (particle swarms on a ring of islands) for the best "
       "agreement over the calibration years, writes the fitted parameter file, runs it once "
       "(writing the usual two tables beside it) and prints the comparison over the "
       "calibration years, the verification years and all years.",
