@@ -129,4 +129,11 @@ std::string point_value(double v, char decimal_separator) {
   return text;
 }
 
+std::string fixed_value(double v, int decimals, char decimal_separator) {
+  std::string text = fmt::format("{:.{}f}", v, decimals);
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
+
 }  // namespace lignara

@@ -84,4 +84,8 @@ inline constexpr int kMarkerSpacing = 6;
 // separator in force.
 std::string point_value(double v, char decimal_separator);
 
+// A value with exactly `decimals` decimals (no "-0"), the decimal separator in force: the
+// hover texts of one chart write all their values so, so that they line up and compare.
+std::string fixed_value(double v, int decimals, char decimal_separator);
+
 }  // namespace lignara

@@ -93,11 +93,17 @@ TGraphform::TGraphform(QWidget* parent)
   stale_notice_->setStyleSheet(QStringLiteral(
       "QLabel { background: #fff3c4; color: black; padding: 4px; border: 1px solid #c8a000; }"));
   stale_notice_->hide();
+  run_notice_ = new QLabel(this);
+  run_notice_->setObjectName(QStringLiteral("RunNotice"));
+  run_notice_->setWordWrap(true);
+  run_notice_->setStyleSheet(stale_notice_->styleSheet());
+  run_notice_->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(stale_notice_);
+  layout->addWidget(run_notice_);
   layout->addWidget(PageControl1, 1);
   add_export_rows(layout);
 
@@ -430,6 +436,15 @@ void TGraphform::show_failed_run() {
   stale_notice_->show();
   // What the stopped run drew before it stopped is replaced by the last completed run.
   redraw_all();
+}
+
+void TGraphform::set_run_notice(const QString& text) {
+  run_notice_->setText(text);
+  run_notice_->setVisible(!text.isEmpty());
+}
+
+QString TGraphform::run_notice() const {
+  return run_notice_->text();
 }
 
 QSize TGraphform::export_size(Page page) const {

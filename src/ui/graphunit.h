@@ -103,6 +103,10 @@ class TGraphform final : public QWidget {
   // After a run that stopped: the charts stay those of the last completed run, and the
   // window says so.
   void show_failed_run();
+  // What the last completed run did differently from what was asked (a shorter range),
+  // above the pages; empty: nothing.
+  void set_run_notice(const QString& text);
+  QString run_notice() const;
 
   // Draws the chart of a page on any canvas, at the canvas' size.
   void draw(Page page, Canvas& canvas) const;
@@ -148,6 +152,7 @@ class TGraphform final : public QWidget {
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* stale_notice_ = nullptr;
+  QLabel* run_notice_ = nullptr;
   ui::SensitivityView* sensitivity_ = nullptr;
   ui::HistoryView* history_ = nullptr;
   ui::ScatterView* scatter_ = nullptr;
