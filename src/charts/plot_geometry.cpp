@@ -81,15 +81,54 @@ std::string scale_label(std::int64_t hundredths, std::int64_t step_hundredths,
 
 void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
                      std::string_view title, char decimal_separator) {
-  const int axis_x = frame.left - kAxisGap;
   const double DY = static_cast<double>(frame.height()) / top_hundredths;
-  const std::int64_t step = tick_step(DY, kValueTickPixels);
+  draw_value_axis(canvas, frame, 0, top_hundredths, tick_step(DY, kValueTickPixels), title,
+                  decimal_separator);
+}
+
+void draw_axis_title_up(Canvas& canvas, const PlotFrame& frame, int x, std::string_view title) {
+  canvas.set_font_size(kChartFontSize);
+  const int middle = frame.top + frame.height() / 2;
+  canvas.text_up(x, middle + chart_text_width(title) / 2, title);
+}
+
+FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixels) {
+  if (!(high >= low)) std::swap(low, high);
+  double span = high - low;
+  if (span == 0.0) {
+    low -= 0.05;
+    high += 0.05;
+    span = 0.1;
+  }
+  const double lo = (low - span / 20) * 100.0;
+  const double hi = (high + span / 20) * 100.0;
+  FittedScale s;
+  // The step depends on the span the ticks make, which depends on the step: twice is
+  // enough for the span to settle.
+  double covered = hi - lo;
+  for (int round = 0; round < 3; ++round) {
+    s.step = tick_step(pixels / std::max(covered, 1e-9), min_tick_pixels);
+    const auto step = static_cast<double>(s.step);
+    s.bottom = static_cast<std::int64_t>(std::floor(lo / step)) * s.step;
+    s.top = static_cast<std::int64_t>(std::ceil(hi / step)) * s.step;
+    if (s.top == s.bottom) s.top += s.step;
+    covered = static_cast<double>(s.top - s.bottom);
+  }
+  return s;
+}
+
+void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom_hundredths,
+                     std::int64_t top_hundredths, std::int64_t step,
+                     std::string_view title, char decimal_separator) {
+  const int axis_x = frame.left - kAxisGap;
+  const double DY =
+      static_cast<double>(frame.height()) / static_cast<double>(top_hundredths - bottom_hundredths);
   canvas.set_line_style(LineStyle::solid);
   canvas.set_font_size(kChartFontSize);
-  for (std::int64_t h = 0; h <= top_hundredths; h += step) {
-    const int y = static_cast<int>(
-        std::trunc(static_cast<double>(frame.bottom) - static_cast<double>(h) * DY));
-    if (h > 0) {
+  for (std::int64_t h = bottom_hundredths; h <= top_hundredths; h += step) {
+    const int y = static_cast<int>(std::trunc(static_cast<double>(frame.bottom) -
+                                              static_cast<double>(h - bottom_hundredths) * DY));
+    if (h > bottom_hundredths) {
       canvas.set_pen(kGrid, 1);
       canvas.line(frame.left, y, frame.right + 1, y);
     }
@@ -100,7 +139,7 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
   }
   canvas.set_pen(Rgb::black, 1);
   canvas.line(axis_x, frame.top, axis_x, frame.bottom + kAxisGap);
-  canvas.text(std::max(2, axis_x - chart_text_width(title) / 2), frame.top - 34, title);
+  draw_axis_title_up(canvas, frame, 2, title);
 }
 
 int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count) {

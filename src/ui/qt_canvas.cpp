@@ -127,6 +127,20 @@ void PainterCanvas::text(int x, int y, std::string_view text) {
   changed();
 }
 
+void PainterCanvas::text_up(int x, int y, std::string_view text) {
+  QPainter& p = painter();
+  const QPen pen = p.pen();
+  p.save();
+  p.setPen(Qt::black);
+  p.translate(x, y);
+  p.rotate(-90.0);
+  // After the turn the text's own x runs up the surface and its y to the right.
+  p.drawText(0, QFontMetrics(p.font(), &device()).ascent(), to_qstring(text));
+  p.restore();
+  p.setPen(pen);
+  changed();
+}
+
 void PainterCanvas::describe_point(int x, int y, std::string_view text) {
   notes_.push_back({x, y, to_qstring(text)});
 }

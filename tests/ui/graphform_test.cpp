@@ -270,15 +270,18 @@ void GraphformTest::pointer_on_a_point_names_its_year_and_values() {
   auto* view = form.findChild<lignara::ui::PlotView*>(QStringLiteral("Image1"));
   const lignara::PlotFrame frame = lignara::plot_frame(form.Image1().width(), form.Image1().height());
   const int x2002 = lignara::plot_x(frame, 2002, 2001, 2005, "test");
+  // Every value with the same three decimals.
   QCOMPARE(view->hover_text(QPoint(x2002 + 3, 100)),
-           QStringLiteral("2002: model 1.1, chronology 0.9"));
+           QStringLiteral("2002: model 1.100, chronology 0.900"));
   // Where no year lies, nothing is shown: 2003 is missing.
   const int x2003 = lignara::plot_x(frame, 2003, 2001, 2005, "test");
   QCOMPARE(view->hover_text(QPoint(x2003, 100)), QString());
   auto* rates = form.findChild<lignara::ui::PlotView*>(QStringLiteral("Image2"));
   const lignara::PlotFrame f2 = lignara::plot_frame(form.Image2().width(), form.Image2().height());
   QCOMPARE(rates->hover_text(QPoint(lignara::plot_x(f2, 32, 1, 366, "test"), 50)),
-           QStringLiteral("Day 32: soil moisture 0.5, temperature 0.25"));
+           QStringLiteral("Day 32: soil moisture 0.500, temperature 0.250"));
+  QCOMPARE(rates->hover_text(QPoint(f2.right, 50)),
+           QStringLiteral("Day 366 (leap years only): soil moisture 0.500, temperature 0.250"));
 }
 
 void GraphformTest::charts_save_at_the_size_shown_or_typed_data() {
