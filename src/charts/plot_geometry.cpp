@@ -142,12 +142,19 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom
   draw_axis_title_up(canvas, frame, 2, title);
 }
 
-int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count) {
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
+                int* row_y) {
   int x = frame.left + 24;
-  const int y = frame.top - 26;
+  int y = frame.top - 26;
   canvas.set_font_size(kChartFontSize);
   for (int i = 0; i < count; ++i) {
     const LegendEntry& e = entries[i];
+    // An entry that would leave the surface starts a row of its own below, so that a
+    // narrow chart (a figure one column wide) still names every curve.
+    if (i > 0 && x + 34 + chart_text_width(e.name) > frame.right + 16) {
+      x = frame.left + 24;
+      y += 15;
+    }
     canvas.set_pen(e.colour, e.pen_width);
     canvas.set_line_style(e.style);
     canvas.line(x, y, x + 28, y);
@@ -156,6 +163,7 @@ int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entri
     canvas.text(x + 34, y - 7, e.name);
     x += 34 + chart_text_width(e.name) + 20;
   }
+  if (row_y != nullptr) *row_y = y;
   return x;
 }
 

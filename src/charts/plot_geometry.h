@@ -94,8 +94,11 @@ struct LegendEntry {
   LineStyle style = LineStyle::solid;
 };
 
-// The legend in a row above the frame, from its left edge. Returns the x after it.
-int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count);
+// The legend in a row above the frame, from its left edge; an entry that would pass the
+// frame's right edge starts a new row 15 pixels below. Returns the x after it, and in
+// `row_y` (when given) the y of the row it ended on.
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
+                int* row_y = nullptr);
 
 // Markers are drawn where neighbouring points lie at least this many pixels apart; closer
 // than that they would merge into a band, and the line's corners show the points.

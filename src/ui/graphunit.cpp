@@ -1,6 +1,8 @@
 #include "ui/graphunit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +14,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "base/error.h"
+#include "charts/plot_geometry.h"
 #include "ui/chart_export.h"
 #include "ui/daily_view.h"
 #include "ui/dialogs.h"
@@ -174,19 +180,37 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   size_as_shown_ = new QCheckBox(QStringLiteral("Size as shown"), this);
   size_as_shown_->setObjectName(QStringLiteral("SizeAsShown"));
   size_as_shown_->setChecked(true);
-  export_width_ = new QSpinBox(this);
+  export_width_ = new QDoubleSpinBox(this);
   export_width_->setObjectName(QStringLiteral("ExportWidth"));
-  export_height_ = new QSpinBox(this);
+  export_height_ = new QDoubleSpinBox(this);
   export_height_->setObjectName(QStringLiteral("ExportHeight"));
-  for (QSpinBox* box : {export_width_, export_height_}) {
+  for (QDoubleSpinBox* box : {export_width_, export_height_}) {
+    box->setDecimals(0);
     box->setRange(100, 20000);
-    box->setSuffix(QStringLiteral(" px"));
     box->setEnabled(false);
   }
   export_width_->setValue(ui::kChartWidth);
   export_height_->setValue(ui::kChartHeight);
   export_width_->setToolTip(QStringLiteral("Width of a saved chart"));
   export_height_->setToolTip(QStringLiteral("Height of a saved chart"));
+  // A figure for a paper is given in millimetres or inches at the printer's resolution;
+  // its texts keep their size in points (chart_export.h).
+  export_unit_ = new QComboBox(this);
+  export_unit_->setObjectName(QStringLiteral("ExportUnit"));
+  export_unit_->addItems({QStringLiteral("px"), QStringLiteral("mm"), QStringLiteral("in")});
+  export_unit_->setToolTip(QStringLiteral("Pixels at 96 per inch, or a printed size"));
+  export_unit_->setEnabled(false);
+  export_dpi_ = new QSpinBox(this);
+  export_dpi_->setObjectName(QStringLiteral("ExportDpi"));
+  export_dpi_->setRange(72, 2400);
+  export_dpi_->setValue(300);
+  export_dpi_->setSuffix(QStringLiteral(" dpi"));
+  export_dpi_->setToolTip(QStringLiteral("Resolution of a chart saved in mm or inches"));
+  export_dpi_->setEnabled(false);
+  statistics_on_chart_ = new QCheckBox(QStringLiteral("r, Sync and RMSE on the chart"), this);
+  statistics_on_chart_->setObjectName(QStringLiteral("StatisticsOnChart"));
+  statistics_on_chart_->setToolTip(QStringLiteral(
+      "Write the statistics of the run in the index chart's corner, shown, saved and copied"));
   export_row->addWidget(save_chart);
   export_row->addWidget(save_data);
   export_row->addWidget(copy);
@@ -198,6 +222,11 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   size_row->addWidget(export_width_);
   size_row->addWidget(new QLabel(QStringLiteral("\u00d7"), this));
   size_row->addWidget(export_height_);
+  size_row->addWidget(export_unit_);
+  size_row->addWidget(new QLabel(QStringLiteral("at"), this));
+  size_row->addWidget(export_dpi_);
+  size_row->addSpacing(12);
+  size_row->addWidget(statistics_on_chart_);
   size_row->addStretch(1);
 
   layout->addLayout(export_row);
@@ -206,7 +235,13 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   connect(size_as_shown_, &QCheckBox::toggled, this, [this](bool shown) {
     export_width_->setEnabled(!shown);
     export_height_->setEnabled(!shown);
+    export_unit_->setEnabled(!shown);
+    export_dpi_->setEnabled(!shown && export_unit_->currentIndex() != 0);
+    if (shown) export_unit_->setCurrentIndex(0);
   });
+  connect(export_unit_, &QComboBox::currentIndexChanged, this,
+          [this](int unit) { change_export_unit(unit); });
+  connect(statistics_on_chart_, &QCheckBox::toggled, this, [this] { redraw_run_chart(index_page); });
   connect(save_chart, &QPushButton::clicked, this, [this] { run_command([this] { save_chart_clicked(); }); });
   connect(save_data, &QPushButton::clicked, this, [this] { run_command([this] { save_data_clicked(); }); });
   connect(copy, &QPushButton::clicked, this, [this] {
@@ -333,6 +368,33 @@ void TGraphform::show_export_size(Page page, QSize size) {
   export_height_->setValue(size.height());
 }
 
+void TGraphform::change_export_unit(int unit) {
+  // The typed size in inches first, at the resolution it was typed for.
+  const auto inches = [this](double v) {
+    switch (export_unit_index_) {
+      case 1:
+        return v / 25.4;
+      case 2:
+        return v;
+      default:
+        return v / kChartDotsPerInch;
+    }
+  };
+  const double w = inches(export_width_->value());
+  const double h = inches(export_height_->value());
+  export_unit_index_ = unit;
+  const int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
+  const double per_inch = unit == 1 ? 25.4 : (unit == 2 ? 1.0 : kChartDotsPerInch);
+  for (QDoubleSpinBox* box : {export_width_, export_height_}) {
+    box->setDecimals(decimals);
+    box->setRange(unit == 0 ? 100 : (unit == 1 ? 10 : 0.4), unit == 0 ? 20000 : (unit == 1 ? 2000 : 80));
+    box->setSingleStep(unit == 0 ? 10 : (unit == 1 ? 1 : 0.1));
+  }
+  export_width_->setValue(w * per_inch);
+  export_height_->setValue(h * per_inch);
+  export_dpi_->setEnabled(!size_as_shown_->isChecked() && unit != 0);
+}
+
 QSize TGraphform::shown_size(Page page) const {
   const auto size_of = [](const ui::PlotView* v) {
     return QSize(v->canvas().width(), v->canvas().height());
@@ -381,6 +443,23 @@ void TGraphform::draw(Page page, Canvas& c) const {
     return;
   }
   draw_index_chart(c, index_, show_values());
+  if (statistics_on_chart()) {
+    // A box in the plot's top right corner, as a figure in a paper carries it: the scale
+    // leaves a margin above the highest value, and the legend above the plot is full.
+    const std::string text =
+        fmt::format("r {}   Sync {}   RMSE {}", Label1->text().toStdString(),
+                    Label2->text().toStdString(), Label3->text().toStdString());
+    const PlotFrame f = plot_frame(c.width(), c.height());
+    const int w = chart_text_width(text) + 12;
+    const int x = std::max(f.left + 2, f.right - w - 4);
+    const int y = f.top + 4;
+    c.fill_rect(Rgb::white, x, y, x + w, y + 20);
+    c.set_pen(Rgb::black, 1);
+    c.set_line_style(LineStyle::solid);
+    c.rect_outline(x, y, x + w, y + 20);
+    c.set_font_size(kChartFontSize);
+    c.text(x + 6, y + 3, text);
+  }
 }
 
 bool TGraphform::pick_year_at(QPoint at) {
@@ -448,13 +527,32 @@ QString TGraphform::run_notice() const {
 }
 
 QSize TGraphform::export_size(Page page) const {
-  if (!size_as_shown_->isChecked()) return {export_width_->value(), export_height_->value()};
-  return shown_size(page);
+  if (size_as_shown_->isChecked()) return shown_size(page);
+  const double w = export_width_->value();
+  const double h = export_height_->value();
+  switch (export_unit_->currentIndex()) {
+    case 1:
+      return {ui::pixels_of_mm(w, export_dpi()), ui::pixels_of_mm(h, export_dpi())};
+    case 2:
+      return {ui::pixels_of_inches(w, export_dpi()), ui::pixels_of_inches(h, export_dpi())};
+    default:
+      return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+  }
 }
 
-void TGraphform::save_chart(Page page, const std::filesystem::path& file, QSize size) const {
+int TGraphform::export_dpi() const {
+  if (size_as_shown_->isChecked() || export_unit_->currentIndex() == 0) return kChartDotsPerInch;
+  return export_dpi_->value();
+}
+
+bool TGraphform::statistics_on_chart() const {
+  return statistics_on_chart_->isChecked();
+}
+
+void TGraphform::save_chart(Page page, const std::filesystem::path& file, QSize size,
+                            int dpi) const {
   ui::save_chart_file(file, size, PageControl1->tabText(page),
-                      [this, page](Canvas& c) { draw(page, c); });
+                      [this, page](Canvas& c) { draw(page, c); }, dpi);
 }
 
 std::string TGraphform::data_csv(Page page) const {
@@ -480,7 +578,8 @@ void TGraphform::save_data(Page page, const std::filesystem::path& file) const {
 }
 
 void TGraphform::copy_chart(Page page) const {
-  ui::copy_chart_image(export_size(page), [this, page](Canvas& c) { draw(page, c); });
+  ui::copy_chart_image(export_size(page), [this, page](Canvas& c) { draw(page, c); },
+                       export_dpi());
 }
 
 void TGraphform::run_command(const std::function<void()>& command) {
@@ -501,7 +600,7 @@ void TGraphform::save_chart_clicked() {
   if (chosen.isEmpty()) return;
   const std::filesystem::path file(chosen.toStdU16String());
   if (run_files_ != nullptr) refuse_output_clash("The chart file", file, *run_files_);
-  save_chart(page, file, export_size(page));
+  save_chart(page, file, export_size(page), export_dpi());
 }
 
 void TGraphform::save_data_clicked() {

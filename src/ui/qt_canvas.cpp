@@ -21,10 +21,13 @@ using ui::to_qstring;
 // 96 dots per inch in the unit QImage keeps its resolution in.
 constexpr int kDotsPerMetre96Dpi = 3780;
 
+// The charts are laid out at 96 pixels per inch, so a point is 4/3 of their pixel whatever
+// the device: a document of another resolution (an SVG of 300 dpi) maps the layout onto
+// itself and the text keeps its size in points.
 QFont chart_font(int points) {
   QFont font(QStringLiteral("Arial"));
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(points > 0 ? points : 1);
+  font.setPixelSize(std::max(1, (points * kChartDotsPerInch + 36) / 72));
   return font;
 }
 
