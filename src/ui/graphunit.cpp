@@ -291,35 +291,34 @@ void TGraphform::fit_on_screen() {
        std::clamp(frame.top(), avail.top(), avail.bottom() - outer.height() + 1));
 }
 
+void TGraphform::set_docked(bool docked) {
+  docked_ = docked;
+  if (!docked) placed_ = false;
+}
+
 void TGraphform::show_window() {
+  if (docked_) {
+    show();
+    return;
+  }
   if (!placed_) {
     place_on_screen();
     placed_ = true;
   }
-  // A window that appears takes the focus as any new window does. One already open is
-  // only brought to the front, where it stays: the user tuning a slider with the arrow
-  // keys keeps the keyboard on the slider through every rerun.
+  // A window that appears comes to the front beside the main window. One already open is
+  // drawn anew where it stands and is not raised: brought over the main window after
+  // every rerun, it would hide the slider being tuned, and the keyboard stays on it.
   const bool appearing = !isVisible() || isMinimized();
+  if (!appearing) return;
   if (isMinimized()) {
     showNormal();
   } else {
     show();
   }
   raise();
-  if (appearing) {
-    fit_on_screen();
-    activateWindow();
-    return;
-  }
-  // Raised over the slider being moved, it would hide what the user is working with: the
-  // main window goes back on top of it.
-  if (companion_ != nullptr && companion_->isVisible()) {
-    const QWidget* focus = companion_->focusWidget();
-    if (focus != nullptr && focus->isVisible()) {
-      const QRect slider(focus->mapToGlobal(QPoint(0, 0)), focus->size());
-      if (frameGeometry().intersects(slider)) companion_->raise();
-    }
-  }
+  fit_on_screen();
+  // The main window keeps the keyboard: the user goes on with the inputs or sliders.
+  if (companion_ == nullptr || !companion_->isVisible()) activateWindow();
 }
 
 QLabel* TGraphform::label(StatLabel which) const {

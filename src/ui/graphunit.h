@@ -62,6 +62,11 @@ class TGraphform final : public QWidget {
   // slider being moved), it puts the companion back on top.
   void show_window();
   void set_companion(QWidget* companion) { companion_ = companion; }
+  // Shown as a panel inside the main window (docked) rather than as a window of its own:
+  // then show_window only makes it visible. Undocked it is placed anew as on its first
+  // appearance.
+  void set_docked(bool docked);
+  bool docked() const { return docked_; }
   void set_dialogs(ui::Dialogs* dialogs) { dialogs_ = dialogs; }
   // The files of the last run, which no export may replace.
   void set_run_files(const std::vector<GuardedFile>* files) { run_files_ = files; }
@@ -179,6 +184,7 @@ class TGraphform final : public QWidget {
   ui::Dialogs* dialogs_ = nullptr;
   const std::vector<GuardedFile>* run_files_ = nullptr;
   bool placed_ = false;
+  bool docked_ = false;
   bool has_run_ = false;
   IndexSeries index_;
   RateSeries rate_;

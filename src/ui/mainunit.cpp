@@ -12,10 +12,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTime>
 #include <QToolButton>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -123,7 +126,43 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
       "QLabel { background: #fff3c4; color: black; padding: 4px; border: 1px solid #c8a000; }"));
   run_notice_->hide();
   layout->addWidget(run_notice_);
-  layout->addWidget(PageControl1);
+  dock_hint_ = new QFrame(this);
+  dock_hint_->setObjectName(QStringLiteral("DockHint"));
+  dock_hint_->setStyleSheet(QStringLiteral(
+      "QFrame#DockHint { background: #e8f0fb; border: 1px solid #8aa8d8; }"));
+  {
+    auto* row = new QHBoxLayout(dock_hint_);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto* text = new QLabel(
+        QStringLiteral("The screen is too narrow for the chart window beside this one."),
+        dock_hint_);
+    text->setWordWrap(true);
+    auto* dock = new QPushButton(QStringLiteral("Show the charts in this window"), dock_hint_);
+    dock->setObjectName(QStringLiteral("DockHintButton"));
+    auto* dismiss = new QToolButton(dock_hint_);
+    dismiss->setText(QStringLiteral("\u00d7"));
+    dismiss->setToolTip(QStringLiteral("Keep the chart window as it is"));
+    row->addWidget(text, 1);
+    row->addWidget(dock);
+    row->addWidget(dismiss);
+    connect(dock, &QPushButton::clicked, this, [this] { dock_charts(true); });
+    connect(dismiss, &QToolButton::clicked, dock_hint_, &QWidget::hide);
+  }
+  dock_hint_->hide();
+  layout->addWidget(dock_hint_);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("MainSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(PageControl1);
+  layout->addWidget(splitter_);
+  dock_button_ = new QToolButton(this);
+  dock_button_->setObjectName(QStringLiteral("DockCharts"));
+  dock_button_->setText(QStringLiteral("Charts in this window"));
+  dock_button_->setCheckable(true);
+  dock_button_->setToolTip(QStringLiteral(
+      "Show the charts as a panel beside the pages, or as a window of their own"));
+  PageControl1->setCornerWidget(dock_button_, Qt::TopRightCorner);
+  connect(dock_button_, &QToolButton::toggled, this, [this](bool on) { dock_charts(on); });
 
   open_data_ = new ui::OpenDataPage;
   sliders_ = new ui::SliderPage;
@@ -158,6 +197,52 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
           });
   connect(graphform_.history_view(), &ui::HistoryView::restore, this,
           [this](int index) { run_handler([this, index] { restore_run(index); }); });
+}
+
+TMainform::~TMainform() {
+  if (graphform_.docked()) {
+    graphform_.hide();
+    graphform_.setParent(nullptr, Qt::Window);
+    graphform_.set_docked(false);
+  }
+}
+
+bool TMainform::charts_docked() const {
+  return graphform_.docked();
+}
+
+void TMainform::dock_charts(bool docked) {
+  if (docked == graphform_.docked()) return;
+  {
+    const QSignalBlocker quiet(dock_button_);
+    dock_button_->setChecked(docked);
+  }
+  dock_hint_->hide();
+  const bool shown = graphform_.isVisible() || completed_.has_value();
+  if (docked) {
+    undocked_geometry_ = geometry();
+    graphform_.hide();
+    graphform_.setParent(splitter_, Qt::Widget);
+    splitter_->addWidget(&graphform_);
+    graphform_.set_docked(true);
+    // The whole screen for the pages and the charts side by side.
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    splitter_->setSizes({std::max(ui::kMainNarrowWidth, width() * 45 / 100), width() * 55 / 100});
+    if (shown) graphform_.show();
+    return;
+  }
+  graphform_.hide();
+  graphform_.setParent(nullptr, Qt::Window);
+  graphform_.set_docked(false);
+  if (undocked_geometry_.isValid()) setGeometry(undocked_geometry_);
+  if (shown) graphform_.show_window();
+}
+
+void TMainform::offer_docking() {
+  if (dock_offered_ || graphform_.docked() || !graphform_.isVisible()) return;
+  dock_offered_ = true;
+  // The chart window found no room beside this one: it covers part of the pages.
+  if (graphform_.frameGeometry().intersects(frameGeometry())) dock_hint_->show();
 }
 
 bool TMainform::fit_running() const {
@@ -414,6 +499,7 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   graphform_.show_run(index, rate);
   sync_value_boxes();
   show_run_notices();
+  offer_docking();
   // The views that explain the model follow every completed run; one that stopped leaves
   // them showing the last completed one, as the charts do.
   graphform_.daily_view()->show_run(state_.evaluation.days, state_.decimal_separator);

@@ -25,6 +25,9 @@
 class QCloseEvent;
 class QDoubleSpinBox;
 class QLabel;
+class QSplitter;
+class QToolButton;
+class QFrame;
 class QTabWidget;
 
 namespace lignara {
@@ -42,7 +45,13 @@ class TrackBar;
 class TMainform final : public QWidget {
  public:
   TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* parent = nullptr);
+  // Gives a docked chart window back before the window goes: it is not this window's.
+  ~TMainform() override;
 
+  // The chart window as a panel beside the pages (on a screen too narrow for two windows
+  // side by side) or as a window of its own; the button in the tabs' corner switches.
+  void dock_charts(bool docked);
+  bool charts_docked() const;
   const ProgramState& state() const { return state_; }
 
   // The commands of the page "Open Data".
@@ -210,6 +219,14 @@ class TMainform final : public QWidget {
   QTabWidget* PageControl1 = nullptr;
   // Below the pages: what the last run did differently from what was asked (shorter).
   QLabel* run_notice_ = nullptr;
+  QSplitter* splitter_ = nullptr;  // the pages, and the charts when docked
+  QToolButton* dock_button_ = nullptr;
+  // Offered once, when the chart window first appears on a screen without room for it
+  // beside this one.
+  QFrame* dock_hint_ = nullptr;
+  bool dock_offered_ = false;
+  QRect undocked_geometry_;
+  void offer_docking();
   ui::OpenDataPage* open_data_ = nullptr;
   ui::SliderPage* sliders_ = nullptr;
   ui::FitPanel* fit_panel_ = nullptr;

@@ -38,6 +38,7 @@ class WindowTruthTest : public QObject, public DemoWindow {
   void a_raised_temperature_is_named_beside_its_slider();
   void a_rerun_that_changed_nothing_draws_no_previous_curve_of_zeros();
   void a_run_shorter_than_asked_says_where_it_ends();
+  void the_charts_dock_beside_the_pages_and_come_out_again();
 
  private:
   void calculate_demo() const {
@@ -50,6 +51,10 @@ class WindowTruthTest : public QObject, public DemoWindow {
     const std::filesystem::path other = site_ / "second site.par";
     std::filesystem::copy_file(site_ / "demo.par", other);
     return other;
+  }
+  void click_dock(bool on) const {
+    auto* button = child<QToolButton>("DockCharts");
+    if (button->isChecked() != on) QTest::mouseClick(button, Qt::LeftButton);
   }
   double root_depth() const { return main_->state().result.P_RES[13]; }
   void type_into(QDoubleSpinBox* box, const QString& text) const {
@@ -189,6 +194,26 @@ void WindowTruthTest::a_run_shorter_than_asked_says_where_it_ends() {
   child<QLineEdit>("Edit8")->setText(QStringLiteral("2005"));
   click("Button7");
   QVERIFY(main_->run_notice().isEmpty());
+}
+
+// Docked, the chart window is a panel of the main window; out again, a window of its own.
+// The main window gives it back when it goes (cleanup destroys the main window first).
+void WindowTruthTest::the_charts_dock_beside_the_pages_and_come_out_again() {
+  fill_demo_fields();
+  click("Button7");
+  QVERIFY(graph_->isWindow());
+  click_dock(true);
+  QVERIFY(main_->charts_docked());
+  QVERIFY(!graph_->isWindow());
+  QCOMPARE(graph_->window(), static_cast<QWidget*>(main_.get()));
+  QVERIFY(graph_->isVisible());
+  // A rerun draws into the panel.
+  main_->set_typed_value(0, 6);
+  QVERIFY(graph_->isVisible() && !graph_->isWindow());
+  click_dock(false);
+  QVERIFY(graph_->isWindow());
+  QVERIFY(graph_->isVisible());
+  click_dock(true);
 }
 
 }  // namespace lignara
