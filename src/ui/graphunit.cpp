@@ -207,13 +207,15 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   export_dpi_->setSuffix(QStringLiteral(" dpi"));
   export_dpi_->setToolTip(QStringLiteral("Resolution of a chart saved in mm or inches"));
   export_dpi_->setEnabled(false);
-  statistics_on_chart_ = new QCheckBox(QStringLiteral("r, Sync and RMSE on the chart"), this);
+  statistics_on_chart_ = new QCheckBox(QStringLiteral("r, Sync, RMSE on chart"), this);
   statistics_on_chart_->setObjectName(QStringLiteral("StatisticsOnChart"));
   statistics_on_chart_->setToolTip(QStringLiteral(
       "Write the statistics of the run in the index chart's corner, shown, saved and copied"));
   export_row->addWidget(save_chart);
   export_row->addWidget(save_data);
   export_row->addWidget(copy);
+  export_row->addSpacing(8);
+  export_row->addWidget(statistics_on_chart_);
   export_row->addStretch(1);
   // The size on a line of its own, so that a narrow window still shows every control.
   auto* size_row = new QHBoxLayout;
@@ -225,8 +227,6 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   size_row->addWidget(export_unit_);
   size_row->addWidget(new QLabel(QStringLiteral("at"), this));
   size_row->addWidget(export_dpi_);
-  size_row->addSpacing(12);
-  size_row->addWidget(statistics_on_chart_);
   size_row->addStretch(1);
 
   layout->addLayout(export_row);
@@ -294,6 +294,8 @@ void TGraphform::fit_on_screen() {
 void TGraphform::set_docked(bool docked) {
   docked_ = docked;
   if (!docked) placed_ = false;
+  // Docked, the main window's own notice says it.
+  run_notice_->setVisible(!docked_ && !run_notice_->text().isEmpty());
 }
 
 void TGraphform::show_window() {
@@ -518,7 +520,7 @@ void TGraphform::show_failed_run() {
 
 void TGraphform::set_run_notice(const QString& text) {
   run_notice_->setText(text);
-  run_notice_->setVisible(!text.isEmpty());
+  run_notice_->setVisible(!docked_ && !text.isEmpty());
 }
 
 QString TGraphform::run_notice() const {

@@ -124,6 +124,7 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
   run_notice_->setWordWrap(true);
   run_notice_->setStyleSheet(QStringLiteral(
       "QLabel { background: #fff3c4; color: black; padding: 4px; border: 1px solid #c8a000; }"));
+  run_notice_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   run_notice_->hide();
   layout->addWidget(run_notice_);
   dock_hint_ = new QFrame(this);
@@ -148,13 +149,14 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
     connect(dock, &QPushButton::clicked, this, [this] { dock_charts(true); });
     connect(dismiss, &QToolButton::clicked, dock_hint_, &QWidget::hide);
   }
+  dock_hint_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   dock_hint_->hide();
   layout->addWidget(dock_hint_);
   splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter_->setObjectName(QStringLiteral("MainSplitter"));
   splitter_->setChildrenCollapsible(false);
   splitter_->addWidget(PageControl1);
-  layout->addWidget(splitter_);
+  layout->addWidget(splitter_, 1);
   dock_button_ = new QToolButton(this);
   dock_button_->setObjectName(QStringLiteral("DockCharts"));
   dock_button_->setText(QStringLiteral("Charts in this window"));

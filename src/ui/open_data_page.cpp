@@ -61,6 +61,22 @@ class PathEdit final : public QLineEdit {
   }
 };
 
+// The notice's lines were broken for a box of one width: within a sentence they are joined,
+// so that the box wraps them at its own width; the heading, sentence ends and the blank
+// line between paragraphs stay.
+QString reflowed(const QString& text) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  QString out;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    out += lines[i];
+    if (i + 1 == lines.size()) break;
+    const bool keep = i == 0 || lines[i].isEmpty() || lines[i + 1].isEmpty() ||
+                      lines[i].endsWith(QLatin1Char('.'));
+    out += keep ? QLatin1Char('\n') : QLatin1Char(' ');
+  }
+  return out;
+}
+
 // A row's own filter, then every file.
 QString browse_filter(const InputRow& row) {
   return to_qstring(row.filter) + QStringLiteral(";;All files (*)");
@@ -93,7 +109,7 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
     const bool file = !r.button.empty();
     QLineEdit* edit = file ? new PathEdit(page) : new QLineEdit(page);
     edit->setObjectName(to_qstring(r.edit));
-    edit->setMinimumWidth(file ? 280 : 100);
+    edit->setMinimumWidth(file ? 220 : 100);
     label->setBuddy(edit);
     if (file) {
       inputs->addWidget(label, grid_row++, 0, 1, 3);
@@ -125,6 +141,7 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   // The chronology series: offered from the file named in the chronology field.
   auto* series_label = new QLabel(to_qstring(kSeriesCaption), page);
   series_label->setObjectName(QStringLiteral("LabelSeries"));
+  series_label->setWordWrap(true);
   ComboSeries = new QComboBox(page);
   ComboSeries->setObjectName(QStringLiteral("ComboSeries"));
   ComboSeries->setFocusPolicy(Qt::StrongFocus);
@@ -178,7 +195,7 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   palette.setColor(QPalette::Base, QColor(244, 247, 252));
   palette.setColor(QPalette::Text, Qt::black);
   Memo1->setPalette(palette);
-  Memo1->setPlainText(to_qstring(kNotice));
+  Memo1->setPlainText(reflowed(to_qstring(kNotice)));
   Memo1->document()->setDocumentMargin(1);
 
   auto* right = new QVBoxLayout;
