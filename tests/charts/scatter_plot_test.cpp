@@ -70,9 +70,9 @@ TEST(ScatterPlot, PointsLinesAndLegend) {
   EXPECT_EQ(fit[0], Call::line(Surface::image1, s.x(-1), s.y(-2), s.x(1), s.y(2)));
 
   EXPECT_EQ(canvas.notes, (std::vector<NotingCanvas::Note>{
-                              {s.x(-1.5), s.y(-1), "1961: model -1,5, chronology -1"},
-                              {s.x(0), s.y(0.5), "1962: model 0, chronology 0,5"},
-                              {s.x(1.5), s.y(0.5), "1963: model 1,5, chronology 0,5"}}));
+                              {s.x(-1.5), s.y(-1), "1961: model -1,500, chronology -1,000"},
+                              {s.x(0), s.y(0.5), "1962: model 0,000, chronology 0,500"},
+                              {s.x(1.5), s.y(0.5), "1963: model 1,500, chronology 0,500"}}));
   bool r2 = false;
   for (const Call& t : texts(calls)) r2 |= t.text == "Regression line, r\u00b2 = 0,75";
   EXPECT_TRUE(r2);
