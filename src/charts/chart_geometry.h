@@ -24,9 +24,10 @@ int chart_top(double MAX_Y, const char* chart);
 // that whole-pixel painting can still handle; what lies there is not seen in any case.
 int chart_y(double v, int H, double DY);
 
-// The marker: a square outline from (x - 2, y - 2) to (x + 2, y + 2) with the current pen.
+// The marker: a square outline of 7 x 7 pixels centred on (x, y), from (x - 3, y - 3) to
+// (x + 4, y + 4), with the current pen; large enough to find on a screen and in print.
 inline void draw_marker(Canvas& canvas, int x, int y) {
-  canvas.rect_outline(x - 2, y - 2, x + 2, y + 2);
+  canvas.rect_outline(x - 3, y - 3, x + 4, y + 4);
 }
 
 }  // namespace lignara

@@ -107,7 +107,8 @@ DailyCourseLayout daily_course_layout(int W, int H) {
   return l;
 }
 
-void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep) {
+void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
+                            double precipitation_max) {
   const int W = canvas.width();
   const int H = canvas.height();
   canvas.fill_rect(Rgb::white, 0, 0, W, H);
@@ -168,27 +169,49 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep) {
         {"Soil-moisture response", kSoilGreen, 1, LineStyle::dashed},
         {"Solar factor", kOrange, 1, LineStyle::dotted},
     };
-    const int x = draw_legend(canvas, f, legend, 4);
-    // The shades' key after the legend.
+    int row = 0;
+    const int x = draw_legend(canvas, f, legend, 4, &row);
+    // The shades' key after the legend, on a row of its own where it would not fit.
     const Rgb shades[] = {kTempLimited, kMoistureLimited, kBothLimited};
     const char* names[] = {"temperature", "moisture", "both"};
     int kx = x;
-    canvas.text(kx, r.top - 33, "limited by:");
+    int ky = row - 7;
+    int key_width = chart_text_width("limited by:") + 4;
+    for (const char* n : names) key_width += 15 + chart_text_width(n) + 8;
+    if (kx + key_width > l.right + 16) {
+      kx = l.left + 24;
+      ky += 15;
+    }
+    canvas.text(kx, ky, "limited by:");
     kx += chart_text_width("limited by:") + 4;
     for (int k = 0; k < 3; ++k) {
-      canvas.fill_rect(shades[k], kx, r.top - 31, kx + 12, r.top - 21);
-      canvas.text(kx + 15, r.top - 33, names[k]);
+      canvas.fill_rect(shades[k], kx, ky + 2, kx + 12, ky + 12);
+      canvas.text(kx + 15, ky, names[k]);
       kx += 15 + chart_text_width(names[k]) + 8;
     }
   }
 
   // Strip 2: soil moisture (relative), snow and thawed depth (mm).
-  double mm = 0.0;
-  for (int i = 1; i <= M; ++i) mm = std::max({mm, d.SNOW[i], d.DEP[i]});
+  double depth_max = 0.0, snow_max = 0.0;
+  for (int i = 1; i <= M; ++i) {
+    depth_max = std::max(depth_max, d.DEP[i]);
+    snow_max = std::max(snow_max, d.SNOW[i]);
+  }
+  const bool thaw = depth_max > 0.0;
   const Axis moist{0.0, 1.0, l.top[1], l.bottom[1]};
-  const Axis water{0.0, round_up(mm), l.top[1], l.bottom[1]};
+  const Axis water{0.0, round_up(thaw ? depth_max : snow_max), l.top[1], l.bottom[1]};
+  const Axis snow = thaw ? Axis{0.0, round_up(snow_max), l.top[1], l.bottom[1]} : water;
   axis_labels(canvas, moist, l.left - 6, false, sep, kGrid, l.right);
   axis_labels(canvas, water, l.right + 6, true, sep, kGrid, l.right);
+  if (thaw) {
+    // The snow's own scale, inside the right edge, each label naming its unit.
+    canvas.set_font_size(kChartFontSize);
+    for (int k = 1; k <= 2; ++k) {
+      const double v = snow.high * k / 2;
+      const std::string t = number(v, sep) + " mm snow";
+      canvas.text(l.right - 4 - chart_text_width(t), snow.y(v) + (k == 2 ? 1 : -7), t);
+    }
+  }
   canvas.set_pen(Rgb::black, 1);
   canvas.line(l.left - 6, moist.top, l.left - 6, moist.bottom);
   canvas.line(l.right + 6, water.top, l.right + 6, water.bottom);
@@ -197,17 +220,17 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep) {
   series_line(canvas, l, d, d.DEP, water, M);
   canvas.set_pen(kSnow, 2);
   canvas.set_line_style(LineStyle::solid);
-  series_line(canvas, l, d, d.SNOW, water, M);
+  series_line(canvas, l, d, d.SNOW, snow, M);
   canvas.set_pen(kSoilGreen, 2);
   series_line(canvas, l, d, d.MOISTURE, moist, M);
   {
     PlotFrame f{l.left, moist.top + 8, l.right, moist.bottom};
     const LegendEntry legend[] = {
         {"Soil moisture (left, relative)", kSoilGreen, 2, LineStyle::solid},
-        {"Snow (right, mm)", kSnow, 2, LineStyle::solid},
+        {thaw ? "Snow (inner scale, mm)" : "Snow (right, mm)", kSnow, 2, LineStyle::solid},
         {"Thawed depth (right, mm)", kDepth, 1, LineStyle::dashed},
     };
-    draw_legend(canvas, f, legend, 3);
+    draw_legend(canvas, f, legend, thaw ? 3 : 2);
   }
 
   // Strip 3: temperature (line) and precipitation (bars).
@@ -219,7 +242,8 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep) {
   }
   const Axis temp{std::floor(t_low / 10.0) * 10.0, std::max(10.0, std::ceil(t_high / 10.0) * 10.0),
                   l.top[2], l.bottom[2]};
-  const Axis rain{0.0, round_up(p_high), l.top[2], l.bottom[2]};
+  // One scale for the whole run where the caller knows its wettest day.
+  const Axis rain{0.0, round_up(std::max(p_high, precipitation_max)), l.top[2], l.bottom[2]};
   for (int i = 1; i <= M; ++i) {
     if (!(d.PRE[i] > 0.0)) continue;
     const int x = l.x(d.NU + i);

@@ -6,9 +6,14 @@
 //    dotted); behind them each day of the season shaded by the response that limited it
 //    (temperature rose, soil moisture blue, both lilac), and the season's first and last
 //    day marked;
-//  - the relative soil moisture (left axis, 0 to 1), the snow store and the thawed depth
-//    (right axis, mm);
-//  - the daily temperature (line, left axis, deg C) and precipitation (bars, right axis, mm).
+//  - the relative soil moisture (left axis, 0 to 1), the thawed depth (right axis, mm) and
+//    the snow store on a scale of its own (labelled inside the right edge, mm), since a
+//    snow store of a few tens of millimetres vanishes beside a thawed depth of a metre;
+//    without thaw the snow takes the right axis;
+//  - the daily temperature (line, left axis, deg C) and precipitation (bars, right axis, mm),
+//    precipitation on one scale for every year of the run when `precipitation_max` (the
+//    largest daily precipitation of the run) is given, so that years compare at a glance.
+// Legends that do not fit in one row continue in a second.
 // Each day is described for a pointer resting on its growth rate.
 
 #include <string>
@@ -30,7 +35,8 @@ struct DailyCourseLayout {
 };
 DailyCourseLayout daily_course_layout(int W, int H);
 
-void draw_daily_course_plot(Canvas& canvas, const Rara50Days& days, char decimal_separator);
+void draw_daily_course_plot(Canvas& canvas, const Rara50Days& days, char decimal_separator,
+                            double precipitation_max = 0.0);
 
 // The year's days as CSV: one row per day of the series with its calendar day and the
 // quantities drawn. CR LF line ends, shortest exact numbers.

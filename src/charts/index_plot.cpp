@@ -23,20 +23,39 @@ constexpr int kMinorTickPixels = 3;
 constexpr LineStyle kModelStyle = LineStyle::solid;
 constexpr LineStyle kChronologyStyle = LineStyle::dashed;
 constexpr LineStyle kPreviousStyle = LineStyle::dotted;
+constexpr int kCurveWidth = 2;
 
 struct Scale {
   PlotFrame frame;
   int W = 0;
   int H = 0;
-  int INT_Y = 0;    // hundredths from the baseline to the top of the scale
-  double DY = 0.0;  // pixels per hundredth
+  FittedScale values;  // hundredths at the bottom and top of the frame, and between ticks
+  double DY = 0.0;     // pixels per hundredth
   std::int32_t first_year = 0;
   std::int32_t last_year = 0;
   double year_pixels = 0.0;  // pixels from one year to the next
 
   int x(std::int32_t year) const { return plot_x(frame, year, first_year, last_year, kChart); }
-  int y(double v) const { return chart_y(v, frame.bottom, DY); }
+  // Rounded to the nearest pixel: an index is no longer cut to hundredths, which on a
+  // scale fitted to the data would show as steps.
+  int y(double v) const {
+    const double at = static_cast<double>(frame.bottom) -
+                      (100.0 * v - static_cast<double>(values.bottom)) * DY;
+    return static_cast<int>(std::clamp(std::nearbyint(at), -16'777'216.0, 16'777'216.0));
+  }
 };
+
+// The lowest value drawn, of the same series as largest_value.
+double smallest_value(std::int32_t N, const REAL100& KURS1, const REAL100& KURS2,
+                      const REAL100* KURS_OLD, const IndexBand* band) {
+  double low = KURS1[1];
+  for (int i = 1; i <= N; ++i) {
+    low = std::min({low, KURS1[i], KURS2[i]});
+    if (KURS_OLD != nullptr) low = std::min(low, (*KURS_OLD)[i]);
+    if (band != nullptr) low = std::min(low, band->low[i]);
+  }
+  return low;
+}
 
 void take_max(double& MAX_Y, std::int32_t N, const REAL100& series) {
   for (int i = 1; i <= N; ++i) {
@@ -63,13 +82,16 @@ int scale_top(std::int32_t N, const INTEGER100& YEAR, double MAX_Y) {
   return INT_Y;
 }
 
-Scale make_scale(const Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, double MAX_Y) {
+// The scale runs over the values drawn, with a margin, rather than from 0: indices vary
+// around 1 by a few tenths, which a scale from 0 would squeeze into its upper half.
+Scale make_scale(const Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, double low,
+                 double high) {
   Scale s;
   s.W = canvas.width();
   s.H = canvas.height();
   s.frame = plot_frame(s.W, s.H);
-  s.INT_Y = scale_top(N, YEAR, MAX_Y);
-  s.DY = static_cast<double>(s.frame.height()) / s.INT_Y;
+  s.values = fitted_scale(low, high, s.frame.height());
+  s.DY = static_cast<double>(s.frame.height()) / static_cast<double>(s.values.top - s.values.bottom);
   s.first_year = YEAR[1];
   s.last_year = YEAR[N];
   s.year_pixels = static_cast<double>(s.frame.width()) / (s.last_year - s.first_year);
@@ -162,13 +184,15 @@ void draw_band_legend(Canvas& canvas, const PlotFrame& f, int x, const std::stri
   canvas.text(x + 34, y - 7, name);
 }
 
+// Every value with three decimals, as the chronology files give indices: 1.285 beside
+// 1.338, never 1.2848 beside 1.338.
 void describe_points(Canvas& canvas, const Scale& s, std::int32_t N, const INTEGER100& YEAR,
                      const REAL100& model, const REAL100& chronology, const REAL100* previous,
                      char sep) {
   for (int i = 1; i <= N; ++i) {
     std::string text = fmt::format("{}: model {}, chronology {}", YEAR[i],
-                                   point_value(model[i], sep), point_value(chronology[i], sep));
-    if (previous != nullptr) text += ", previous model " + point_value((*previous)[i], sep);
+                                   fixed_value(model[i], 3, sep), fixed_value(chronology[i], 3, sep));
+    if (previous != nullptr) text += ", previous model " + fixed_value((*previous)[i], 3, sep);
     canvas.describe_point(s.x(YEAR[i]), s.y(model[i]), text);
   }
 }
@@ -177,26 +201,31 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
                 const REAL100& KURS2, const REAL100* KURS_SCALE, const REAL100* KURS_OLD,
                 char decimal_separator, const IndexChartOptions& options) {
   if (N <= 0) return;
-  const Scale s =
-      make_scale(canvas, N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE, options.band));
+  // What the check refuses is refused here too, before anything is drawn.
+  scale_top(N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE, options.band));
+  const Scale s = make_scale(canvas, N, YEAR,
+                             smallest_value(N, KURS1, KURS2, KURS_OLD, options.band),
+                             largest_value(N, KURS1, KURS2, KURS_OLD, options.band));
 
   canvas.fill_rect(Rgb::white, 0, 0, s.W, s.H);
   if (options.band != nullptr) draw_band(canvas, s, N, YEAR, *options.band);
-  draw_value_axis(canvas, s.frame, s.INT_Y, "Index", decimal_separator);
+  draw_value_axis(canvas, s.frame, s.values.bottom, s.values.top, s.values.step, "Index",
+                  decimal_separator);
   draw_year_axis(canvas, s);
-  const int model_width = KURS_OLD != nullptr ? 2 : 1;
-  draw_series(canvas, s, N, YEAR, KURS1, Rgb::navy, model_width, kModelStyle,
+  // One width for every curve, in every run: a rerun changes which curves are drawn, not
+  // how heavy they look.
+  draw_series(canvas, s, N, YEAR, KURS1, Rgb::navy, kCurveWidth, kModelStyle,
               options.show_values, decimal_separator);
-  draw_series(canvas, s, N, YEAR, KURS2, Rgb::maroon, 2, kChronologyStyle, options.show_values,
-              decimal_separator);
+  draw_series(canvas, s, N, YEAR, KURS2, Rgb::maroon, kCurveWidth, kChronologyStyle,
+              options.show_values, decimal_separator);
   if (KURS_OLD != nullptr) {
-    draw_series(canvas, s, N, YEAR, *KURS_OLD, Rgb::green, 1, kPreviousStyle, false,
+    draw_series(canvas, s, N, YEAR, *KURS_OLD, Rgb::green, kCurveWidth, kPreviousStyle, false,
                 decimal_separator);
   }
   const LegendEntry legend[] = {
-      {"Model index", Rgb::navy, model_width, kModelStyle},
-      {"Chronology", Rgb::maroon, 2, kChronologyStyle},
-      {"Previous model index", Rgb::green, 1, kPreviousStyle},
+      {"Model index", Rgb::navy, kCurveWidth, kModelStyle},
+      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle},
+      {"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle},
   };
   const int legend_end = draw_legend(canvas, s.frame, legend, KURS_OLD != nullptr ? 3 : 2);
   if (options.band != nullptr) draw_band_legend(canvas, s.frame, legend_end, options.band->name);

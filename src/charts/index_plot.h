@@ -4,9 +4,11 @@
 // index of the run before (green, dotted), so the user sees what the last parameter change
 // did. Line styles keep the three apart in greyscale print.
 //
-// The chart has a value axis ("Index") from 0 to trunc(MAX_Y) + 1 in steps of 0.01, a year
-// axis ("Year") whose labels are thinned to round steps so that they never overlap, and a
-// legend above the plot. Points lie at their year's place on the axis, so a year without
+// The chart has a value axis ("Index", its title along the axis) fitted to the values
+// drawn with a margin of a twentieth of their span and widened to round ticks, a year axis
+// ("Year") whose labels are thinned to round steps so that they never overlap, and a
+// legend above the plot. Every curve is drawn 2 pixels wide, every marker 7 pixels square,
+// whichever curves a run shows. Points lie at their year's place on the axis, so a year without
 // climate is a gap in both curves, not a joined line. Every point is a corner of its
 // curve; points far enough apart also get a marker, and a point between two gaps always
 // does. Values outside the scale are drawn off the plot. Each point is described for a
@@ -60,10 +62,9 @@ void check_index_chart(std::int32_t N, const INTEGER100& YEAR, const REAL100& KU
 void GRAF(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
           const REAL100& KURS2, char decimal_separator, const IndexChartOptions& options = {});
 
-// The chart after a slider rerun: as GRAF with the model index drawn twice as thick, then
-// the previous run's model index KURS_OLD. The vertical scale also takes in KURS_SCALE,
-// the previous curve as it stood before the run chose which one to show, so a curve shown
-// in its place may leave the plot.
+// The chart after a slider rerun: as GRAF, then the previous run's model index KURS_OLD,
+// which the scale takes in. KURS_SCALE, the previous curve as it stood before the run chose
+// which one to show, is only checked (check_index_chart), as the run checks it.
 void GRAF2(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
            const REAL100& KURS2, const REAL100& KURS_SCALE, const REAL100& KURS_OLD,
            char decimal_separator, const IndexChartOptions& options = {});

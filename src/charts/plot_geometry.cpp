@@ -81,15 +81,54 @@ std::string scale_label(std::int64_t hundredths, std::int64_t step_hundredths,
 
 void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
                      std::string_view title, char decimal_separator) {
-  const int axis_x = frame.left - kAxisGap;
   const double DY = static_cast<double>(frame.height()) / top_hundredths;
-  const std::int64_t step = tick_step(DY, kValueTickPixels);
+  draw_value_axis(canvas, frame, 0, top_hundredths, tick_step(DY, kValueTickPixels), title,
+                  decimal_separator);
+}
+
+void draw_axis_title_up(Canvas& canvas, const PlotFrame& frame, int x, std::string_view title) {
+  canvas.set_font_size(kChartFontSize);
+  const int middle = frame.top + frame.height() / 2;
+  canvas.text_up(x, middle + chart_text_width(title) / 2, title);
+}
+
+FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixels) {
+  if (!(high >= low)) std::swap(low, high);
+  double span = high - low;
+  if (span == 0.0) {
+    low -= 0.05;
+    high += 0.05;
+    span = 0.1;
+  }
+  const double lo = (low - span / 20) * 100.0;
+  const double hi = (high + span / 20) * 100.0;
+  FittedScale s;
+  // The step depends on the span the ticks make, which depends on the step: twice is
+  // enough for the span to settle.
+  double covered = hi - lo;
+  for (int round = 0; round < 3; ++round) {
+    s.step = tick_step(pixels / std::max(covered, 1e-9), min_tick_pixels);
+    const auto step = static_cast<double>(s.step);
+    s.bottom = static_cast<std::int64_t>(std::floor(lo / step)) * s.step;
+    s.top = static_cast<std::int64_t>(std::ceil(hi / step)) * s.step;
+    if (s.top == s.bottom) s.top += s.step;
+    covered = static_cast<double>(s.top - s.bottom);
+  }
+  return s;
+}
+
+void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom_hundredths,
+                     std::int64_t top_hundredths, std::int64_t step,
+                     std::string_view title, char decimal_separator) {
+  const int axis_x = frame.left - kAxisGap;
+  const double DY =
+      static_cast<double>(frame.height()) / static_cast<double>(top_hundredths - bottom_hundredths);
   canvas.set_line_style(LineStyle::solid);
   canvas.set_font_size(kChartFontSize);
-  for (std::int64_t h = 0; h <= top_hundredths; h += step) {
-    const int y = static_cast<int>(
-        std::trunc(static_cast<double>(frame.bottom) - static_cast<double>(h) * DY));
-    if (h > 0) {
+  for (std::int64_t h = bottom_hundredths; h <= top_hundredths; h += step) {
+    const int y = static_cast<int>(std::trunc(static_cast<double>(frame.bottom) -
+                                              static_cast<double>(h - bottom_hundredths) * DY));
+    if (h > bottom_hundredths) {
       canvas.set_pen(kGrid, 1);
       canvas.line(frame.left, y, frame.right + 1, y);
     }
@@ -100,15 +139,22 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
   }
   canvas.set_pen(Rgb::black, 1);
   canvas.line(axis_x, frame.top, axis_x, frame.bottom + kAxisGap);
-  canvas.text(std::max(2, axis_x - chart_text_width(title) / 2), frame.top - 34, title);
+  draw_axis_title_up(canvas, frame, 2, title);
 }
 
-int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count) {
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
+                int* row_y) {
   int x = frame.left + 24;
-  const int y = frame.top - 26;
+  int y = frame.top - 26;
   canvas.set_font_size(kChartFontSize);
   for (int i = 0; i < count; ++i) {
     const LegendEntry& e = entries[i];
+    // An entry that would leave the surface starts a row of its own below, so that a
+    // narrow chart (a figure one column wide) still names every curve.
+    if (i > 0 && x + 34 + chart_text_width(e.name) > frame.right + 16) {
+      x = frame.left + 24;
+      y += 15;
+    }
     canvas.set_pen(e.colour, e.pen_width);
     canvas.set_line_style(e.style);
     canvas.line(x, y, x + 28, y);
@@ -117,6 +163,7 @@ int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entri
     canvas.text(x + 34, y - 7, e.name);
     x += 34 + chart_text_width(e.name) + 20;
   }
+  if (row_y != nullptr) *row_y = y;
   return x;
 }
 
@@ -125,6 +172,13 @@ std::string point_value(double v, char decimal_separator) {
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   if (text == "-0") text = "0";
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
+
+std::string fixed_value(double v, int decimals, char decimal_separator) {
+  std::string text = fmt::format("{:.{}f}", v, decimals);
+  if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   std::replace(text.begin(), text.end(), '.', decimal_separator);
   return text;
 }

@@ -61,9 +61,30 @@ std::string scale_label(std::int64_t hundredths, std::int64_t step_hundredths,
 
 // The value axis on the left of the frame: its line, ticks and labels every `step`
 // hundredths from 0 to `top_hundredths`, light grid lines across the frame, and its
-// title above it.
+// title turned along the axis, left of the labels.
 void draw_value_axis(Canvas& canvas, const PlotFrame& frame, int top_hundredths,
                      std::string_view title, char decimal_separator);
+
+// A value axis of a scale fitted to the data: from `bottom_hundredths` at the frame's
+// bottom to `top_hundredths` at its top, ticks every `step_hundredths` (which both ends
+// are multiples of), otherwise as above.
+void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom_hundredths,
+                     std::int64_t top_hundredths, std::int64_t step_hundredths,
+                     std::string_view title, char decimal_separator);
+
+// A scale fitted to values from `low` to `high`: a margin of a twentieth of their span on
+// either side, then widened to whole ticks of a round step (in hundredths) that leaves at
+// least `min_tick_pixels` between ticks over `pixels`. A span of 0 gets a scale of 0.1
+// around its value.
+struct FittedScale {
+  std::int64_t bottom = 0;  // hundredths at the bottom of the frame
+  std::int64_t top = 0;     // hundredths at the top
+  std::int64_t step = 1;    // hundredths between ticks
+};
+FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixels = 40);
+
+// The vertical title of a value axis, centred along the frame's height at `x`.
+void draw_axis_title_up(Canvas& canvas, const PlotFrame& frame, int x, std::string_view title);
 
 // One entry of a legend: a short piece of the series' line and its name.
 struct LegendEntry {
@@ -73,8 +94,11 @@ struct LegendEntry {
   LineStyle style = LineStyle::solid;
 };
 
-// The legend in a row above the frame, from its left edge. Returns the x after it.
-int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count);
+// The legend in a row above the frame, from its left edge; an entry that would pass the
+// frame's right edge starts a new row 15 pixels below. Returns the x after it, and in
+// `row_y` (when given) the y of the row it ended on.
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
+                int* row_y = nullptr);
 
 // Markers are drawn where neighbouring points lie at least this many pixels apart; closer
 // than that they would merge into a band, and the line's corners show the points.
@@ -83,5 +107,9 @@ inline constexpr int kMarkerSpacing = 6;
 // A value as a hover text writes it: up to four decimals, no trailing zeros, the decimal
 // separator in force.
 std::string point_value(double v, char decimal_separator);
+
+// A value with exactly `decimals` decimals (no "-0"), the decimal separator in force: the
+// hover texts of one chart write all their values so, so that they line up and compare.
+std::string fixed_value(double v, int decimals, char decimal_separator);
 
 }  // namespace lignara

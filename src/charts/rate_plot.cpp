@@ -18,6 +18,8 @@ constexpr int kScaleHundredths = 100;
 
 constexpr LineStyle kSoilStyle = LineStyle::solid;
 constexpr LineStyle kTemperatureStyle = LineStyle::dashed;
+// The day only leap years have.
+constexpr int kLeapDay = 366;
 
 // The first day of each month in a year of 365 days; a leap year's months after February
 // start a day later, which the axis does not show.
@@ -63,12 +65,15 @@ void draw_series(Canvas& canvas, const Scale& s, const ARRAY366& series, Rgb col
                  LineStyle style) {
   canvas.set_pen(colour, width);
   canvas.set_line_style(style);
-  for (int i = 1; i <= s.N - 1; ++i) {
+  // The line ends at day 365; a leap day is the mean of fewer years and is not joined.
+  const int joined_days = std::min(s.N, kLeapDay - 1);
+  for (int i = 1; i <= joined_days - 1; ++i) {
     canvas.line(s.x(i), s.y(series[i]), s.x(i + 1), s.y(series[i + 1]));
   }
   canvas.set_line_style(LineStyle::solid);
+  if (s.N >= kLeapDay) draw_marker(canvas, s.x(kLeapDay), s.y(series[kLeapDay]));
   if (s.day_pixels < kMarkerSpacing) return;
-  for (int i = 1; i <= s.N; ++i) draw_marker(canvas, s.x(i), s.y(series[i]));
+  for (int i = 1; i <= joined_days; ++i) draw_marker(canvas, s.x(i), s.y(series[i]));
 }
 
 }  // namespace
@@ -95,9 +100,11 @@ void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRA
   };
   draw_legend(canvas, s.frame, legend, 2);
   for (int i = 1; i <= N; ++i) {
-    canvas.describe_point(s.x(i), s.y(KURS1[i]),
-                          fmt::format("Day {}: soil moisture {}, temperature {}", i,
-                                      point_value(KURS1[i], '.'), point_value(KURS2[i], '.')));
+    canvas.describe_point(
+        s.x(i), s.y(KURS1[i]),
+        fmt::format("Day {}{}: soil moisture {}, temperature {}", i,
+                    i == kLeapDay ? " (leap years only)" : "", fixed_value(KURS1[i], 3, '.'),
+                    fixed_value(KURS2[i], 3, '.')));
   }
 }
 

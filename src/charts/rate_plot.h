@@ -5,7 +5,12 @@
 // from 0 at the baseline to 1 at the top of the plot in steps of 0.01; the day-of-year axis
 // has a tick at the first day of every month and the month's name beside it. Points lie at
 // their day's place; markers are drawn where the days lie far enough apart. Each day is
-// described for a pointer resting on it.
+// described for a pointer resting on it, every value with three decimals.
+//
+// Day 366 exists only in leap years, so its mean is over those years alone and may lie far
+// from day 365's, which is over every year. The curves therefore run over days 1 to 365,
+// and day 366 stands apart as a marker of each response, not joined to day 365: where the
+// leap years hold it, never as a jump of the line.
 
 #include <cstdint>
 

@@ -86,7 +86,10 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   canvas.rect_outline(s.left, s.top, s.left + s.side + 1, s.top + s.side + 1);
   const char* x_title = "Model index (standardised)";
   canvas.text(s.left + s.side / 2 - chart_text_width(x_title) / 2, s.top + s.side + 24, x_title);
-  canvas.text(std::max(2, s.left - 40), s.top - 34, "Chronology (standardised)");
+  // Along its axis, left of the labels.
+  const std::string_view y_title = "Chronology (standardised)";
+  canvas.text_up(std::max(2, s.left - 46), s.top + s.side / 2 + chart_text_width(y_title) / 2,
+                 y_title);
 
   // The 1:1 line, corner to corner.
   canvas.set_pen(kOneToOne, 1);
@@ -155,12 +158,14 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   for (int i = 1; i <= N; ++i) {
     canvas.describe_point(s.x(MODEL[i]), s.y(CHRON[i]),
                           fmt::format("{}: model {}, chronology {}", YEAR[i],
-                                      point_value(MODEL[i], sep), point_value(CHRON[i], sep)));
+                                      fixed_value(MODEL[i], 3, sep), fixed_value(CHRON[i], 3, sep)));
   }
 
   PlotFrame legend_frame;
   legend_frame.left = s.left + 120;
   legend_frame.top = s.top;
+  // The legend may reach past the square plot to the surface's right edge before it wraps.
+  legend_frame.right = std::max(s.left + s.side, canvas.width() - 20);
   if (periods != nullptr) {
     // The periods' box names the points; the count of years would say nothing more.
     const LegendEntry legend[] = {

@@ -103,8 +103,7 @@ void draw_cell(Canvas& canvas, const Cell& c, const SweepCurve& curve, std::size
   }
 
   canvas.set_font_size(kChartFontSize);
-  // Short enough for a plot of a sixth of the window; the slider variable's name is in
-  // every point's description.
+  // Short enough for a plot of a sixth of the window.
   const std::string title =
       fmt::format("{}. {}  Δr {}", rank + 1, curve.caption.empty() ? curve.name : curve.caption,
                   point_value(curve.r_range, sep));
@@ -159,8 +158,10 @@ void draw_cell(Canvas& canvas, const Cell& c, const SweepCurve& curve, std::size
 
   for (std::size_t i = 0; i < n; ++i) {
     if (!curve.r[i]) continue;
-    std::string note = fmt::format("{} = {}: r {}", curve.name, point_value(curve.values[i], sep),
-                                   point_value(*curve.r[i], sep));
+    // r with the decimals of the axis labels and one more, the same for every point.
+    std::string note = fmt::format(
+        "{} {}{}: r {}", curve.caption.empty() ? curve.name : curve.caption,
+        point_value(curve.values[i], sep), curve.unit, fixed_value(*curve.r[i], 4, sep));
     if (i == curve.current) note += " (current value)";
     if (best && i == *best) note += " (best; click to move the slider here)";
     canvas.describe_point(c.x(curve.values[i]), c.y(*curve.r[i]), note);

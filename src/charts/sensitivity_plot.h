@@ -25,6 +25,7 @@ namespace lignara {
 struct SweepCurve {
   std::string name;                      // the slider variable, "P1_TB"
   std::string caption;                   // what a scientist calls it, "T1"; may be empty
+  std::string unit;                      // of its values with a leading blank, " mm"; may be empty
   std::vector<double> values;            // rising, in the parameter's unit
   std::vector<std::optional<double>> r;  // r at each value; empty where the run failed
   std::size_t current = 0;               // the run's own value among `values`

@@ -42,6 +42,11 @@ void DailyView::show_run(const std::vector<Rara50Days>& days, char decimal_separ
   const std::int32_t keep = year();
   days_ = days;
   decimal_separator_ = decimal_separator;
+  // The wettest day of the run sets the precipitation scale of every year.
+  precipitation_max_ = 0.0;
+  for (const Rara50Days& d : days_) {
+    for (int i = 1; i <= d.M; ++i) precipitation_max_ = std::max(precipitation_max_, d.PRE[i]);
+  }
   const QSignalBlocker quiet(selector_);
   selector_->clear();
   for (const Rara50Days& d : days_) selector_->addItem(QString::number(d.YEAR));
@@ -83,7 +88,7 @@ void DailyView::draw(Canvas& canvas) const {
     canvas.fill_rect(Rgb::white, 0, 0, canvas.width(), canvas.height());
     return;
   }
-  draw_daily_course_plot(canvas, *d, decimal_separator_);
+  draw_daily_course_plot(canvas, *d, decimal_separator_, precipitation_max_);
 }
 
 std::string DailyView::data_csv() const {

@@ -50,6 +50,7 @@ class DailyView final : public QWidget {
   QComboBox* selector_ = nullptr;
   PlotView* plot_ = nullptr;
   std::vector<Rara50Days> days_;
+  double precipitation_max_ = 0.0;
   char decimal_separator_ = '.';
 };
 

@@ -13,6 +13,10 @@ enum class MessageIcon { warning, information };
 // What the user chose when asked about slider changes that were not saved.
 enum class UnsavedAnswer { save, discard, cancel };
 
+// What the user chose when CALCULATION reads another parameter file while sliders hold
+// tuned values: the file's values, the tuned ones, or no run at all.
+enum class TunedAnswer { use_file, keep_tuned, cancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -46,7 +50,23 @@ class Dialogs {
     (void)text;
     return UnsavedAnswer::cancel;
   }
+
+  // Asks whether a run takes the parameter file's values or keeps `count` tuned ones,
+  // `text` saying which and `list` naming each (name, file value → tuned value). One that
+  // cannot ask keeps them, as the program always has.
+  virtual TunedAnswer ask_tuned(QWidget* parent, const QString& text, const QString& list,
+                                int count) {
+    (void)parent;
+    (void)text;
+    (void)list;
+    (void)count;
+    return TunedAnswer::keep_tuned;
+  }
 };
+
+// A dialog's window in front before the dialog opens over it, so that the dialog is not
+// hidden behind another of the program's windows (the chart window over the main window).
+void bring_forward(QWidget* parent);
 
 // The real dialogs: QFileDialog and QMessageBox.
 class QtDialogs final : public Dialogs {
@@ -59,6 +79,8 @@ class QtDialogs final : public Dialogs {
                    MessageIcon icon) override;
   void error_box(QWidget* parent, const QString& text) override;
   UnsavedAnswer ask_unsaved(QWidget* parent, const QString& text) override;
+  TunedAnswer ask_tuned(QWidget* parent, const QString& text, const QString& list,
+                        int count) override;
 };
 
 }  // namespace lignara::ui

@@ -395,6 +395,19 @@ void FitPanel::set_ready(bool ready) {
   fit_button_->setToolTip(ready ? kReady : kNeedsRun);
 }
 
+void FitPanel::clear_results() {
+  if (job_) return;  // a running search's numbers belong to its own inputs until it ends
+  status_->clear();
+  statistics_->clear();
+  ensemble_summary_->clear();
+  ensemble_summary_->hide();
+  progress_->setValue(0);
+  periods_.reset();
+  fitted_.reset();
+  ensemble_.reset();
+  site_.reset();
+}
+
 void FitPanel::follow_calculation(const ProgramState& state) {
   if (state.K1 != free_defaults_) default_free_sliders(state.K1 == 1);
   first_year_->setText(QString::number(state.YEARS_ARRAY[1]));

@@ -86,6 +86,10 @@ class FitPanel final : public QGroupBox {
   // and the calibration years start as the first half of the processed years.
   void follow_calculation(const ProgramState& state);
 
+  // The inputs changed (another site, another range): what the panel shows of the last
+  // fit describes other data, so its status, statistics, ensemble and bar go.
+  void clear_results();
+
   // Starts the search from the last completed run in `state`; inputs it refuses are
   // refused as a run refuses them (messages on `view`, or lignara::Error).
   void start(const ProgramState& state, RunView& view);

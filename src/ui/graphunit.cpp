@@ -1,6 +1,8 @@
 #include "ui/graphunit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +14,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "base/error.h"
+#include "charts/plot_geometry.h"
 #include "ui/chart_export.h"
 #include "ui/daily_view.h"
 #include "ui/dialogs.h"
@@ -93,11 +99,17 @@ TGraphform::TGraphform(QWidget* parent)
   stale_notice_->setStyleSheet(QStringLiteral(
       "QLabel { background: #fff3c4; color: black; padding: 4px; border: 1px solid #c8a000; }"));
   stale_notice_->hide();
+  run_notice_ = new QLabel(this);
+  run_notice_->setObjectName(QStringLiteral("RunNotice"));
+  run_notice_->setWordWrap(true);
+  run_notice_->setStyleSheet(stale_notice_->styleSheet());
+  run_notice_->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(stale_notice_);
+  layout->addWidget(run_notice_);
   layout->addWidget(PageControl1, 1);
   add_export_rows(layout);
 
@@ -168,22 +180,42 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   size_as_shown_ = new QCheckBox(QStringLiteral("Size as shown"), this);
   size_as_shown_->setObjectName(QStringLiteral("SizeAsShown"));
   size_as_shown_->setChecked(true);
-  export_width_ = new QSpinBox(this);
+  export_width_ = new QDoubleSpinBox(this);
   export_width_->setObjectName(QStringLiteral("ExportWidth"));
-  export_height_ = new QSpinBox(this);
+  export_height_ = new QDoubleSpinBox(this);
   export_height_->setObjectName(QStringLiteral("ExportHeight"));
-  for (QSpinBox* box : {export_width_, export_height_}) {
+  for (QDoubleSpinBox* box : {export_width_, export_height_}) {
+    box->setDecimals(0);
     box->setRange(100, 20000);
-    box->setSuffix(QStringLiteral(" px"));
     box->setEnabled(false);
   }
   export_width_->setValue(ui::kChartWidth);
   export_height_->setValue(ui::kChartHeight);
   export_width_->setToolTip(QStringLiteral("Width of a saved chart"));
   export_height_->setToolTip(QStringLiteral("Height of a saved chart"));
+  // A figure for a paper is given in millimetres or inches at the printer's resolution;
+  // its texts keep their size in points (chart_export.h).
+  export_unit_ = new QComboBox(this);
+  export_unit_->setObjectName(QStringLiteral("ExportUnit"));
+  export_unit_->addItems({QStringLiteral("px"), QStringLiteral("mm"), QStringLiteral("in")});
+  export_unit_->setToolTip(QStringLiteral("Pixels at 96 per inch, or a printed size"));
+  export_unit_->setEnabled(false);
+  export_dpi_ = new QSpinBox(this);
+  export_dpi_->setObjectName(QStringLiteral("ExportDpi"));
+  export_dpi_->setRange(72, 2400);
+  export_dpi_->setValue(300);
+  export_dpi_->setSuffix(QStringLiteral(" dpi"));
+  export_dpi_->setToolTip(QStringLiteral("Resolution of a chart saved in mm or inches"));
+  export_dpi_->setEnabled(false);
+  statistics_on_chart_ = new QCheckBox(QStringLiteral("r, Sync, RMSE on chart"), this);
+  statistics_on_chart_->setObjectName(QStringLiteral("StatisticsOnChart"));
+  statistics_on_chart_->setToolTip(QStringLiteral(
+      "Write the statistics of the run in the index chart's corner, shown, saved and copied"));
   export_row->addWidget(save_chart);
   export_row->addWidget(save_data);
   export_row->addWidget(copy);
+  export_row->addSpacing(8);
+  export_row->addWidget(statistics_on_chart_);
   export_row->addStretch(1);
   // The size on a line of its own, so that a narrow window still shows every control.
   auto* size_row = new QHBoxLayout;
@@ -192,6 +224,9 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   size_row->addWidget(export_width_);
   size_row->addWidget(new QLabel(QStringLiteral("\u00d7"), this));
   size_row->addWidget(export_height_);
+  size_row->addWidget(export_unit_);
+  size_row->addWidget(new QLabel(QStringLiteral("at"), this));
+  size_row->addWidget(export_dpi_);
   size_row->addStretch(1);
 
   layout->addLayout(export_row);
@@ -200,7 +235,13 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   connect(size_as_shown_, &QCheckBox::toggled, this, [this](bool shown) {
     export_width_->setEnabled(!shown);
     export_height_->setEnabled(!shown);
+    export_unit_->setEnabled(!shown);
+    export_dpi_->setEnabled(!shown && export_unit_->currentIndex() != 0);
+    if (shown) export_unit_->setCurrentIndex(0);
   });
+  connect(export_unit_, &QComboBox::currentIndexChanged, this,
+          [this](int unit) { change_export_unit(unit); });
+  connect(statistics_on_chart_, &QCheckBox::toggled, this, [this] { redraw_run_chart(index_page); });
   connect(save_chart, &QPushButton::clicked, this, [this] { run_command([this] { save_chart_clicked(); }); });
   connect(save_data, &QPushButton::clicked, this, [this] { run_command([this] { save_data_clicked(); }); });
   connect(copy, &QPushButton::clicked, this, [this] {
@@ -250,35 +291,36 @@ void TGraphform::fit_on_screen() {
        std::clamp(frame.top(), avail.top(), avail.bottom() - outer.height() + 1));
 }
 
+void TGraphform::set_docked(bool docked) {
+  docked_ = docked;
+  if (!docked) placed_ = false;
+  // Docked, the main window's own notice says it.
+  run_notice_->setVisible(!docked_ && !run_notice_->text().isEmpty());
+}
+
 void TGraphform::show_window() {
+  if (docked_) {
+    show();
+    return;
+  }
   if (!placed_) {
     place_on_screen();
     placed_ = true;
   }
-  // A window that appears takes the focus as any new window does. One already open is
-  // only brought to the front, where it stays: the user tuning a slider with the arrow
-  // keys keeps the keyboard on the slider through every rerun.
+  // A window that appears comes to the front beside the main window. One already open is
+  // drawn anew where it stands and is not raised: brought over the main window after
+  // every rerun, it would hide the slider being tuned, and the keyboard stays on it.
   const bool appearing = !isVisible() || isMinimized();
+  if (!appearing) return;
   if (isMinimized()) {
     showNormal();
   } else {
     show();
   }
   raise();
-  if (appearing) {
-    fit_on_screen();
-    activateWindow();
-    return;
-  }
-  // Raised over the slider being moved, it would hide what the user is working with: the
-  // main window goes back on top of it.
-  if (companion_ != nullptr && companion_->isVisible()) {
-    const QWidget* focus = companion_->focusWidget();
-    if (focus != nullptr && focus->isVisible()) {
-      const QRect slider(focus->mapToGlobal(QPoint(0, 0)), focus->size());
-      if (frameGeometry().intersects(slider)) companion_->raise();
-    }
-  }
+  fit_on_screen();
+  // The main window keeps the keyboard: the user goes on with the inputs or sliders.
+  if (companion_ == nullptr || !companion_->isVisible()) activateWindow();
 }
 
 QLabel* TGraphform::label(StatLabel which) const {
@@ -325,6 +367,33 @@ void TGraphform::show_export_size(Page page, QSize size) {
   if (PageControl1->currentIndex() != page || !size_as_shown_->isChecked()) return;
   export_width_->setValue(size.width());
   export_height_->setValue(size.height());
+}
+
+void TGraphform::change_export_unit(int unit) {
+  // The typed size in inches first, at the resolution it was typed for.
+  const auto inches = [this](double v) {
+    switch (export_unit_index_) {
+      case 1:
+        return v / 25.4;
+      case 2:
+        return v;
+      default:
+        return v / kChartDotsPerInch;
+    }
+  };
+  const double w = inches(export_width_->value());
+  const double h = inches(export_height_->value());
+  export_unit_index_ = unit;
+  const int decimals = unit == 0 ? 0 : (unit == 1 ? 1 : 2);
+  const double per_inch = unit == 1 ? 25.4 : (unit == 2 ? 1.0 : kChartDotsPerInch);
+  for (QDoubleSpinBox* box : {export_width_, export_height_}) {
+    box->setDecimals(decimals);
+    box->setRange(unit == 0 ? 100 : (unit == 1 ? 10 : 0.4), unit == 0 ? 20000 : (unit == 1 ? 2000 : 80));
+    box->setSingleStep(unit == 0 ? 10 : (unit == 1 ? 1 : 0.1));
+  }
+  export_width_->setValue(w * per_inch);
+  export_height_->setValue(h * per_inch);
+  export_dpi_->setEnabled(!size_as_shown_->isChecked() && unit != 0);
 }
 
 QSize TGraphform::shown_size(Page page) const {
@@ -375,6 +444,23 @@ void TGraphform::draw(Page page, Canvas& c) const {
     return;
   }
   draw_index_chart(c, index_, show_values());
+  if (statistics_on_chart()) {
+    // A box in the plot's top right corner, as a figure in a paper carries it: the scale
+    // leaves a margin above the highest value, and the legend above the plot is full.
+    const std::string text =
+        fmt::format("r {}   Sync {}   RMSE {}", Label1->text().toStdString(),
+                    Label2->text().toStdString(), Label3->text().toStdString());
+    const PlotFrame f = plot_frame(c.width(), c.height());
+    const int w = chart_text_width(text) + 12;
+    const int x = std::max(f.left + 2, f.right - w - 4);
+    const int y = f.top + 4;
+    c.fill_rect(Rgb::white, x, y, x + w, y + 20);
+    c.set_pen(Rgb::black, 1);
+    c.set_line_style(LineStyle::solid);
+    c.rect_outline(x, y, x + w, y + 20);
+    c.set_font_size(kChartFontSize);
+    c.text(x + 6, y + 3, text);
+  }
 }
 
 bool TGraphform::pick_year_at(QPoint at) {
@@ -432,14 +518,42 @@ void TGraphform::show_failed_run() {
   redraw_all();
 }
 
-QSize TGraphform::export_size(Page page) const {
-  if (!size_as_shown_->isChecked()) return {export_width_->value(), export_height_->value()};
-  return shown_size(page);
+void TGraphform::set_run_notice(const QString& text) {
+  run_notice_->setText(text);
+  run_notice_->setVisible(!docked_ && !text.isEmpty());
 }
 
-void TGraphform::save_chart(Page page, const std::filesystem::path& file, QSize size) const {
+QString TGraphform::run_notice() const {
+  return run_notice_->text();
+}
+
+QSize TGraphform::export_size(Page page) const {
+  if (size_as_shown_->isChecked()) return shown_size(page);
+  const double w = export_width_->value();
+  const double h = export_height_->value();
+  switch (export_unit_->currentIndex()) {
+    case 1:
+      return {ui::pixels_of_mm(w, export_dpi()), ui::pixels_of_mm(h, export_dpi())};
+    case 2:
+      return {ui::pixels_of_inches(w, export_dpi()), ui::pixels_of_inches(h, export_dpi())};
+    default:
+      return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+  }
+}
+
+int TGraphform::export_dpi() const {
+  if (size_as_shown_->isChecked() || export_unit_->currentIndex() == 0) return kChartDotsPerInch;
+  return export_dpi_->value();
+}
+
+bool TGraphform::statistics_on_chart() const {
+  return statistics_on_chart_->isChecked();
+}
+
+void TGraphform::save_chart(Page page, const std::filesystem::path& file, QSize size,
+                            int dpi) const {
   ui::save_chart_file(file, size, PageControl1->tabText(page),
-                      [this, page](Canvas& c) { draw(page, c); });
+                      [this, page](Canvas& c) { draw(page, c); }, dpi);
 }
 
 std::string TGraphform::data_csv(Page page) const {
@@ -465,7 +579,8 @@ void TGraphform::save_data(Page page, const std::filesystem::path& file) const {
 }
 
 void TGraphform::copy_chart(Page page) const {
-  ui::copy_chart_image(export_size(page), [this, page](Canvas& c) { draw(page, c); });
+  ui::copy_chart_image(export_size(page), [this, page](Canvas& c) { draw(page, c); },
+                       export_dpi());
 }
 
 void TGraphform::run_command(const std::function<void()>& command) {
@@ -486,7 +601,7 @@ void TGraphform::save_chart_clicked() {
   if (chosen.isEmpty()) return;
   const std::filesystem::path file(chosen.toStdU16String());
   if (run_files_ != nullptr) refuse_output_clash("The chart file", file, *run_files_);
-  save_chart(page, file, export_size(page));
+  save_chart(page, file, export_size(page), export_dpi());
 }
 
 void TGraphform::save_data_clicked() {

@@ -22,6 +22,8 @@
 #include "view/run_view.h"
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 class QTabWidget;
@@ -60,6 +62,11 @@ class TGraphform final : public QWidget {
   // slider being moved), it puts the companion back on top.
   void show_window();
   void set_companion(QWidget* companion) { companion_ = companion; }
+  // Shown as a panel inside the main window (docked) rather than as a window of its own:
+  // then show_window only makes it visible. Undocked it is placed anew as on its first
+  // appearance.
+  void set_docked(bool docked);
+  bool docked() const { return docked_; }
   void set_dialogs(ui::Dialogs* dialogs) { dialogs_ = dialogs; }
   // The files of the last run, which no export may replace.
   void set_run_files(const std::vector<GuardedFile>* files) { run_files_ = files; }
@@ -103,6 +110,10 @@ class TGraphform final : public QWidget {
   // After a run that stopped: the charts stay those of the last completed run, and the
   // window says so.
   void show_failed_run();
+  // What the last completed run did differently from what was asked (a shorter range),
+  // above the pages; empty: nothing.
+  void set_run_notice(const QString& text);
+  QString run_notice() const;
 
   // Draws the chart of a page on any canvas, at the canvas' size.
   void draw(Page page, Canvas& canvas) const;
@@ -110,15 +121,21 @@ class TGraphform final : public QWidget {
   bool show_values() const;
 
   // The chart of a page in a file whose extension (png, svg, pdf) names the format, at
-  // `size` pixels (96 per inch). Throws FileError when it cannot be written.
-  void save_chart(Page page, const std::filesystem::path& file, QSize size) const;
+  // `size` pixels of `dpi` per inch (chart_export.h). Throws FileError when it cannot be
+  // written.
+  void save_chart(Page page, const std::filesystem::path& file, QSize size, int dpi = 96) const;
   // The series behind the chart of a page as CSV (comma-separated, point decimals).
   void save_data(Page page, const std::filesystem::path& file) const;
   std::string data_csv(Page page) const;
   // The chart of a page, as shown, on the clipboard.
   void copy_chart(Page page) const;
-  // The size a saved chart gets: the size shown, or the one typed in the export row.
+  // The size a saved chart gets in pixels: the size shown, or the one typed in the size
+  // row (in pixels, millimetres or inches), at export_dpi() pixels per inch.
   QSize export_size(Page page) const;
+  // 96 for a size shown or typed in pixels; the resolution typed for one in mm or inches.
+  int export_dpi() const;
+  // Whether r, Sync and RMSE are written on the index chart ("Statistics on the chart").
+  bool statistics_on_chart() const;
 
  private:
   // The index chart's page: the statistics and the values switch above the chart.
@@ -135,6 +152,9 @@ class TGraphform final : public QWidget {
   void redraw_run_chart(Page page);
   // The export row offers the size `page` is shown at, when it is the page shown.
   void show_export_size(Page page, QSize size);
+  // The size row in another unit: the typed size converted, so that it stays the same.
+  void change_export_unit(int unit);
+  int export_unit_index_ = 0;
   void save_chart_clicked();
   void save_data_clicked();
   void run_command(const std::function<void()>& command);
@@ -148,18 +168,23 @@ class TGraphform final : public QWidget {
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* stale_notice_ = nullptr;
+  QLabel* run_notice_ = nullptr;
   ui::SensitivityView* sensitivity_ = nullptr;
   ui::HistoryView* history_ = nullptr;
   ui::ScatterView* scatter_ = nullptr;
   ui::DailyView* daily_ = nullptr;
   QCheckBox* show_values_ = nullptr;
   QCheckBox* size_as_shown_ = nullptr;
-  QSpinBox* export_width_ = nullptr;
-  QSpinBox* export_height_ = nullptr;
+  QDoubleSpinBox* export_width_ = nullptr;
+  QDoubleSpinBox* export_height_ = nullptr;
+  QComboBox* export_unit_ = nullptr;  // px, mm, in
+  QSpinBox* export_dpi_ = nullptr;
+  QCheckBox* statistics_on_chart_ = nullptr;
   QWidget* companion_ = nullptr;
   ui::Dialogs* dialogs_ = nullptr;
   const std::vector<GuardedFile>* run_files_ = nullptr;
   bool placed_ = false;
+  bool docked_ = false;
   bool has_run_ = false;
   IndexSeries index_;
   RateSeries rate_;

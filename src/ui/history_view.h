@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "run/run_history.h"
 #include "view/canvas.h"
@@ -16,14 +17,23 @@ class QTableWidget;
 
 namespace lignara::ui {
 
+// What changed from run `before` (none: the first run) to run `now`, in words a user reads:
+// each input by its caption and the file's name ("parameter file demo.par → site.par"),
+// the check boxes, and every slider by its name with the old and the new value and unit
+// ("Root depth 800 → 1400 mm"); "no change" for a repeat.
+std::string worded_change(const HistoryEntry* before, const HistoryEntry& now);
+
 class HistoryView final : public QWidget {
   Q_OBJECT
 
  public:
   explicit HistoryView(QWidget* parent = nullptr);
 
-  // Appends a completed run; its change is worded against the run before.
+  // Appends a completed run; its change is worded against the run before, in the words
+  // of the slider page: "Root depth 800 → 1400 mm", "parameter file demo.par → site.par".
   void record(HistoryEntry entry);
+  // What the row of run `index` (0-based) says changed.
+  QString change(int index) const;
   const RunHistory& history() const { return history_; }
   QTableWidget* table() const { return table_; }
 
@@ -38,6 +48,8 @@ class HistoryView final : public QWidget {
  private:
   QTableWidget* table_ = nullptr;
   RunHistory history_;
+  // The change of each run as the table shows it and the CSV saves it.
+  std::vector<std::string> changes_;
   int programmatic_ = 0;  // > 0 while the view itself changes the selection
 };
 

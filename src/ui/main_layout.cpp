@@ -6,9 +6,13 @@ namespace lignara::ui {
 const std::array<InputRow, 6> kInputRows{{
     {"Label1", "File of Paramteres (e.g. rara50.par)", "Edit1", "Button1", "text file (*.par)",
      "parameter_file"},
-    {"Label2", "File of Climatic Data (e.g. ***.Cli)", "Edit2", "Button2", "text file (*.Cli)",
+    // Every format the readers take, in both cases of the extension: the file dialog of a
+    // case-sensitive file system would hide demo.CLI behind *.cli.
+    {"Label2", "File of Climatic Data (e.g. ***.Cli)", "Edit2", "Button2",
+     "Climate: per-year, GHCN-Daily or CSV (*.cli *.Cli *.CLI *.dly *.DLY *.csv *.CSV)",
      "climate_file"},
-    {"Label5", "File of Initial Tree Data (e.g. ***.CRN)", "Edit5", "Button5", "*.CRN (*.CRN)",
+    {"Label5", "File of Initial Tree Data (e.g. ***.CRN)", "Edit5", "Button5",
+     "Chronology: Tucson, two-column or CSV (*.crn *.CRN *.rwl *.RWL *.csv *.CSV *.txt *.TXT)",
      "chronology"},
     {"Label7", "Latitude (**.**)", "Edit7", "", "", "latitude"},
     {"Label8", "Year of Ending of Calculation", "Edit8", "", "", "last_year"},

@@ -72,7 +72,5 @@ extern const std::string_view kNotice;
 
 // Label4: names the slider released last. Its font is 20 pixels high.
 inline constexpr int kLabel4PixelSize = 20;
-// Memo1: black Arial, 24 pixels high.
-inline constexpr int kNoticePixelSize = 24;
 
 }  // namespace lignara::ui

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -11,10 +12,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTime>
 #include <QToolButton>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/error.h"
 #include "io/output_guard.h"
@@ -113,7 +118,53 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(PageControl1);
+  layout->setSpacing(0);
+  run_notice_ = new QLabel(this);
+  run_notice_->setObjectName(QStringLiteral("RunNotice"));
+  run_notice_->setWordWrap(true);
+  run_notice_->setStyleSheet(QStringLiteral(
+      "QLabel { background: #fff3c4; color: black; padding: 4px; border: 1px solid #c8a000; }"));
+  run_notice_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  run_notice_->hide();
+  layout->addWidget(run_notice_);
+  dock_hint_ = new QFrame(this);
+  dock_hint_->setObjectName(QStringLiteral("DockHint"));
+  dock_hint_->setStyleSheet(QStringLiteral(
+      "QFrame#DockHint { background: #e8f0fb; border: 1px solid #8aa8d8; }"));
+  {
+    auto* row = new QHBoxLayout(dock_hint_);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto* text = new QLabel(
+        QStringLiteral("The screen is too narrow for the chart window beside this one."),
+        dock_hint_);
+    text->setWordWrap(true);
+    auto* dock = new QPushButton(QStringLiteral("Show the charts in this window"), dock_hint_);
+    dock->setObjectName(QStringLiteral("DockHintButton"));
+    auto* dismiss = new QToolButton(dock_hint_);
+    dismiss->setText(QStringLiteral("\u00d7"));
+    dismiss->setToolTip(QStringLiteral("Keep the chart window as it is"));
+    row->addWidget(text, 1);
+    row->addWidget(dock);
+    row->addWidget(dismiss);
+    connect(dock, &QPushButton::clicked, this, [this] { dock_charts(true); });
+    connect(dismiss, &QToolButton::clicked, dock_hint_, &QWidget::hide);
+  }
+  dock_hint_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  dock_hint_->hide();
+  layout->addWidget(dock_hint_);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("MainSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(PageControl1);
+  layout->addWidget(splitter_, 1);
+  dock_button_ = new QToolButton(this);
+  dock_button_->setObjectName(QStringLiteral("DockCharts"));
+  dock_button_->setText(QStringLiteral("Charts in this window"));
+  dock_button_->setCheckable(true);
+  dock_button_->setToolTip(QStringLiteral(
+      "Show the charts as a panel beside the pages, or as a window of their own"));
+  PageControl1->setCornerWidget(dock_button_, Qt::TopRightCorner);
+  connect(dock_button_, &QToolButton::toggled, this, [this](bool on) { dock_charts(on); });
 
   open_data_ = new ui::OpenDataPage;
   sliders_ = new ui::SliderPage;
@@ -148,6 +199,52 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
           });
   connect(graphform_.history_view(), &ui::HistoryView::restore, this,
           [this](int index) { run_handler([this, index] { restore_run(index); }); });
+}
+
+TMainform::~TMainform() {
+  if (graphform_.docked()) {
+    graphform_.hide();
+    graphform_.setParent(nullptr, Qt::Window);
+    graphform_.set_docked(false);
+  }
+}
+
+bool TMainform::charts_docked() const {
+  return graphform_.docked();
+}
+
+void TMainform::dock_charts(bool docked) {
+  if (docked == graphform_.docked()) return;
+  {
+    const QSignalBlocker quiet(dock_button_);
+    dock_button_->setChecked(docked);
+  }
+  dock_hint_->hide();
+  const bool shown = graphform_.isVisible() || completed_.has_value();
+  if (docked) {
+    undocked_geometry_ = geometry();
+    graphform_.hide();
+    graphform_.setParent(splitter_, Qt::Widget);
+    splitter_->addWidget(&graphform_);
+    graphform_.set_docked(true);
+    // The whole screen for the pages and the charts side by side.
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    splitter_->setSizes({std::max(ui::kMainNarrowWidth, width() * 45 / 100), width() * 55 / 100});
+    if (shown) graphform_.show();
+    return;
+  }
+  graphform_.hide();
+  graphform_.setParent(nullptr, Qt::Window);
+  graphform_.set_docked(false);
+  if (undocked_geometry_.isValid()) setGeometry(undocked_geometry_);
+  if (shown) graphform_.show_window();
+}
+
+void TMainform::offer_docking() {
+  if (dock_offered_ || graphform_.docked() || !graphform_.isVisible()) return;
+  dock_offered_ = true;
+  // The chart window found no room beside this one: it covers part of the pages.
+  if (graphform_.frameGeometry().intersects(frameGeometry())) dock_hint_->show();
 }
 
 bool TMainform::fit_running() const {
@@ -212,6 +309,7 @@ void TMainform::connect_sliders() {
             [this, i] { run_handler([this, i] { TrackBarMouseUp(i); }); });
     // Leaving the box without typing a new value changes nothing.
     connect(box, &QDoubleSpinBox::editingFinished, this, [this, i, box] {
+      sliders_->clear_refused(i);
       const double scale = std::pow(10.0, box->decimals());
       if (std::round(box->value() * scale) == std::round(shown_value(i) * scale)) return;
       run_handler([this, i, box] { set_typed_value(i, box->value()); });
@@ -315,6 +413,8 @@ void TMainform::Button5Click() {
 bool TMainform::calculate(const RunInputs& in) {
   // "CALCULATION" compares with nothing before it: its labels are black.
   view_.set_first_comparison(true);
+  // What the previous-curve arrays hold now belongs to no run of these inputs.
+  previous_valid_ = false;
   RunResult run;
   try {
     run = CALCULATION(in, state_, view_);
@@ -347,10 +447,14 @@ void TMainform::Button7Click() {
   state_.MEAN_RATES = open_data_->CheckBox2->isChecked() ? 1 : 0;
   sliders_->Panel2->hide();
   if (open_data_->all_fields_empty()) return;
+  const RunInputs in = open_data_->inputs();
+  if (!resolve_tuned_values(in)) return;
+  // The panel's last fit belongs to the inputs it was fitted on.
+  if (!completed_ || !(in == completed_->inputs)) fit_panel_->clear_results();
   open_data_->remember_inputs();
   // A run that fails leaves no inputs a fit could use.
   fit_panel_->set_ready(false);
-  if (!calculate(open_data_->inputs())) return;
+  if (!calculate(in)) return;
   fit_panel_->set_ready(true);
   fit_panel_->follow_calculation(state_);
 }
@@ -362,6 +466,8 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   CompletedRun done;
   done.result = state_.result;
   done.FILT = state_.FILT;
+  done.parameter_file = state_.inputs.FILENAME_1;
+  done.inputs = state_.inputs;
   // The file the run read lends its labels to a saved file after CLEAR ALL, and its values
   // to the resets. It was read a moment ago; if it is gone now, neither is offered.
   try {
@@ -381,7 +487,7 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   index.model = state_.ANOTHER_GR_MIDDLE;
   index.chronology = state_.GR_INI;
   index.decimal_separator = state_.decimal_separator;
-  if (replaced_index != nullptr) {
+  if (replaced_index != nullptr && previous_valid_) {
     index.with_previous = true;
     index.previous = state_.KURS_OLD;
     index.previous_scale = *replaced_index;
@@ -394,6 +500,8 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   rate.temperature = state_.GRT;
   graphform_.show_run(index, rate);
   sync_value_boxes();
+  show_run_notices();
+  offer_docking();
   // The views that explain the model follow every completed run; one that stopped leaves
   // them showing the last completed one, as the charts do.
   graphform_.daily_view()->show_run(state_.evaluation.days, state_.decimal_separator);
@@ -433,6 +541,173 @@ void TMainform::update_save_button() {
   const bool file_values = completed_ && completed_->file_set;
   for (QWidget* reset : sliders_->reset_buttons) reset->setEnabled(file_values);
   sliders_->reset_all->setEnabled(file_values);
+  update_file_marks();
+}
+
+bool TMainform::same_stored(std::size_t i, double a, double b) const {
+  const double scale = std::pow(10.0, ui::stored_decimals(kSliders[i]));
+  return std::round(a * scale) == std::round(b * scale);
+}
+
+void TMainform::update_file_marks() {
+  const bool file_values = completed_ && completed_->file_set;
+  const std::string file =
+      file_values ? std::filesystem::path(completed_->parameter_file).filename().string() : "";
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    QLabel* mark = sliders_->file_marks[i];
+    if (!file_values) {
+      mark->hide();
+      sliders_->reset_buttons[i]->setToolTip(QStringLiteral("Reset to file value"));
+      continue;
+    }
+    const double from_file = file_value(i);
+    const double shown = shown_value(i);
+    const ui::SliderWords& w = ui::slider_words(i);
+    const std::string file_text = ui::slider_value_with_unit(i, from_file, state_.decimal_separator);
+    mark->setVisible(!same_stored(i, shown, from_file));
+    mark->setToolTip(to_qstring(fmt::format(
+        "{} is {} here; the parameter file {} holds {}", w.name,
+        ui::slider_value_with_unit(i, shown, state_.decimal_separator), file, file_text)));
+    sliders_->reset_buttons[i]->setToolTip(
+        to_qstring(fmt::format("Reset {} to the file's value, {}", w.name, file_text)));
+  }
+}
+
+QString TMainform::run_notice() const {
+  return run_notice_->text();
+}
+
+void TMainform::show_run_notices() {
+  // The run keeps the growth response's temperatures rising (T1 <= T2 <= T3 <= T4): a
+  // threshold set below the one before it is raised for the run, while the slider keeps
+  // what the user set. Said beside the slider, so that the value shown is not taken for
+  // the one the model used.
+  const char sep = state_.decimal_separator;
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    if (!sliders_->value_boxes[i]->styleSheet().isEmpty()) continue;  // a refusal stands
+    ui::set_note(sliders_->notes[i], QString(), false);
+  }
+  const std::size_t temperatures[] = {kTrackBar1, kTrackBar2, kTrackBar3, kTrackBar4};
+  for (std::size_t k = 1; k < 4; ++k) {
+    const std::size_t i = temperatures[k];
+    const ui::SliderSpec& s = kSliders[i];
+    const double set = (state_.sliders.*(s.variable)).TB;
+    const double used = state_.result.P_RES[ui::binding_of(s).index];
+    if (used == set || !sliders_->value_boxes[i]->styleSheet().isEmpty()) continue;
+    const std::string& lower = std::string(ui::slider_words(temperatures[k - 1]).name);
+    ui::set_note(sliders_->notes[i],
+                 to_qstring(fmt::format("{} raised to {} for this run to keep {} \u2264 {}",
+                                        ui::slider_words(i).name,
+                                        ui::slider_value_with_unit(i, used, sep), lower,
+                                        ui::slider_words(i).name)),
+                 false);
+  }
+  // The soil moistures of the response are not reordered by the run; one set below the
+  // one before it is used as it stands, which the user should know.
+  const std::size_t moistures[] = {slider_index("TrackBar7"), slider_index("TrackBar8"),
+                                   slider_index("TrackBar9"), slider_index("TrackBar10")};
+  for (std::size_t k = 1; k < 4; ++k) {
+    const std::size_t i = moistures[k];
+    const std::size_t j = moistures[k - 1];
+    const double here = (state_.sliders.*(kSliders[i].variable)).TB;
+    const double before = (state_.sliders.*(kSliders[j].variable)).TB;
+    if (here >= before || !sliders_->value_boxes[i]->styleSheet().isEmpty()) continue;
+    ui::set_note(sliders_->notes[i],
+                 to_qstring(fmt::format("{} {} lies below {} {}: this run uses them in that order",
+                                        ui::slider_words(i).name, ui::slider_value_text(i, here, sep),
+                                        ui::slider_words(j).name,
+                                        ui::slider_value_text(j, before, sep))),
+                 false);
+  }
+
+  // A run covers the years from the first to the last asked for that have climate; a
+  // range whose ends lack climate is shorter than asked, which the charts alone do not
+  // tell.
+  std::vector<std::string> notes;
+  if (state_.NUM > 0) {
+    const std::int32_t first = state_.YEARS_ARRAY[1];
+    const std::int32_t last = state_.YEARS_ARRAY[state_.NUM];
+    if (last < state_.ENDYEAR) {
+      notes.push_back(fmt::format(
+          "This run ends in {}, the last year with climate data: the climate holds no year from "
+          "{} to {}, the last year asked for.",
+          last, last + 1, state_.ENDYEAR));
+    }
+    if (first > state_.BEGYEAR) {
+      notes.push_back(fmt::format(
+          "This run starts in {}, the first year with climate data, not in {}.", first,
+          state_.BEGYEAR));
+    }
+  }
+  const QString text = to_qstring(fmt::format("{}", fmt::join(notes, " ")));
+  run_notice_->setText(text);
+  run_notice_->setVisible(!text.isEmpty());
+  graphform_.set_run_notice(text);
+}
+
+bool TMainform::resolve_tuned_values(const RunInputs& in) {
+  if (!completed_ || in.FILENAME_1 == completed_->parameter_file) return true;
+  ParameterSet next;
+  try {
+    std::string filt;
+    read_parameter_file(in.FILENAME_1, next, filt);
+    take_PC16_from_KC8(next);
+  } catch (const Error&) {
+    return true;  // the run itself says what is wrong with the file
+  }
+  std::vector<std::size_t> tuned;
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    const SliderValue& v = state_.sliders.*(kSliders[i].variable);
+    if (v.L && !same_stored(i, v.TB, slot_value(next, ui::binding_of(kSliders[i])))) {
+      tuned.push_back(i);
+    }
+  }
+  if (tuned.empty()) return true;
+  const std::string file = std::filesystem::path(in.FILENAME_1).filename().string();
+  const char sep = state_.decimal_separator;
+  auto choice = static_cast<ui::TunedChoice>(sliders_->tuned_choice->currentIndex());
+  if (choice == ui::TunedChoice::ask) {
+    std::string list;
+    for (const std::size_t i : tuned) {
+      const double from_file = slot_value(next, ui::binding_of(kSliders[i]));
+      list += fmt::format("{}: {} \u2192 {}\n", ui::slider_words(i).name,
+                          ui::slider_value_text(i, from_file, sep),
+                          ui::slider_value_with_unit(i, (state_.sliders.*(kSliders[i].variable)).TB,
+                                                     sep));
+    }
+    if (!list.empty()) list.pop_back();
+    const QString text = to_qstring(fmt::format(
+        "CALCULATION reads the parameter file \"{}\", but {} {} tuned values that differ "
+        "from it (file value \u2192 tuned value). Which values should the run use?\n"
+        "The choice holds for this session; change it on \"Model Parametrization\".",
+        file, tuned.size() == 1 ? "one slider holds" : fmt::format("{} sliders hold", tuned.size()),
+        tuned.size() == 1 ? "a" : ""));
+    switch (dialogs_.ask_tuned(this, text, to_qstring(list), static_cast<int>(tuned.size()))) {
+      case ui::TunedAnswer::cancel:
+        return false;
+      case ui::TunedAnswer::use_file:
+        choice = ui::TunedChoice::use_file;
+        break;
+      case ui::TunedAnswer::keep_tuned:
+        choice = ui::TunedChoice::keep_tuned;
+        break;
+    }
+    sliders_->tuned_choice->setCurrentIndex(static_cast<int>(choice));
+  }
+  if (choice == ui::TunedChoice::use_file) {
+    // Unmarked, every slider stands for the new file: the run takes the file's values and
+    // positions the sliders on them.
+    for (const ui::SliderSpec& s : kSliders) (state_.sliders.*(s.variable)).L = false;
+    exact_.fill(false);
+    if (ensemble_run_) drop_ensemble();
+    unsaved_ = false;
+    set_caption(sliders_->Label4, to_qstring(fmt::format("The values of {} are used", file)));
+  } else {
+    set_caption(sliders_->Label4,
+                to_qstring(fmt::format("{} tuned value{} kept over {}", tuned.size(),
+                                       tuned.size() == 1 ? "" : "s", file)));
+  }
+  return true;
 }
 
 void TMainform::Button8Click() {
@@ -512,6 +787,7 @@ void TMainform::sync_value_boxes() {
     const QSignalBlocker quiet(box);
     box->setValue(shown_value(i));
   }
+  update_file_marks();
 }
 
 double TMainform::shown_value(std::size_t i) const {
@@ -618,6 +894,15 @@ void TMainform::rerun_after(std::size_t i) {
 void TMainform::MUP() {
   // The outgoing model index becomes the previous curve; the chart's scale takes it in.
   const REAL100 replaced = state_.ANOTHER_GR_MIDDLE;
+  const std::int32_t replaced_years = state_.NUM;
+  // The outgoing index is a completed run's when one has completed with these inputs;
+  // the run before it (which the chart shows instead when the new index repeats the
+  // outgoing one) is whatever the previous-curve arrays held.
+  const bool outgoing_valid =
+      completed_.has_value() && completed_->inputs == state_.inputs && replaced_years > 0;
+  const bool older_valid = previous_valid_;
+  const RunInputs inputs_before = state_.inputs;
+  previous_valid_ = false;
   RunResult run;
   try {
     run = lignara::MUP(state_, view_);
@@ -629,6 +914,16 @@ void TMainform::MUP() {
     run_stopped();
     return;
   }
+  // Which curve the run chose (run/rerun.h): the outgoing index, or the one before it
+  // when the new index repeats the outgoing one in some year. A curve of other inputs, or
+  // of no run at all (after a click that changed nothing right after CALCULATION), is
+  // not drawn: zeros are no model index.
+  bool repeats = false;
+  for (int k = 1; k <= state_.NUM; ++k) {
+    if (state_.ANOTHER_GR_MIDDLE[k] == replaced[k]) repeats = true;
+  }
+  previous_valid_ = state_.inputs == inputs_before && state_.NUM == replaced_years &&
+                    (repeats ? older_valid && outgoing_valid : outgoing_valid);
   run_completed(&replaced);
 }
 
@@ -637,9 +932,11 @@ void TMainform::set_typed_value(std::size_t i, double value) {
   const double lo = std::min(s.from_position(s.min), s.from_position(s.max));
   const double hi = std::max(s.from_position(s.min), s.from_position(s.max));
   if (!(value >= lo && value <= hi)) {
+    sliders_->show_refused(i, value, state_.decimal_separator);
     throw ConversionError(fmt::format("{} must lie within {} to {}, not {}",
                                       ui::kStartCaptions[i].caption, lo, hi, value));
   }
+  sliders_->clear_refused(i);
   SliderValue& v = state_.sliders.*(s.variable);
   v.TB = value;
   v.L = true;
@@ -688,6 +985,15 @@ void TMainform::move_slider_to(std::string_view name, double value) {
   if (binding == nullptr) return;
   for (std::size_t i = 0; i < kSliders.size(); ++i) {
     if (kSliders[i].variable == binding->member) {
+      // The slider already holds that value: a run would repeat the last one.
+      const SliderValue& now = state_.sliders.*(kSliders[i].variable);
+      if (completed_ && now.TB == value) {
+        set_caption(sliders_->Label4,
+                    to_qstring(fmt::format("{} already is {}", ui::slider_words(i).name,
+                                           ui::slider_value_with_unit(i, value,
+                                                                      state_.decimal_separator))));
+        return;
+      }
       set_typed_value(i, value);
       return;
     }

@@ -24,6 +24,10 @@
 
 class QCloseEvent;
 class QDoubleSpinBox;
+class QLabel;
+class QSplitter;
+class QToolButton;
+class QFrame;
 class QTabWidget;
 
 namespace lignara {
@@ -41,7 +45,13 @@ class TrackBar;
 class TMainform final : public QWidget {
  public:
   TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* parent = nullptr);
+  // Gives a docked chart window back before the window goes: it is not this window's.
+  ~TMainform() override;
 
+  // The chart window as a panel beside the pages (on a screen too narrow for two windows
+  // side by side) or as a window of its own; the button in the tabs' corner switches.
+  void dock_charts(bool docked);
+  bool charts_docked() const;
   const ProgramState& state() const { return state_; }
 
   // The commands of the page "Open Data".
@@ -91,6 +101,9 @@ class TMainform final : public QWidget {
   // moves away from the fitted values or a run uses other inputs.
   bool ensemble_shown() const { return ensemble_run_.has_value(); }
 
+  // The notice above the pages after a run that did not cover what was asked (empty: none).
+  QString run_notice() const;
+
   ui::TrackBar* track_bar(std::string_view name) const;
   QDoubleSpinBox* value_box(std::string_view name) const;
 
@@ -113,6 +126,19 @@ class TMainform final : public QWidget {
   // positions the sliders; whether the run completed.
   bool calculate(const RunInputs& in);
   void update_save_button();
+  // Before CALCULATION with `in`: when it names another parameter file than the last
+  // completed run read and sliders hold values that differ from the new file's, the
+  // user's choice (asked once, then remembered on the slider page for the session) says
+  // which values the run takes. False when the user cancels the run.
+  bool resolve_tuned_values(const RunInputs& in);
+  // The marks beside the sliders whose values differ from the parameter file's, and the
+  // resets' tooltips naming the file's values.
+  void update_file_marks();
+  // After a completed run: beside each slider what the run did with its value (a
+  // temperature raised to keep the order), and above the pages a run shorter than asked.
+  void show_run_notices();
+  // Whether slider i's value is the same as `other` as a parameter file stores it.
+  bool same_stored(std::size_t i, double a, double b) const;
   bool save_result();
   void rerun_after(std::size_t i);
   void sync_value_boxes();
@@ -160,6 +186,8 @@ class TMainform final : public QWidget {
   struct CompletedRun {
     ResultSet result;
     std::string FILT;
+    std::string parameter_file;  // the file the run read
+    RunInputs inputs;
     std::optional<CarriedLabels> labels;
     std::optional<ParameterSet> file_set;
   };
@@ -182,10 +210,23 @@ class TMainform final : public QWidget {
   // The inputs of the last fit: while the runs use them, the view "Model against
   // chronology" tells its calibration years from its verification years.
   std::optional<RunInputs> fitted_inputs_;
+  // Whether state_.KURS_OLD holds the model index of a completed run of the site shown,
+  // so that the index chart may draw it as the previous run.
+  bool previous_valid_ = false;
   int handler_depth_ = 0;
   std::exception_ptr nested_failure_;
 
   QTabWidget* PageControl1 = nullptr;
+  // Below the pages: what the last run did differently from what was asked (shorter).
+  QLabel* run_notice_ = nullptr;
+  QSplitter* splitter_ = nullptr;  // the pages, and the charts when docked
+  QToolButton* dock_button_ = nullptr;
+  // Offered once, when the chart window first appears on a screen without room for it
+  // beside this one.
+  QFrame* dock_hint_ = nullptr;
+  bool dock_offered_ = false;
+  QRect undocked_geometry_;
+  void offer_docking();
   ui::OpenDataPage* open_data_ = nullptr;
   ui::SliderPage* sliders_ = nullptr;
   ui::FitPanel* fit_panel_ = nullptr;

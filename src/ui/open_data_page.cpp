@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSettings>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -26,6 +29,54 @@ namespace lignara::ui {
 
 namespace {
 
+// A path field: wide, and while it is not being edited it shows a long path shortened in
+// the middle, so that both the folder's start and the file's name stay in view; the whole
+// path is its tooltip.
+class PathEdit final : public QLineEdit {
+ public:
+  explicit PathEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { setToolTip(QDir::toNativeSeparators(text)); });
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (hasFocus()) {
+      QLineEdit::paintEvent(event);
+      return;
+    }
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .adjusted(2, 0, -2, 0);
+    if (fontMetrics().horizontalAdvance(text()) <= room.width()) {
+      QLineEdit::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Text : QPalette::PlaceholderText));
+    painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+  }
+};
+
+// The notice's lines were broken for a box of one width: within a sentence they are joined,
+// so that the box wraps them at its own width; the heading, sentence ends and the blank
+// line between paragraphs stay.
+QString reflowed(const QString& text) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  QString out;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    out += lines[i];
+    if (i + 1 == lines.size()) break;
+    const bool keep = i == 0 || lines[i].isEmpty() || lines[i + 1].isEmpty() ||
+                      lines[i].endsWith(QLatin1Char('.'));
+    out += keep ? QLatin1Char('\n') : QLatin1Char(' ');
+  }
+  return out;
+}
+
 // A row's own filter, then every file.
 QString browse_filter(const InputRow& row) {
   return to_qstring(row.filter) + QStringLiteral(";;All files (*)");
@@ -41,33 +92,42 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TabSheet1"));
   QWidget* page = this;
 
-  // The inputs: one row each, caption, field and Browse button; a new input is one more
-  // row of ui::kInputRows.
+  // The inputs: a file's caption above its field, so that the field has the column's
+  // width for a path, with its Browse button beside it; a typed value's caption beside
+  // its short field. A new input is one more row of ui::kInputRows.
   auto* inputs = new QGridLayout;
   inputs->setHorizontalSpacing(8);
-  inputs->setVerticalSpacing(10);
+  inputs->setVerticalSpacing(6);
   inputs->setColumnStretch(1, 1);
   std::vector<QPushButton*> buttons(kInputRows.size(), nullptr);
   int row = 0;
+  int grid_row = 0;
   for (const InputRow& r : kInputRows) {
     auto* label = new QLabel(to_qstring(r.caption), page);
     label->setObjectName(to_qstring(r.label));
-    auto* edit = new QLineEdit(page);
+    label->setWordWrap(true);
+    const bool file = !r.button.empty();
+    QLineEdit* edit = file ? new PathEdit(page) : new QLineEdit(page);
     edit->setObjectName(to_qstring(r.edit));
-    edit->setMinimumWidth(100);
+    edit->setMinimumWidth(file ? 220 : 100);
     label->setBuddy(edit);
-    inputs->addWidget(label, row, 0);
-    inputs->addWidget(edit, row, 1);
-    edits_.push_back(edit);
-    if (!r.button.empty()) {
+    if (file) {
+      inputs->addWidget(label, grid_row++, 0, 1, 3);
+      inputs->addWidget(edit, grid_row, 0, 1, 2);
       auto* button = new QPushButton(QStringLiteral("Browse"), page);
       button->setObjectName(to_qstring(r.button));
       button->setFocusPolicy(Qt::StrongFocus);
-      inputs->addWidget(button, row, 2);
+      inputs->addWidget(button, grid_row, 2);
       buttons[static_cast<std::size_t>(row)] = button;
+    } else {
+      inputs->addWidget(label, grid_row, 0);
+      inputs->addWidget(edit, grid_row, 1, 1, 2);
     }
+    edits_.push_back(edit);
     ++row;
+    grid_row += file ? 2 : 1;
   }
+  row = grid_row;
   Edit1 = edits_[0];
   Edit2 = edits_[1];
   Edit5 = edits_[2];
@@ -81,6 +141,7 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   // The chronology series: offered from the file named in the chronology field.
   auto* series_label = new QLabel(to_qstring(kSeriesCaption), page);
   series_label->setObjectName(QStringLiteral("LabelSeries"));
+  series_label->setWordWrap(true);
   ComboSeries = new QComboBox(page);
   ComboSeries->setObjectName(QStringLiteral("ComboSeries"));
   ComboSeries->setFocusPolicy(Qt::StrongFocus);
@@ -125,18 +186,16 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   Memo1->setTabChangesFocus(true);
   // The terms are to be read, not edited.
   Memo1->setReadOnly(true);
-  // The notice has its own line breaks.
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont notice_font(QStringLiteral("Arial"));
-  notice_font.setStyleHint(QFont::SansSerif);
-  notice_font.setPixelSize(kNoticePixelSize);
-  Memo1->setFont(notice_font);
+  // In the window's own font, wrapped at the box's width: the terms are read, not scrolled
+  // sideways.
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPalette palette = Memo1->palette();
   // The light blue-grey of an inactive window border.
   palette.setColor(QPalette::Base, QColor(244, 247, 252));
   palette.setColor(QPalette::Text, Qt::black);
   Memo1->setPalette(palette);
-  Memo1->setPlainText(to_qstring(kNotice));
+  Memo1->setPlainText(reflowed(to_qstring(kNotice)));
   Memo1->document()->setDocumentMargin(1);
 
   auto* right = new QVBoxLayout;

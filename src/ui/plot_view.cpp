@@ -28,6 +28,8 @@ void PlotView::set_drawing(std::function<void(Canvas&)> draw) {
 }
 
 void PlotView::redraw() {
+  // A tooltip of this view describes what was drawn before: another year, another run.
+  if (QToolTip::isVisible() && underMouse()) QToolTip::hideText();
   if (draw_) {
     draw_(canvas_);
   } else {

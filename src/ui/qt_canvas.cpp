@@ -21,10 +21,13 @@ using ui::to_qstring;
 // 96 dots per inch in the unit QImage keeps its resolution in.
 constexpr int kDotsPerMetre96Dpi = 3780;
 
+// The charts are laid out at 96 pixels per inch, so a point is 4/3 of their pixel whatever
+// the device: a document of another resolution (an SVG of 300 dpi) maps the layout onto
+// itself and the text keeps its size in points.
 QFont chart_font(int points) {
   QFont font(QStringLiteral("Arial"));
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(points > 0 ? points : 1);
+  font.setPixelSize(std::max(1, (points * kChartDotsPerInch + 36) / 72));
   return font;
 }
 
@@ -123,6 +126,20 @@ void PainterCanvas::text(int x, int y, std::string_view text) {
   p.setPen(Qt::black);
   // (x, y) is the top-left corner of the text; QPainter writes on the baseline.
   p.drawText(x, y + QFontMetrics(p.font(), &device()).ascent(), to_qstring(text));
+  p.setPen(pen);
+  changed();
+}
+
+void PainterCanvas::text_up(int x, int y, std::string_view text) {
+  QPainter& p = painter();
+  const QPen pen = p.pen();
+  p.save();
+  p.setPen(Qt::black);
+  p.translate(x, y);
+  p.rotate(-90.0);
+  // After the turn the text's own x runs up the surface and its y to the right.
+  p.drawText(0, QFontMetrics(p.font(), &device()).ascent(), to_qstring(text));
+  p.restore();
   p.setPen(pen);
   changed();
 }

@@ -36,6 +36,7 @@ class PainterCanvas : public Canvas {
   void rect_outline(int x1, int y1, int x2, int y2) override;
   void set_font_size(int points) override;
   void text(int x, int y, std::string_view text) override;
+  void text_up(int x, int y, std::string_view text) override;
   void set_line_style(LineStyle style) override;
   void describe_point(int x, int y, std::string_view text) override;
 

@@ -34,7 +34,16 @@ std::string index_csv(const IndexSeries* s) {
                              : "Year,Model index,Chronology";
   csv += band ? ",band_low,band_high\r\n" : "\r\n";
   if (s == nullptr) return csv;
+  // A year without climate has no model index: it gets a row of empty fields, which R,
+  // Python and spreadsheets read as missing, so that a line drawn from the file breaks
+  // there as the chart does instead of joining across the gap.
+  const std::size_t empty_fields = 2 + (previous ? 1 : 0) + (band ? 2 : 0);
   for (int i = 1; i <= s->N; ++i) {
+    if (i > 1) {
+      for (std::int32_t year = s->years[i - 1] + 1; year < s->years[i]; ++year) {
+        csv += std::to_string(year) + std::string(empty_fields, ',') + "\r\n";
+      }
+    }
     csv += fmt::format("{},{},{}", s->years[i], s->model[i], s->chronology[i]);
     if (previous) csv += fmt::format(",{}", s->previous[i]);
     if (band) csv += fmt::format(",{},{}", s->band->low[i], s->band->high[i]);

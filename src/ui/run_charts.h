@@ -41,7 +41,8 @@ void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values);
 void draw_rate_chart(Canvas& canvas, const RateSeries& r);
 
 // The series behind each chart as CSV: comma-separated, point decimals, CR LF line ends;
-// the header alone before any run (nullptr). The index chart's gains the band's two
+// the header alone before any run (nullptr). Every year from the first to the last has a
+// row; a year the run skipped (no climate) has its fields empty. The index chart's gains the band's two
 // columns when it draws one.
 std::string index_csv(const IndexSeries* s);
 std::string rate_csv(const RateSeries* r);

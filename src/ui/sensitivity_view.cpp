@@ -18,6 +18,8 @@
 
 #include "base/error.h"
 #include "run/program_state.h"
+#include "model/parameters.h"
+#include "ui/main_layout.h"
 #include "ui/plot_view.h"
 #include "ui/qt_convert.h"
 #include "ui/slider_table.h"
@@ -27,13 +29,28 @@
 namespace lignara::ui {
 
 namespace {
+// Whether the slider page offers the slider of `binding` for a run with soil melting K1:
+// without it, the soil-melting group (soil thaw and the solar coefficient) is covered and
+// its sliders hold the file's values. A plot the user cannot act on would only mislead,
+// and a click on its best point would move a slider that the page hides.
+bool offered(const SliderBinding& binding, std::int32_t K1) {
+  if (K1 == 1) return true;
+  const std::size_t i = slider_of(binding);
+  for (std::string_view name : kSoilMeltingSliders) {
+    if (kSliders[i].name == name) return false;
+  }
+  return true;
+}
+
 // The table's parameters as the chart draws them, ranked.
-std::vector<SweepCurve> ranked_curves(const SensitivityTable& table) {
+std::vector<SweepCurve> ranked_curves(const SensitivityTable& table, std::int32_t K1) {
   std::vector<SweepCurve> curves;
   for (const SensitivityParameter* p : ranked_by_r_range(table)) {
+    if (!offered(*p->binding, K1)) continue;
     SweepCurve c;
     c.name = std::string(p->name());
     c.caption = SensitivityView::caption(*p->binding);
+    c.unit = std::string(slider_words(slider_of(*p->binding)).unit);
     c.current = p->current_point;
     c.r_range = p->r_range;
     for (const SensitivityPoint& point : p->points) {
@@ -54,6 +71,7 @@ struct SensitivityView::Job {
   std::optional<Site> site;
   ParameterSet run_set;
   std::int32_t MEAN_RATES = 0;
+  std::int32_t K1 = 1;  // the soil-melting switch of the run: which sliders it offers
   std::optional<YearSet> years;  // empty: all the years of the site
   // What loads the site on the worker thread, when there is none yet.
   std::function<std::optional<Site>(ParameterSet&)> load;
@@ -93,17 +111,7 @@ SensitivityView::~SensitivityView() {
 }
 
 std::string SensitivityView::caption(const SliderBinding& binding) {
-  for (const SliderSpec& s : kSliders) {
-    if (s.variable != binding.member) continue;
-    constexpr std::string_view prefix = "Last changed paramereter is ";
-    if (s.release_text.starts_with(prefix))
-      return std::string(s.release_text.substr(prefix.size()));
-    break;
-  }
-  // The two sliders whose release does not name a parameter.
-  if (binding.name == "K9_TB") return "Tsum days";
-  if (binding.name == "P31_TB") return "Solar coef.";
-  return std::string(binding.name);
+  return std::string(slider_words(slider_of(binding)).name);
 }
 
 void SensitivityView::compute(Site site, const ParameterSet& run_set, std::int32_t MEAN_RATES,
@@ -112,6 +120,7 @@ void SensitivityView::compute(Site site, const ParameterSet& run_set, std::int32
   job->site.emplace(std::move(site));
   job->run_set = run_set;
   job->MEAN_RATES = MEAN_RATES;
+  job->K1 = run_set.K[kSoilMelting];
   job->years = years;
   start(std::move(job), decimal_separator);
 }
@@ -120,6 +129,7 @@ void SensitivityView::compute(const RunInputs& inputs, const SliderValues& slide
                               std::int32_t MEAN_RATES, char decimal_separator) {
   auto job = std::make_unique<Job>();
   job->MEAN_RATES = MEAN_RATES;
+  job->K1 = K1;
   job->load = [inputs, sliders, K1, MEAN_RATES, decimal_separator](ParameterSet& set) {
     // The run's own preparation, on a state of its own: the same set the run evaluated.
     ProgramState scratch;
@@ -194,13 +204,13 @@ void SensitivityView::finish(std::uint64_t generation) {
     curves_.clear();
   } else {
     table_ = std::move(job->table);
-    curves_ = ranked_curves(table_);
+    curves_ = ranked_curves(table_, job->K1);
     std::size_t points = 0;
     for (const SensitivityParameter& p : table_.parameters) points += p.points.size();
     finished_text_ = to_qstring(fmt::format(
         "Sensitivity of the last run over {} years: {} slider parameters, {} evaluations in "
         "{:.2f} s.",
-        table_.years.count(), table_.parameters.size(), points, seconds));
+        table_.years.count(), curves_.size(), points, seconds));
   }
   status_->setText(finished_text_);
   plot_->redraw();

@@ -1,7 +1,11 @@
 #include "ui/slider_page.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +19,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
+#include <fmt/format.h>
+
+#include "io/general_format.h"
 #include "ui/main_layout.h"
 #include "ui/qt_convert.h"
 #include "ui/track_bar.h"
@@ -27,33 +36,50 @@ namespace {
 const QString kPreviousKey =
     QStringLiteral("(x) after a value: the value the previous run used");
 
-// The unit of each slider's parameter, in kSliders' order (see model/parameters.h); soil
-// moistures and fractions have none.
-constexpr std::array<const char*, kSliderCount> kUnits = {
-    " \u00b0C", " \u00b0C", " \u00b0C", " \u00b0C", "", " \u00b0C\u00b7d", "", "", "", "",
-    " /d", "", "", " mm", " /\u00b0C", " \u00b0C\u00b7d", " mm/\u00b0C", " /mm", " mm/d", " mm",
-    " d", ""};
-
-// The decimals a parameter file keeps of a slider's slot: four for P, two for PC, none for
-// K. A box shows every value a saved file can hold (a fitted one, a typed one) as the file
-// will hold it, and takes no typed digit that saving would lose.
-int stored_decimals(const SliderSpec& s) {
-  switch (binding_of(s).array) {
-    case SlotArray::P:
-      return 4;
-    case SlotArray::PC:
-      return 2;
-    case SlotArray::K:
-      return 0;
-  }
-  return 4;
-}
-
 // A number box that writes its value without trailing zeros: 11.18 for a fitted T1, 5 for
 // a value on the slider's grid, rather than 11.1800 and 5.0000.
+//
+// A number beyond the slider's range may be typed: on Enter or on leaving the box it is
+// handed to `refused` and stays in the box as typed, instead of being cut to the digits
+// the range allows ("99" into a box of 1 to 37 would otherwise become 9) or clamped.
 class ValueBox final : public QDoubleSpinBox {
  public:
   using QDoubleSpinBox::QDoubleSpinBox;
+
+  std::function<void(double)> refused;
+  // Esc after a refusal: the box shows its value again.
+  std::function<void()> taken_back;
+
+  QValidator::State validate(QString& text, int& pos) const override {
+    const QValidator::State state = QDoubleSpinBox::validate(text, pos);
+    if (state == QValidator::Invalid && outside_range(strip(text))) return QValidator::Intermediate;
+    return state;
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (refuse_typed()) {
+        event->accept();
+        return;
+      }
+    }
+    if (event->key() == Qt::Key_Escape && !styleSheet().isEmpty()) {
+      lineEdit()->setText(prefix() + textFromValue(value()) + suffix());
+      if (taken_back) taken_back();
+      event->accept();
+      return;
+    }
+    QDoubleSpinBox::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    // Left with a refused number in it, the box keeps showing it; the note says why.
+    if (refuse_typed()) {
+      QWidget::focusOutEvent(event);
+      return;
+    }
+    QDoubleSpinBox::focusOutEvent(event);
+  }
 
   QString textFromValue(double value) const override {
     return without_trailing_zeros(QDoubleSpinBox::textFromValue(value));
@@ -64,6 +90,23 @@ class ValueBox final : public QDoubleSpinBox {
   QSize minimumSizeHint() const override { return widened(QDoubleSpinBox::minimumSizeHint()); }
 
  private:
+  QString strip(QString text) const {
+    if (!suffix().isEmpty() && text.endsWith(suffix())) text.chop(suffix().size());
+    return text.trimmed();
+  }
+  std::optional<double> outside_range(const QString& text) const {
+    bool ok = false;
+    double v = locale().toDouble(text, &ok);
+    if (!ok) v = QLocale::c().toDouble(text, &ok);
+    if (!ok || (v >= minimum() && v <= maximum())) return std::nullopt;
+    return v;
+  }
+  bool refuse_typed() {
+    const std::optional<double> v = outside_range(strip(lineEdit()->text()));
+    if (!v) return false;
+    if (refused) refused(*v);
+    return true;
+  }
   QString without_trailing_zeros(QString text) const {
     const QString point = locale().decimalPoint();
     if (decimals() == 0 || !text.contains(point)) return text;
@@ -87,6 +130,13 @@ class ValueBox final : public QDoubleSpinBox {
 };
 
 }  // namespace
+
+void set_note(QLabel* note, const QString& text, bool refusal) {
+  note->setText(text);
+  note->setStyleSheet(refusal ? QStringLiteral("QLabel { color: #b00000; }")
+                              : QStringLiteral("QLabel { color: #7a4a00; }"));
+  note->setVisible(!text.isEmpty());
+}
 
 QString value_box_tip() {
   return QStringLiteral("Type a value within the slider's range and press Enter");
@@ -136,7 +186,25 @@ SliderPage::SliderPage(QWidget* parent) : QWidget(parent) {
   head->addStretch(1);
   head->addWidget(reset_all);
   content_layout->addLayout(head);
-  content_layout->addWidget(key);
+  // Tuned values stay through a change of parameter file unless the user says otherwise:
+  // what happens is chosen here, and asked the first time it matters.
+  auto* choice_row = new QHBoxLayout;
+  auto* choice_label =
+      new QLabel(QStringLiteral("When CALCULATION reads another parameter file:"), content);
+  tuned_choice = new QComboBox(content);
+  tuned_choice->setObjectName(QStringLiteral("TunedChoice"));
+  tuned_choice->addItems({QStringLiteral("Ask which values to use"),
+                          QStringLiteral("Use the values of the file"),
+                          QStringLiteral("Keep the tuned values")});
+  tuned_choice->setToolTip(QStringLiteral(
+      "Tuned values are the sliders you moved or typed. \u25cf beside a slider: its value "
+      "differs from the parameter file's."));
+  choice_label->setBuddy(tuned_choice);
+  choice_row->addWidget(key);
+  choice_row->addStretch(1);
+  choice_row->addWidget(choice_label);
+  choice_row->addWidget(tuned_choice);
+  content_layout->addLayout(choice_row);
 
   // The sliders in three columns of related parameters.
   auto* columns = new QGridLayout;
@@ -198,6 +266,7 @@ SliderPage::SliderPage(QWidget* parent) : QWidget(parent) {
   for (QDoubleSpinBox* box : value_boxes) tab_chain_.push_back(box);
   for (QToolButton* reset : reset_buttons) tab_chain_.push_back(reset);
   tab_chain_.push_back(reset_all);
+  tab_chain_.push_back(tuned_choice);
 }
 
 QWidget* SliderPage::build_slider_cell(std::size_t i, QWidget* parent) {
@@ -228,7 +297,7 @@ QWidget* SliderPage::build_slider_cell(std::size_t i, QWidget* parent) {
   const double hi = s.from_position(s.max);
   box->setRange(std::min(lo, hi), std::max(lo, hi));
   box->setSingleStep(std::fabs(s.from_position(s.min + 1) - lo));
-  box->setSuffix(QString::fromUtf8(kUnits[i]));
+  box->setSuffix(to_qstring(slider_words(i).unit));
   box->setKeyboardTracking(false);
   box->setAccelerated(true);
   box->setToolTip(value_box_tip());
@@ -244,14 +313,56 @@ QWidget* SliderPage::build_slider_cell(std::size_t i, QWidget* parent) {
   reset->setToolTip(QStringLiteral("Reset to file value"));
   reset_buttons[i] = reset;
 
+  // Kept in the layout when hidden, so that the row does not jump when it shows.
+  auto* mark = new QLabel(QStringLiteral("\u25cf"), cell);
+  mark->setObjectName(QStringLiteral("FileMark") + to_qstring(s.name));
+  mark->setStyleSheet(QStringLiteral("QLabel { color: #c06000; }"));
+  QSizePolicy keep = mark->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  mark->setSizePolicy(keep);
+  mark->hide();
+  file_marks[i] = mark;
+
+  auto* note = new QLabel(cell);
+  note->setObjectName(QStringLiteral("Note") + to_qstring(s.name));
+  note->setWordWrap(true);
+  note->hide();
+  notes[i] = note;
+  box->refused = [this, i](double typed) { show_refused(i, typed, '.'); };
+  box->taken_back = [this, i] { clear_refused(i); };
+
   auto* row = new QHBoxLayout;
   row->setSpacing(4);
   row->addWidget(bar, 1);
+  row->addWidget(mark);
   row->addWidget(box);
   row->addWidget(reset);
   column->addWidget(caption);
   column->addLayout(row);
+  column->addWidget(note);
   return cell;
+}
+
+void SliderPage::show_refused(std::size_t i, double typed, char decimal_separator) {
+  const SliderSpec& s = kSliders[i];
+  const double lo = std::min(s.from_position(s.min), s.from_position(s.max));
+  const double hi = std::max(s.from_position(s.min), s.from_position(s.max));
+  const SliderWords& w = slider_words(i);
+  const auto text = [&](double v) { return slider_value_text(i, v, decimal_separator); };
+  set_note(notes[i],
+           to_qstring(fmt::format("{}{} is outside the range of {}, {} to {}{}: not used. Type a "
+                                  "value in the range, or Esc to take it back.",
+                                  format_general(typed, 10, decimal_separator), w.unit, w.name,
+                                  text(lo), text(hi), w.unit)),
+           true);
+  value_boxes[i]->setStyleSheet(
+      QStringLiteral("QDoubleSpinBox { border: 2px solid #c00000; background: #fff0f0; }"));
+}
+
+void SliderPage::clear_refused(std::size_t i) {
+  if (value_boxes[i]->styleSheet().isEmpty()) return;
+  value_boxes[i]->setStyleSheet(QString());
+  set_note(notes[i], QString(), false);
 }
 
 bool SliderPage::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@
 
 #include "ui/slider_table.h"
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -28,6 +29,11 @@ class SliderPage final : public QWidget {
  public:
   explicit SliderPage(QWidget* parent = nullptr);
 
+  // A value typed into box i lies outside the slider's range: the box shows the typed text
+  // framed in red and the note says why; nothing runs. Cleared by the next value taken.
+  void show_refused(std::size_t i, double typed, char decimal_separator);
+  void clear_refused(std::size_t i);
+
   // The widget below the slider columns inside the scrolled area: the fit panel's place.
   QWidget* content() const { return content_; }
   // The sliders in kSliders' order, then their number boxes and resets.
@@ -38,7 +44,15 @@ class SliderPage final : public QWidget {
   std::array<QLabel*, kSliderCount> captions{};
   std::array<QDoubleSpinBox*, kSliderCount> value_boxes{};
   std::array<QToolButton*, kSliderCount> reset_buttons{};
+  // Beside each slider: a mark shown while its value differs from the parameter file's.
+  std::array<QLabel*, kSliderCount> file_marks{};
+  // Below each slider: what became of a typed value, or what the last run did with the
+  // slider's value (raised to keep the temperatures in order); hidden when there is none.
+  std::array<QLabel*, kSliderCount> notes{};
   QPushButton* reset_all = nullptr;
+  // What CALCULATION does with tuned values when it reads another parameter file: ask,
+  // use the file's values, or keep the tuned ones (kTunedChoices' order).
+  QComboBox* tuned_choice = nullptr;
   QLabel* Label4 = nullptr;
   QWidget* Panel1 = nullptr;
   QWidget* Panel2 = nullptr;
@@ -53,6 +67,12 @@ class SliderPage final : public QWidget {
   QWidget* content_ = nullptr;
   std::vector<QWidget*> tab_chain_;
 };
+
+// A slider's note: `text` in `colour` (an empty text hides it).
+void set_note(QLabel* note, const QString& text, bool refusal);
+
+// The choices of SliderPage::tuned_choice, in its order.
+enum class TunedChoice { ask = 0, use_file = 1, keep_tuned = 2 };
 
 // A number box's own tooltip, which an ensemble's interval replaces for a while.
 QString value_box_tip();

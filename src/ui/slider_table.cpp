@@ -145,6 +145,55 @@ constinit const std::array<SliderSpec, kSliderCount> kSliders{{
 }};
 // clang-format on
 
+// In kSliders' order (see model/parameters.h for each slot's meaning and unit).
+// clang-format off
+constexpr std::array<SliderWords, kSliderCount> kWords{{
+    {"T1", " \u00b0C"}, {"T2", " \u00b0C"}, {"T3", " \u00b0C"}, {"T4", " \u00b0C"},
+    {"Vcr", ""}, {"Tbeg", " \u00b0C\u00b7d"}, {"W1", ""}, {"W2", ""}, {"W3", ""}, {"W4", ""},
+    {"q", " /d"}, {"W0", ""}, {"C1", ""}, {"C2", " mm"}, {"C3", " /\u00b0C"},
+    {"Tm", " \u00b0C\u00b7d"}, {"Sm1", " mm/\u00b0C"}, {"Sm2", " /mm"}, {"Pmax", " mm/d"},
+    {"Root depth", " mm"}, {"Tsum days", " d"}, {"Solar coef.", ""},
+}};
+// clang-format on
+
+const SliderWords& slider_words(std::size_t i) {
+  return kWords.at(i);
+}
+
+int stored_decimals(const SliderSpec& s) {
+  switch (binding_of(s).array) {
+    case SlotArray::P:
+      return 4;
+    case SlotArray::PC:
+      return 2;
+    case SlotArray::K:
+      return 0;
+  }
+  return 4;
+}
+
+std::string slider_value_text(std::size_t i, double value, char decimal_separator) {
+  std::string text = fmt::format("{:.{}f}", value, stored_decimals(kSliders.at(i)));
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  std::replace(text.begin(), text.end(), '.', decimal_separator);
+  return text;
+}
+
+std::string slider_value_with_unit(std::size_t i, double value, char decimal_separator) {
+  return slider_value_text(i, value, decimal_separator) + std::string(kWords.at(i).unit);
+}
+
+std::size_t slider_of(const SliderBinding& binding) {
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    if (kSliders[i].variable == binding.member) return i;
+  }
+  throw Error(fmt::format("{} has no slider", binding.name));
+}
+
 const SliderSpec* find_slider(std::string_view name) {
   const auto it = std::find_if(kSliders.begin(), kSliders.end(),
                                [name](const SliderSpec& s) { return s.name == name; });

@@ -68,6 +68,28 @@ int position_after_run(const SliderSpec& slider, const SliderValues& values);
 // the lower. A slider that shows a value it does not hold (a fitted one) stands there.
 int nearest_position(const SliderSpec& slider, double value);
 
+// What a scientist calls a slider's parameter ("T1", "Root depth") and its unit with a
+// leading blank (" \u00b0C", " mm"; empty for soil moistures and fractions), in the words
+// the history, the tooltips, the sensitivity view and the notices use.
+struct SliderWords {
+  std::string_view name;
+  std::string_view unit;
+};
+const SliderWords& slider_words(std::size_t i);
+
+// A value of slider i as those texts write it: at most the decimals a parameter file keeps
+// of its slot, without trailing zeros, with the decimal separator in force ("0.35", "800").
+std::string slider_value_text(std::size_t i, double value, char decimal_separator);
+// The same with the unit: "800 mm", "0.35".
+std::string slider_value_with_unit(std::size_t i, double value, char decimal_separator);
+
+// The decimals a parameter file keeps of slider i's slot: four for P, two for PC, none
+// for K.
+int stored_decimals(const SliderSpec& s);
+
+// The index of the slider that moves the slider variable of `binding`.
+std::size_t slider_of(const SliderBinding& binding);
+
 // The caption after a change to position p: caption text, the shown number, then the
 // value of the last completed run in brackets. `value` is the slider's value after the
 // change; general numbers use `decimal_separator`.

@@ -67,6 +67,10 @@ class Canvas {
   virtual void set_font_size(int points) = 0;
   // Writes UTF-8 `text` with its top-left corner at (x, y), on a transparent background.
   virtual void text(int x, int y, std::string_view text) = 0;
+  // Writes `text` turned a quarter turn to the left, reading upwards along a vertical
+  // axis: (x, y) is the corner where it starts, the text's top edge lies on x and it
+  // ends above y. A surface that cannot turn text writes it level at (x, y).
+  virtual void text_up(int x, int y, std::string_view text) { this->text(x, y, text); }
 
   // Fills the polygon through `corners` (closed back to the first) with a solid brush of
   // `colour`; the pen is not used. A surface that cannot fill a polygon may ignore it:

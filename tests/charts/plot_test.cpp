@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -112,32 +113,42 @@ TEST(PlotGeometry, TicksOnRoundStepsAndLabelsWithTheirDecimals) {
 }
 
 TEST(IndexPlot, SeriesLegendAndAxesOfThreeYears) {
-  ChartRecorder view;  // 1145 x 721: frame 64..1125 x 40..675, INT_Y 200, DY 3.175
+  // 1145 x 721: frame 64..1125 x 40..675. The values 0.95 to 1.2346 with a twentieth of
+  // their span as margin, widened to ticks of 0.05: a scale from 0.90 to 1.25, 635 / 35
+  // pixels per hundredth.
+  ChartRecorder view;
   GRAF(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}), series({0.95, 1.1, 1.019}),
        '.');
   EXPECT_EQ(view.calls.front(), Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
   const std::vector<Call> model = {
-      Call::line(I1, 64, 357, 594, 357),    Call::line(I1, 594, 357, 1125, 284),
-      Call::rect(I1, 62, 355, 66, 359),     Call::rect(I1, 592, 355, 596, 359),
-      Call::rect(I1, 1123, 282, 1127, 286),
+      Call::line(I1, 64, 494, 594, 494),   Call::line(I1, 594, 494, 1125, 68),
+      Call::rect(I1, 61, 491, 68, 498),    Call::rect(I1, 591, 491, 598, 498),
+      Call::rect(I1, 1122, 65, 1129, 72),
   };
   EXPECT_EQ(shapes(view.after_pen(Rgb::navy)), model);
   const std::vector<Call> chronology = {
-      Call::line(I1, 64, 373, 594, 325),    Call::line(I1, 594, 325, 1125, 354),
-      Call::rect(I1, 62, 371, 66, 375),     Call::rect(I1, 592, 323, 596, 327),
-      Call::rect(I1, 1123, 352, 1127, 356),
+      Call::line(I1, 64, 584, 594, 312),   Call::line(I1, 594, 312, 1125, 459),
+      Call::rect(I1, 61, 581, 68, 588),    Call::rect(I1, 591, 309, 598, 316),
+      Call::rect(I1, 1122, 456, 1129, 463),
   };
   EXPECT_EQ(shapes(view.after_pen(Rgb::maroon)), chronology);
   // The legend names both curves with a piece of each line; no previous curve yet.
   const std::vector<Call> model_key = {Call::line(I1, 88, 14, 116, 14),
-                                       Call::rect(I1, 100, 12, 104, 16),
+                                       Call::rect(I1, 99, 11, 106, 18),
                                        Call::text_at(I1, 122, 7, "Model index")};
   EXPECT_EQ(view.after_pen(Rgb::navy, 1), model_key);
   EXPECT_TRUE(has_text(view.calls, "Chronology"));
   EXPECT_FALSE(has_text(view.calls, "Previous model index"));
-  // Axis titles, a scale from 0 to 2 and every year labelled.
-  for (const char* t : {"Index", "Year", "0.0", "1.0", "2.0", "2001", "2002", "2003"}) {
+  // Axis titles, the fitted scale and every year labelled; the scale no longer starts at 0.
+  for (const char* t : {"Index", "Year", "0.90", "1.00", "1.25", "2001", "2002", "2003"}) {
     EXPECT_TRUE(has_text(view.calls, t)) << t;
+  }
+  EXPECT_FALSE(has_text(view.calls, "0.00"));
+  // The model index is as heavy in the first run as in a rerun.
+  for (const Call& c : view.of_kind(Kind::set_pen)) {
+    if (c.colour == Rgb::navy || c.colour == Rgb::maroon) {
+      EXPECT_EQ(c.size, 2) << c;
+    }
   }
   // Values are written only on request.
   EXPECT_FALSE(has_text(view.calls, "1.2346"));
@@ -150,10 +161,11 @@ TEST(IndexPlot, ShowValuesWritesEachValueAboveItsPoint) {
   GRAF(view.image1, 3, years(2001, 3), series({1.0, 1.0, 1.234567}), series({0.95, 1.1, 1.019}),
        ',', options);
   const std::vector<Call> model = texts(view.after_pen(Rgb::navy));
-  const std::vector<Call> expected = {Call::text_at(I1, 64, 337, "1"),
-                                      Call::text_at(I1, 594, 337, "1"),
+  // 20 pixels above each point (494, 494 and 68 on this scale).
+  const std::vector<Call> expected = {Call::text_at(I1, 64, 474, "1"),
+                                      Call::text_at(I1, 594, 474, "1"),
                                       // pulled back to end on the right edge
-                                      Call::text_at(I1, 1145 - 6 * 7, 264, "1,2346")};
+                                      Call::text_at(I1, 1145 - 6 * 7, 48, "1,2346")};
   EXPECT_EQ(model, expected);
   EXPECT_EQ(texts(view.after_pen(Rgb::maroon)).size(), 3u);
 }
@@ -178,15 +190,18 @@ TEST(IndexPlot, MissingYearsAreGapsAndAReplacedRunIsDottedGreen) {
     EXPECT_EQ(spans, expected) << int{colour.r} << "," << int{colour.g};
     EXPECT_EQ(markers(drawn).size(), 5u) << int{colour.r} << "," << int{colour.g};
   }
-  // The scale took in the replaced run's 3.5: the top is 4.
-  EXPECT_TRUE(has_text(view.calls, "4.0"));
+  // The scale takes in the curves drawn, the previous one's 0.9 included, and not the
+  // replaced run's 3.5, which is not drawn: 0.85 to 1.45.
+  EXPECT_TRUE(has_text(view.calls, "0.85"));
+  EXPECT_TRUE(has_text(view.calls, "1.45"));
+  EXPECT_FALSE(has_text(view.calls, "3.50"));
   EXPECT_TRUE(has_text(view.calls, "Previous model index"));
-  // The rerun's model index is drawn twice as thick.
-  bool thick_model = false;
+  // Every curve as heavy as in a first run.
   for (const Call& c : view.of_kind(Kind::set_pen)) {
-    if (c.colour == Rgb::navy && c.size == 2) thick_model = true;
+    if (c.colour == Rgb::navy || c.colour == Rgb::green) {
+      EXPECT_EQ(c.size, 2) << c;
+    }
   }
-  EXPECT_TRUE(thick_model);
 }
 
 // An ensemble's band lies behind everything else, from its low to its high value at each
@@ -206,10 +221,13 @@ TEST(IndexPlot, BandLiesBetweenLowAndHighBehindTheModelIndex) {
   ChartRecorder view;
   GRAF(view.image1, 4, y, model, series({1, 1, 1, 1}), '.', options);
 
+  // The scale of 0.5 to 2.6 with its margins: 0.2 to 2.8 in steps of 0.2.
   const PlotFrame f = plot_frame(1145, 721);
-  const double DY = static_cast<double>(f.height()) / chart_top(2.6, "test");
+  const double DY = static_cast<double>(f.height()) / 260;
   const auto x = [&f](int year) { return plot_x(f, year, 2001, 2005, "test"); };
-  const auto at = [&](double v) { return chart_y(v, f.bottom, DY); };
+  const auto at = [&](double v) {
+    return static_cast<int>(std::nearbyint(f.bottom - (100 * v - 20) * DY));
+  };
   // Along the high values of 2001-2003, back along the low ones.
   const std::vector<CanvasPoint> run = {
       {x(2001), at(1.3)}, {x(2002), at(1.4)}, {x(2003), at(0.9)},
@@ -236,7 +254,7 @@ TEST(IndexPlot, BandLiesBetweenLowAndHighBehindTheModelIndex) {
   EXPECT_EQ(view.calls[0], Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
   EXPECT_EQ(view.calls[1].kind, Kind::fill_polygon);
   // The scale took in the band's 2.6; the legend names the band with a swatch.
-  EXPECT_TRUE(has_text(view.calls, "3.0"));
+  EXPECT_TRUE(has_text(view.calls, "2.8"));
   EXPECT_TRUE(has_text(view.calls, "5-95 % of 8 ensemble fits"));
 
   // Without a band the chart fills no band at all.
@@ -378,15 +396,20 @@ TEST(RatePlot, MonthsAlongTheDaysAndAResponseScaleFromZeroToOne) {
     EXPECT_TRUE(has_text(view.calls, t)) << t;
   }
   EXPECT_FALSE(has_text(view.calls, "1.2"));
-  // 366 days 2.9 pixels apart: each curve is 365 segments without markers; 1 lies on the
-  // top of the scale, 0.5 halfway.
+  // 366 days 2.9 pixels apart: each curve is 364 segments from day 1 to day 365 without
+  // markers, and day 366, which only leap years have, is a marker of its own, not joined;
+  // 1 lies on the top of the scale, 0.5 halfway.
   const PlotFrame f = plot_frame(1145, 721);
   const std::vector<Call> navy = shapes(view.after_pen(Rgb::navy));
   ASSERT_EQ(navy.size(), 365u);
   EXPECT_EQ(navy.front(), Call::line(I2, f.left, 357, plot_x(f, 2, 1, 366, "test"), 357));
+  const int day365 = plot_x(f, 365, 1, 366, "test");
+  EXPECT_EQ(navy[363], Call::line(I2, plot_x(f, 364, 1, 366, "test"), 357, day365, 357));
+  EXPECT_EQ(navy[364], Call::rect(I2, f.right - 3, 357 - 3, f.right + 4, 357 + 4));
   const std::vector<Call> maroon = shapes(view.after_pen(Rgb::maroon));
   ASSERT_EQ(maroon.size(), 365u);
-  EXPECT_EQ(maroon.back().y2, f.top);
+  EXPECT_EQ(maroon[363].y2, f.top);
+  EXPECT_EQ(maroon[363].x2, day365);
 }
 
 TEST(RatePlot, OneDayIsAnArithmeticError) {

@@ -70,9 +70,9 @@ TEST(ScatterPlot, PointsLinesAndLegend) {
   EXPECT_EQ(fit[0], Call::line(Surface::image1, s.x(-1), s.y(-2), s.x(1), s.y(2)));
 
   EXPECT_EQ(canvas.notes, (std::vector<NotingCanvas::Note>{
-                              {s.x(-1.5), s.y(-1), "1961: model -1,5, chronology -1"},
-                              {s.x(0), s.y(0.5), "1962: model 0, chronology 0,5"},
-                              {s.x(1.5), s.y(0.5), "1963: model 1,5, chronology 0,5"}}));
+                              {s.x(-1.5), s.y(-1), "1961: model -1,500, chronology -1,000"},
+                              {s.x(0), s.y(0.5), "1962: model 0,000, chronology 0,500"},
+                              {s.x(1.5), s.y(0.5), "1963: model 1,500, chronology 0,500"}}));
   bool r2 = false;
   for (const Call& t : texts(calls)) r2 |= t.text == "Regression line, r\u00b2 = 0,75";
   EXPECT_TRUE(r2);
@@ -120,7 +120,7 @@ TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   // legend squares; none at the others.
   std::vector<Call> squares;
   for (const Call& c : markers(log)) {
-    if (c.x2 - c.x1 == 4 && c.y2 - c.y1 == 4) squares.push_back(c);
+    if (c.x2 - c.x1 == 7 && c.y2 - c.y1 == 7) squares.push_back(c);
   }
   ASSERT_EQ(squares.size(), 5u);
   squares = std::vector<Call>(squares.begin() + 1, squares.begin() + 4);
@@ -128,7 +128,7 @@ TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   for (int i = 1; i <= 3; ++i) {
     const int x = s.x(model[i]);
     const int y = s.y(chronology[i]);
-    expected.push_back(Call::rect(Surface::image1, x - 2, y - 2, x + 2, y + 2));
+    expected.push_back(Call::rect(Surface::image1, x - 3, y - 3, x + 4, y + 4));
   }
   EXPECT_EQ(squares, expected);
   // A cross through each verification point, in a colour the calibration years do not use.

@@ -59,6 +59,7 @@ class TwoSweeps : public ::testing::Test {
     SweepCurve a = curve({1, 2, 3, 4, 5}, {0.1, 0.5, std::nullopt, 0.3, 0.2}, 0);
     a.name = "P1_TB";
     a.caption = "T1";
+    a.unit = " \u00b0C";
     a.r_range = 0.4;
     SweepCurve b = curve({0, 10}, {-0.2, 0.2}, 1);
     b.name = "K9_TB";
@@ -121,7 +122,8 @@ TEST_F(TwoSweeps, AFailedPointIsAGapAndHasNoNote) {
   const auto best = std::find_if(canvas.notes.begin(), canvas.notes.end(),
                                  [](const auto& n) { return n.x == 77; });
   ASSERT_NE(best, canvas.notes.end());
-  EXPECT_EQ(best->text, "P1_TB = 2: r 0,5 (best; click to move the slider here)");
+  // The slider's own name and unit, and r with four decimals at every point.
+  EXPECT_EQ(best->text, "T1 2 \u00b0C: r 0,5000 (best; click to move the slider here)");
 }
 
 TEST_F(TwoSweeps, AClickFindsTheNearestBestPointWithinReach) {

@@ -32,6 +32,14 @@ class FakeDialogs final : public ui::Dialogs {
   // often it was asked.
   std::deque<ui::UnsavedAnswer> unsaved_answers;
   int unsaved_questions = 0;
+  // Answers to the question about tuned values (keep them when none is queued), and what
+  // each question said and listed.
+  std::deque<ui::TunedAnswer> tuned_answers;
+  struct TunedQuestion {
+    QString text, list;
+    int count = 0;
+  };
+  std::vector<TunedQuestion> tuned_questions;
 
   QString open_file(QWidget* parent, const QString& filter) override {
     return open_file_in(parent, QString(), filter);
@@ -59,6 +67,15 @@ class FakeDialogs final : public ui::Dialogs {
     if (unsaved_answers.empty()) return ui::UnsavedAnswer::cancel;
     const ui::UnsavedAnswer a = unsaved_answers.front();
     unsaved_answers.pop_front();
+    return a;
+  }
+
+  ui::TunedAnswer ask_tuned(QWidget*, const QString& text, const QString& list,
+                            int count) override {
+    tuned_questions.push_back({text, list, count});
+    if (tuned_answers.empty()) return ui::TunedAnswer::keep_tuned;
+    const ui::TunedAnswer a = tuned_answers.front();
+    tuned_answers.pop_front();
     return a;
   }
 

@@ -133,6 +133,7 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   void messages_name_the_panels_controls();
   void an_ensemble_shows_its_band_and_intervals_until_a_slider_moves();
   void an_ensemble_the_calibration_years_cannot_resample_is_refused();
+  void other_inputs_clear_the_last_fit();
 
  private:
   QString shown_boxes() const {
@@ -397,6 +398,27 @@ void FitPanelTest::fitted_values_are_kept_exactly_by_every_later_run() {
              b.name.data());
   }
   QVERIFY2(state.C_COEF == r_all, qPrintable(unequal(state.C_COEF, r_all)));
+}
+
+// The panel's results describe the inputs they were fitted on: a CALCULATION with the same
+// inputs keeps them, one of another range (another site alike) clears them.
+void FitPanelTest::other_inputs_clear_the_last_fit() {
+  calculate_demo();
+  start_fit(300);
+  QVERIFY(QTest::qWaitFor([this] { return fit_ended(); }, 60000));
+  auto* statistics = child<QLabel>("FitStatistics");
+  auto* panel = child<lignara::ui::FitPanel>("FitPanel");
+  QVERIFY(!statistics->text().isEmpty());
+  click("Button7");
+  QVERIFY(!statistics->text().isEmpty());
+  QVERIFY(panel->fitted_set().has_value());
+  child<QLineEdit>("Edit8")->setText(QStringLiteral("2000"));
+  click("Button7");
+  QVERIFY2(dialogs_->errors().empty(), qPrintable(shown_boxes()));
+  QVERIFY(statistics->text().isEmpty());
+  QVERIFY(child<QLabel>("FitStatus")->text().isEmpty());
+  QVERIFY(!panel->fitted_set().has_value());
+  QCOMPARE(child<QProgressBar>("FitProgress")->value(), 0);
 }
 
 void FitPanelTest::cancel_stops_within_a_second_and_keeps_the_best_set() {

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -89,6 +91,8 @@ class GraphformTest : public QObject {
   void pointer_on_a_point_names_its_year_and_values();
   void charts_save_at_the_size_shown_or_typed();
   void charts_save_at_the_size_shown_or_typed_data();
+  void a_printed_size_keeps_its_length_and_points_data();
+  void a_printed_size_keeps_its_length_and_points();
   void series_save_as_csv_and_the_chart_copies();
   void opens_on_the_screen_and_a_rerun_leaves_it_in_place();
 };
@@ -270,15 +274,18 @@ void GraphformTest::pointer_on_a_point_names_its_year_and_values() {
   auto* view = form.findChild<lignara::ui::PlotView*>(QStringLiteral("Image1"));
   const lignara::PlotFrame frame = lignara::plot_frame(form.Image1().width(), form.Image1().height());
   const int x2002 = lignara::plot_x(frame, 2002, 2001, 2005, "test");
+  // Every value with the same three decimals.
   QCOMPARE(view->hover_text(QPoint(x2002 + 3, 100)),
-           QStringLiteral("2002: model 1.1, chronology 0.9"));
+           QStringLiteral("2002: model 1.100, chronology 0.900"));
   // Where no year lies, nothing is shown: 2003 is missing.
   const int x2003 = lignara::plot_x(frame, 2003, 2001, 2005, "test");
   QCOMPARE(view->hover_text(QPoint(x2003, 100)), QString());
   auto* rates = form.findChild<lignara::ui::PlotView*>(QStringLiteral("Image2"));
   const lignara::PlotFrame f2 = lignara::plot_frame(form.Image2().width(), form.Image2().height());
   QCOMPARE(rates->hover_text(QPoint(lignara::plot_x(f2, 32, 1, 366, "test"), 50)),
-           QStringLiteral("Day 32: soil moisture 0.5, temperature 0.25"));
+           QStringLiteral("Day 32: soil moisture 0.500, temperature 0.250"));
+  QCOMPARE(rates->hover_text(QPoint(f2.right, 50)),
+           QStringLiteral("Day 366 (leap years only): soil moisture 0.500, temperature 0.250"));
 }
 
 void GraphformTest::charts_save_at_the_size_shown_or_typed_data() {
@@ -298,8 +305,8 @@ void GraphformTest::charts_save_at_the_size_shown_or_typed() {
   // As shown unless a size is typed.
   QCOMPARE(form.export_size(TGraphform::index_page), QSize(form.Image1().width(), form.Image1().height()));
   form.findChild<QCheckBox*>(QStringLiteral("SizeAsShown"))->setChecked(false);
-  form.findChild<QSpinBox*>(QStringLiteral("ExportWidth"))->setValue(640);
-  form.findChild<QSpinBox*>(QStringLiteral("ExportHeight"))->setValue(400);
+  form.findChild<QDoubleSpinBox*>(QStringLiteral("ExportWidth"))->setValue(640);
+  form.findChild<QDoubleSpinBox*>(QStringLiteral("ExportHeight"))->setValue(400);
   QCOMPARE(form.export_size(TGraphform::index_page), QSize(640, 400));
   const std::filesystem::path file = dir.filePath(name).toStdString();
   form.save_chart(TGraphform::index_page, file, form.export_size(TGraphform::index_page));
@@ -321,18 +328,97 @@ void GraphformTest::charts_save_at_the_size_shown_or_typed() {
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("chart.gif"))));
 }
 
+void GraphformTest::a_printed_size_keeps_its_length_and_points_data() {
+  QTest::addColumn<int>("unit");  // of the unit box: px, mm, in
+  QTest::addColumn<double>("width");
+  QTest::addColumn<double>("height");
+  QTest::addColumn<int>("dpi");
+  QTest::addColumn<QSize>("pixels");
+  QTest::addColumn<QByteArray>("svg_width");
+  // A one-column figure: 85 mm at 300 dpi is 1004 pixels.
+  QTest::newRow("85 mm at 300 dpi") << 1 << 85.0 << 60.0 << 300 << QSize(1004, 709)
+                                    << QByteArray("width=\"85.0");
+  QTest::newRow("3.5 in at 600 dpi") << 2 << 3.5 << 2.5 << 600 << QSize(2100, 1500)
+                                     << QByteArray("width=\"88.9");
+  QTest::newRow("pixels") << 0 << 640.0 << 400.0 << 600 << QSize(640, 400)
+                          << QByteArray("width=\"169.3");
+}
+
+void GraphformTest::a_printed_size_keeps_its_length_and_points() {
+  QFETCH(int, unit);
+  QFETCH(double, width);
+  QFETCH(double, height);
+  QFETCH(int, dpi);
+  QFETCH(QSize, pixels);
+  QFETCH(QByteArray, svg_width);
+  QTemporaryDir dir;
+  TGraphform form;
+  form.show_run(small_run(), flat_rates());
+  form.findChild<QCheckBox*>(QStringLiteral("SizeAsShown"))->setChecked(false);
+  form.findChild<QComboBox*>(QStringLiteral("ExportUnit"))->setCurrentIndex(unit);
+  form.findChild<QSpinBox*>(QStringLiteral("ExportDpi"))->setValue(dpi);
+  form.findChild<QDoubleSpinBox*>(QStringLiteral("ExportWidth"))->setValue(width);
+  form.findChild<QDoubleSpinBox*>(QStringLiteral("ExportHeight"))->setValue(height);
+  QCOMPARE(form.export_size(TGraphform::index_page), pixels);
+  const int used_dpi = unit == 0 ? 96 : dpi;  // pixels are screen pixels
+  QCOMPARE(form.export_dpi(), used_dpi);
+
+  const auto save = [&](const QString& name) {
+    const std::filesystem::path file = dir.filePath(name).toStdString();
+    form.save_chart(TGraphform::index_page, file, form.export_size(TGraphform::index_page),
+                    form.export_dpi());
+    QFile saved(QString::fromStdString(file.string()));
+    if (!saved.open(QIODevice::ReadOnly)) return QByteArray();
+    return saved.readAll();
+  };
+  // The PNG has the pixels and says its resolution, so that it is placed at its length.
+  const QImage image = QImage::fromData(save(QStringLiteral("chart.png")), "PNG");
+  QCOMPARE(image.size(), pixels);
+  QCOMPARE(std::lround(image.dotsPerMeterX() * 0.0254), long{used_dpi});
+  // The text is as many points high at any resolution: the dark rows of the year labels
+  // and the axis title (the bottom 30 layout pixels) are those of the chart laid out at 96
+  // pixels per inch, scaled by the resolution.
+  const auto dark_rows = [](const QImage& im, double scale) {
+    int top = im.height(), bottom = 0;
+    for (int y = im.height() - static_cast<int>(30 * scale); y < im.height(); ++y) {
+      for (int x = 0; x < im.width(); ++x) {
+        if (qGray(im.pixel(x, y)) < 100) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    return bottom - top + 1;
+  };
+  const double scale = used_dpi / 96.0;
+  const QSize layout(static_cast<int>(std::lround(pixels.width() / scale)),
+                     static_cast<int>(std::lround(pixels.height() / scale)));
+  const std::filesystem::path reference = dir.filePath(QStringLiteral("layout.png")).toStdString();
+  form.save_chart(TGraphform::index_page, reference, layout, 96);
+  const int rows = dark_rows(image, scale);
+  const int layout_rows = dark_rows(QImage(QString::fromStdString(reference.string())), 1.0);
+  QVERIFY2(std::abs(rows - layout_rows * scale) <= 2 * scale,
+           qPrintable(QStringLiteral("%1 rows against %2 at 96 dpi").arg(rows).arg(layout_rows)));
+  // The SVG is as long as asked.
+  const QByteArray svg = save(QStringLiteral("chart.svg"));
+  QVERIFY2(svg.contains(svg_width), svg.left(400).constData());
+}
+
 void GraphformTest::series_save_as_csv_and_the_chart_copies() {
   TGraphform form;
   form.show_run(small_run(), flat_rates());
   QCOMPARE(form.data_csv(TGraphform::index_page),
            std::string("Year,Model index,Chronology\r\n"
-                       "2001,1,0.95\r\n2002,1.1,0.9\r\n2004,0.9,1.05\r\n2005,1.25,1.2\r\n"));
+                       "2001,1,0.95\r\n2002,1.1,0.9\r\n2003,,\r\n2004,0.9,1.05\r\n"
+                       "2005,1.25,1.2\r\n"));
   lignara::IndexSeries rerun = small_run();
   rerun.with_previous = true;
   rerun.previous[1] = 0.5;
   form.show_run(rerun, flat_rates());
   QVERIFY(form.data_csv(TGraphform::index_page)
               .starts_with("Year,Model index,Chronology,Previous model index\r\n2001,1,0.95,0.5\r\n"));
+  // The missing year is empty in every column, the previous curve's too.
+  QVERIFY(form.data_csv(TGraphform::index_page).find("\r\n2003,,,\r\n") != std::string::npos);
   const std::string rates = form.data_csv(TGraphform::rate_page);
   QVERIFY(rates.starts_with("Day,Response to soil moisture,Response to temperature\r\n1,0.5,0.25\r\n"));
   QCOMPARE(std::count(rates.begin(), rates.end(), '\n'), 367);

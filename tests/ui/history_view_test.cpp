@@ -36,10 +36,32 @@ class HistoryViewTest : public QObject {
     const QStringList second = {t->item(1, 0)->text(), t->item(1, 1)->text(),
                                 t->item(1, 2)->text(), t->item(1, 3)->text(),
                                 t->item(1, 4)->text(), t->item(1, 5)->text()};
-    QCOMPARE(second, (QStringList{"2", "10:00:09", QStringLiteral("P1_TB 5 \u2192 6.5"), "0.4100",
+    QCOMPARE(second, (QStringList{"2", "10:00:09", QStringLiteral("T1 5 \u2192 6.5 \u00b0C"), "0.4100",
                                   "56.82%", "0.3300"}));
     QCOMPARE(t->item(0, 2)->text(), QStringLiteral("first run"));
-    QCOMPARE(view.data_csv(), format_history_csv(view.history()));
+    // The CSV carries the same words as the table.
+    QVERIFY(QString::fromStdString(view.data_csv())
+                .contains(QStringLiteral("2,10:00:09,T1 5 \u2192 6.5 \u00b0C,0.41,")));
+  }
+
+  // Each change in the words of the slider page and the inputs by their files' names.
+  void changesAreWordedForTheUser() {
+    HistoryEntry a = entry("10:00:01", 5, {});
+    a.inputs.FILENAME_1 = "/data/demo.par";
+    a.sliders.P13_TB = {800, 0, false};
+    HistoryEntry b = a;
+    b.inputs.FILENAME_1 = "/data/site two.par";
+    b.sliders.P13_TB = {1400, 0, true};
+    b.K1 = 1;
+    QCOMPARE(QString::fromStdString(worded_change(&a, b)),
+             QStringLiteral("parameter file demo.par \u2192 site two.par, soil melting on, "
+                            "Root depth 800 \u2192 1400 mm"));
+    HistoryEntry back = b;
+    back.sliders.P13_TB = {800, 0, false};
+    QCOMPARE(QString::fromStdString(worded_change(&b, back)),
+             QStringLiteral("Root depth 1400 \u2192 800 mm (file value)"));
+    QCOMPARE(worded_change(&b, b), std::string("no change"));
+    QCOMPARE(worded_change(nullptr, b), std::string("first run"));
   }
 
   void pickingARowAsksForThatRunEvenTwice() {

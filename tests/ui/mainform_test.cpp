@@ -533,8 +533,13 @@ void MainformTest::browse_fills_the_field_and_cancel_keeps_it() {
   click("Button1");  // cancelled
   const QString all = QStringLiteral(";;All files (*)");
   QCOMPARE(dialogs_->open_filters,
-           (std::vector<QString>{"text file (*.par)" + all, "text file (*.Cli)" + all,
-                                 "*.CRN (*.CRN)" + all, "text file (*.par)" + all}));
+           (std::vector<QString>{
+               "text file (*.par)" + all,
+               "Climate: per-year, GHCN-Daily or CSV (*.cli *.Cli *.CLI *.dly *.DLY *.csv *.CSV)" +
+                   all,
+               "Chronology: Tucson, two-column or CSV (*.crn *.CRN *.rwl *.RWL *.csv *.CSV *.txt "
+               "*.TXT)" + all,
+               "text file (*.par)" + all}));
   QCOMPARE(edit("Edit1")->text(), QStringLiteral("kept.par"));
   QCOMPARE(edit("Edit2")->text(), q(site_ / "climate" / "demo1961.cli"));
   QCOMPARE(edit("Edit5")->text(), q(site_ / "demo.crn"));

@@ -88,8 +88,12 @@ class SensitivityViewTest : public QObject {
     QSignalSpy finished(view_.get(), &SensitivityView::finished);
     view_->compute(site, run_set(site, 0), 0, YearSet::all(site.NUM()), '.');
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-    // Without soil melting the three soil-thaw sliders are not swept.
-    QCOMPARE(view_->curves().size(), std::size_t{19});
+    // Without soil melting the three soil-thaw sliders are not swept, and the solar
+    // coefficient, swept as lignara-run sweeps it, gets no plot: its slider is covered,
+    // and a click on its best point would move a slider the page does not offer.
+    QCOMPARE(view_->table().parameters.size(), std::size_t{19});
+    QCOMPARE(view_->curves().size(), std::size_t{18});
+    for (const SweepCurve& c : view_->curves()) QVERIFY(c.name != "P31_TB");
 
     QSignalSpy moves(view_.get(), &SensitivityView::move_slider);
     const SweepTarget& t = view_->targets().at(2);
@@ -112,7 +116,7 @@ class SensitivityViewTest : public QObject {
     // Give a late report of the first sweep every chance to arrive: it must change nothing.
     QTest::qWait(200);
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(view_->curves().size(), std::size_t{19});
+    QCOMPARE(view_->curves().size(), std::size_t{18});
     QCOMPARE(view_->table().years.count(), 22);
 
     // Cancelled: nothing more is reported, and the view shows the sweep it had.
@@ -121,7 +125,7 @@ class SensitivityViewTest : public QObject {
     QVERIFY(!view_->computing());
     QTest::qWait(200);
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(view_->curves().size(), std::size_t{19});
+    QCOMPARE(view_->curves().size(), std::size_t{18});
   }
 
  private:

@@ -84,7 +84,7 @@ class ViewsWindowTest : public QObject, lignara::test::DemoWindow {
     const double r_third = main_->state().C_COEF;
     lignara::ui::HistoryView* history = graph_->history_view();
     QCOMPARE(history->table()->rowCount(), 3);
-    QCOMPARE(history->history().entries()[1].changed, std::string("P1_TB 5 \u2192 4.5"));
+    QCOMPARE(history->change(1), QStringLiteral("T1 5 \u2192 4.5 \u00b0C"));
 
     // Back to the first run: every slider value and r exactly as they were.
     emit history->restore(0);
