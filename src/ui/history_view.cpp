@@ -15,6 +15,7 @@
 #include <fmt/ranges.h>
 
 #include "charts/plot_geometry.h"
+#include "io/calendar.h"
 #include "io/result_csv.h"
 #include "ui/qt_convert.h"
 #include "ui/slider_table.h"
@@ -79,6 +80,10 @@ std::string worded_change(const HistoryEntry* before, const HistoryEntry& now) {
   text("last year", a.ENDYEAR_STR, b.ENDYEAR_STR);
   text("first year", a.FIRSTYEAR_STR, b.FIRSTYEAR_STR);
   text("series", a.SERIES, b.SERIES);
+  if (a.growth_year_start != b.growth_year_start) {
+    changes.push_back(fmt::format("growth year starts in {} \u2192 {}",
+                                  month_name(a.growth_year_start), month_name(b.growth_year_start)));
+  }
   if (before->K1 != now.K1) changes.emplace_back(now.K1 == 1 ? "soil melting on" : "soil melting off");
   if (before->MEAN_RATES != now.MEAN_RATES) {
     changes.emplace_back(now.MEAN_RATES == 1 ? "mean rates on" : "mean rates off");

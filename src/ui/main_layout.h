@@ -41,6 +41,10 @@ extern const std::array<InputRow, 6> kInputRows;
 inline constexpr std::string_view kSeriesCaption =
     "Chronology series (a Tucson file holding several; empty: the first)";
 
+// The month each model year starts in: January for calendar years, July for the growth
+// years of a southern site (July to June, each ring dated by the year growth starts in).
+inline constexpr std::string_view kGrowthStartCaption = "Growth year starts in";
+
 // The commands of "Open Data", two by two.
 struct CommandButton {
   std::string_view name;

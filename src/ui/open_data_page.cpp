@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "io/calendar.h"
 #include "io/chronology_formats.h"
 #include "ui/dialogs.h"
 #include "ui/main_layout.h"
@@ -149,6 +150,23 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   inputs->addWidget(series_label, row, 0);
   inputs->addWidget(ComboSeries, row, 1);
   connect(Edit5, &QLineEdit::textChanged, this, [this] { offer_series(QString()); });
+  ++row;
+
+  // The month the model years start in.
+  auto* growth_label = new QLabel(to_qstring(kGrowthStartCaption), page);
+  growth_label->setObjectName(QStringLiteral("LabelGrowthStart"));
+  ComboGrowthStart = new QComboBox(page);
+  ComboGrowthStart->setObjectName(QStringLiteral("ComboGrowthStart"));
+  ComboGrowthStart->setFocusPolicy(Qt::StrongFocus);
+  for (int month = 1; month <= 12; ++month) {
+    ComboGrowthStart->addItem(to_qstring(month_name(month)));
+  }
+  ComboGrowthStart->setToolTip(QStringLiteral(
+      "January: calendar years. July for a southern site: July to June, each ring dated by "
+      "the year its growth starts in"));
+  growth_label->setBuddy(ComboGrowthStart);
+  inputs->addWidget(growth_label, row, 0);
+  inputs->addWidget(ComboGrowthStart, row, 1, Qt::AlignLeft);
 
   CheckBox1 = new QCheckBox(QStringLiteral("Soil Melting"), page);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -215,6 +233,7 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
     if (buttons[i] != nullptr) tab_chain_.push_back(buttons[i]);
   }
   tab_chain_.push_back(ComboSeries);
+  tab_chain_.push_back(ComboGrowthStart);
   tab_chain_.push_back(CheckBox1);
   tab_chain_.push_back(CheckBox2);
   for (QPushButton* b : command_buttons) tab_chain_.push_back(b);
@@ -235,6 +254,7 @@ RunInputs OpenDataPage::inputs() const {
   in.ENDYEAR_STR = Edit8->text().toStdString();
   in.FIRSTYEAR_STR = EditFirstYear->text().toStdString();
   in.SERIES = ComboSeries->currentText().toStdString();
+  in.growth_year_start = ComboGrowthStart->currentIndex() + 1;
   return in;
 }
 
@@ -250,6 +270,7 @@ void OpenDataPage::clear_fields() {
   Edit7->clear();
   Edit8->clear();
   EditFirstYear->clear();
+  ComboGrowthStart->setCurrentIndex(0);
 }
 
 void OpenDataPage::browse(std::size_t row, Dialogs& dialogs, QWidget* parent) {
@@ -274,6 +295,7 @@ void OpenDataPage::remember_inputs() const {
     s->setValue(input_key(kInputRows[i]), edits_[i]->text());
   }
   s->setValue(QStringLiteral("inputs/series"), ComboSeries->currentText());
+  s->setValue(QStringLiteral("inputs/growth_year_start"), ComboGrowthStart->currentIndex() + 1);
   s->setValue(QStringLiteral("inputs/soil_melting"), CheckBox1->isChecked());
   s->setValue(QStringLiteral("inputs/mean_rates"), CheckBox2->isChecked());
 }
@@ -284,6 +306,8 @@ void OpenDataPage::restore_inputs() {
     edits_[i]->setText(s->value(input_key(kInputRows[i])).toString());
   }
   offer_series(s->value(QStringLiteral("inputs/series")).toString());
+  const int start = s->value(QStringLiteral("inputs/growth_year_start"), 1).toInt();
+  ComboGrowthStart->setCurrentIndex(start >= 1 && start <= 12 ? start - 1 : 0);
   CheckBox1->setChecked(s->value(QStringLiteral("inputs/soil_melting"), false).toBool());
   CheckBox2->setChecked(s->value(QStringLiteral("inputs/mean_rates"), false).toBool());
 }

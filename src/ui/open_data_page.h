@@ -57,6 +57,7 @@ class OpenDataPage final : public QWidget {
   QLineEdit* Edit8 = nullptr;
   QLineEdit* EditFirstYear = nullptr;
   QComboBox* ComboSeries = nullptr;
+  QComboBox* ComboGrowthStart = nullptr;  // item i is month i + 1
   QCheckBox* CheckBox1 = nullptr;
   QCheckBox* CheckBox2 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;

@@ -92,6 +92,7 @@ class MainformTest : public QObject, lignara::test::DemoWindow {
   void browse_fills_the_field_and_cancel_keeps_it();
   void browse_starts_in_the_folder_last_used_for_the_field();
   void enter_in_a_field_calculates_and_inputs_are_remembered();
+  void southern_site_runs_in_growth_years_from_july();
   void close_ends_the_program_whatever_the_chart_window_does();
   void station_file_with_a_first_year_and_a_chosen_chronology_series();
 
@@ -183,9 +184,10 @@ void MainformTest::focus_starts_in_edit1_and_tab_follows_the_tab_order() {
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
   QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
-  // The check boxes come before the commands; SAVE RESULT waits for a run, disabled.
+  // The check boxes come before the commands; SAVE RESULT waits for a run, disabled, and
+  // the series list for a file holding several.
   const char* const order[] = {"Button1",   "Edit2",     "Button2", "Edit5",
-                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "CheckBox1",
+                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "ComboGrowthStart", "CheckBox1",
                                "CheckBox2", "Button7",   "Button9", "Button10", "Memo1"};
   for (const char* name : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -634,6 +636,47 @@ void MainformTest::station_file_with_a_first_year_and_a_chosen_chronology_series
   QCOMPARE(main_->state().YEARS_ARRAY[1], 2000);
   QCOMPARE(main_->state().inputs.SERIES, std::string("SITE01"));
   QCOMPARE(main_->state().inputs.FIRSTYEAR_STR, std::string("2000"));
+}
+
+void MainformTest::southern_site_runs_in_growth_years_from_july() {
+  const fs::path south = fs::path(LIGNARA_EXAMPLES_DIR) / "southern";
+  for (const char* name : {"southern.par", "southern.csv", "southern.crn"}) {
+    fs::copy_file(south / name, site_ / name);
+  }
+  edit("Edit1")->setText(q(site_ / "southern.par"));
+  edit("Edit2")->setText(q(site_ / "southern.csv"));
+  edit("Edit5")->setText(q(site_ / "southern.crn"));
+  edit("Edit7")->setText(QStringLiteral("-56"));
+  edit("Edit8")->setText(QStringLiteral("2005"));
+  auto* start = child<QComboBox>("ComboGrowthStart");
+  QCOMPARE(start->currentText(), QStringLiteral("January"));
+
+  // Calendar years at a southern latitude: the run goes on, with a notice.
+  click("Button7");
+  QCOMPARE(main_->state().NUM, 45);  // calendar years: 1961 holds July to December only
+  QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
+  QVERIFY(shown_boxes().contains(QStringLiteral("Consider a growth year that starts in July")));
+  dialogs_->boxes.clear();
+
+  start->setCurrentIndex(6);
+  QCOMPARE(start->currentText(), QStringLiteral("July"));
+  click("Button7");
+  QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
+  QCOMPARE(main_->state().inputs.growth_year_start, 7);
+  QCOMPARE(main_->state().NUM, 44);
+  QCOMPARE(main_->state().YEARS_ARRAY[1], 1961);
+  const fs::path daily = site_ / "southern result" / "southern rate 1961 - 2005.dat";
+  QVERIFY(fs::exists(daily));
+  QVERIFY(read_file(daily).find("  1961-07-01\r\n") != std::string::npos);
+
+  // The next session starts in July again.
+  close_windows();
+  dialogs_ = std::make_unique<FakeDialogs>();
+  graph_ = std::make_unique<TGraphform>();
+  main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
+  QCOMPARE(child<QComboBox>("ComboGrowthStart")->currentText(), QStringLiteral("July"));
+  click("Button9");  // CLEAR ALL
+  QCOMPARE(child<QComboBox>("ComboGrowthStart")->currentText(), QStringLiteral("January"));
 }
 
 QTEST_MAIN(MainformTest)
