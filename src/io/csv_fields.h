@@ -45,6 +45,10 @@ struct CsvField {
   bool quoted = false;
 };
 
+// Text as a comma-separated field: quoted, with "" for a quote inside, when it holds a
+// comma, a quote or a line end; as it stands otherwise.
+std::string csv_text(const std::string& text);
+
 // Splits `line` (without its line end) at `separator`. A quote that the line does not
 // close, or text after a closing quote, is a FileError naming the `kind` of file ("climate",
 // "chronology"), its `source`, the column and the line.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "io/csv_fields.h"
 #include "io/general_format.h"
 #include "io/result_csv.h"
 
@@ -18,17 +19,6 @@ std::string value_text(double value) {
 // history does not know: it is worded as such.
 std::string slider_text(const SliderValue& v) {
   return v.L ? value_text(v.TB) : "file value";
-}
-
-// Text in a CSV field: quoted when it holds a separator, a quote or a line end.
-std::string csv_text(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
 }
 
 }  // namespace

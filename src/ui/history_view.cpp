@@ -16,6 +16,7 @@
 
 #include "charts/plot_geometry.h"
 #include "io/calendar.h"
+#include "io/csv_fields.h"
 #include "io/result_csv.h"
 #include "ui/qt_convert.h"
 #include "ui/slider_table.h"
@@ -47,17 +48,6 @@ std::string file_name(const std::string& path) {
 
 std::string typed(const std::string& text) {
   return text.empty() ? "(empty)" : text;
-}
-
-// Text in a CSV field: quoted when it holds a separator, a quote or a line end.
-std::string csv_text(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
 }
 
 }  // namespace
