@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/array1.h"
+#include "model/lanes.h"
 
 namespace lignara {
 
@@ -37,25 +38,54 @@ void DAYLENGTH(double LAT, std::int32_t M, ARRAY366& DL, std::int32_t FIRST_DAY,
 // Piecewise-linear response of growth to X with breakpoints A1..A4: 0 up to A1, rising
 // linearly to 1 at A2, 1 up to A3, falling linearly to 0 at A4. The rules are applied in
 // a fixed order, a later matching rule overriding an earlier one, which also defines the
-// response when the breakpoints are out of order; no rule ever divides by zero.
-// Inline: it runs twice a day in every model year.
-inline double TFUNC_PRO(double X, double A1, double A2, double A3, double A4) {
-  double TFUNC = 0;
-  if (X <= A1 || X >= A4) TFUNC = 0;
-  if (A1 < X && X <= A2) TFUNC = (X - A1) / (A2 - A1);
-  if (A2 < X && X <= A3) TFUNC = 1;
-  if (A3 < X && X < A4) TFUNC = (A4 - X) / (A4 - A3);
-  if (TFUNC <= 0) TFUNC = 0;
-  if (TFUNC > 1) TFUNC = 1;
+// response when the breakpoints are out of order; no rule ever divides by zero (a rising
+// or falling rule holds only between two different breakpoints).
+// For one set (OneSet) or several in lanes (model/lanes.h). Inline: it runs twice a day
+// in every model year.
+template <class L>
+[[gnu::always_inline]] inline typename L::Real TFUNC_PRO(typename L::Real X, typename L::Real A1,
+                                                         typename L::Real A2, typename L::Real A3,
+                                                         typename L::Real A4) {
+  using Real = typename L::Real;
+  const auto rises = A1 < X && X <= A2;
+  const auto flat = A2 < X && X <= A3;
+  const auto falls = A3 < X && X < A4;
+  // 0 at or below A1 and at or above A4, and wherever no rule holds.
+  Real TFUNC = L::real(0.0);
+  if (!L::all(A2 <= A3) && L::any(rises && falls)) {
+    // Breakpoints out of order, where both slopes hold: each is formed, the falling one
+    // kept.
+    TFUNC = L::divide(
+        rises, [&] { return X - A1; }, [&] { return A2 - A1; }, TFUNC);
+    TFUNC = flat ? L::real(1.0) : TFUNC;
+    TFUNC = L::divide(
+        falls, [&] { return A4 - X; }, [&] { return A4 - A3; }, TFUNC);
+  } else {
+    // At most one slope holds: one division serves both.
+    const auto slope = rises || falls;
+    TFUNC = L::divide(
+        slope, [&] { return falls ? A4 - X : X - A1; }, [&] { return falls ? A4 - A3 : A2 - A1; },
+        TFUNC);
+    TFUNC = flat && !falls ? L::real(1.0) : TFUNC;
+  }
+  TFUNC = TFUNC <= 0 ? L::real(0.0) : TFUNC;
+  TFUNC = TFUNC > 1 ? L::real(1.0) : TFUNC;
   return TFUNC;
 }
 
+inline double TFUNC_PRO(double X, double A1, double A2, double A3, double A4) {
+  return TFUNC_PRO<OneSet>(X, A1, A2, A3, A4);
+}
+
 // The smaller / larger of two reals; on a tie both return B (which decides the sign of a
-// zero). Named so that no MIN or MAX macro of a C header can replace them.
-inline double model_min(double A, double B) {
+// zero). Named so that no MIN or MAX macro of a C header can replace them. A Real of
+// lanes (model/lanes.h) is taken lane by lane.
+template <class Real>
+[[gnu::always_inline]] inline Real model_min(Real A, Real B) {
   return A < B ? A : B;
 }
-inline double model_max(double A, double B) {
+template <class Real>
+[[gnu::always_inline]] inline Real model_max(Real A, Real B) {
   return A > B ? A : B;
 }
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <cmath>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -34,15 +39,14 @@ void check_root_depth(const ARRAY30& P, std::string_view parameter_file, bool fr
         P[kRootDepth]));
   }
   if (parameter_file.empty()) {
-    throw ArithmeticError(fmt::format("Root depth must be positive: P[13] is {} in the parameter set",
-                                      P[kRootDepth]));
+    throw ArithmeticError(fmt::format(
+        "Root depth must be positive: P[13] is {} in the parameter set", P[kRootDepth]));
   }
   throw ArithmeticError(fmt::format("Root depth must be positive: P[13] is {} in the file \"{}\"",
                                     P[kRootDepth], parameter_file));
 }
 
-void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient,
-                        ARRAY366& SCALED) {
+void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient, ARRAY366& SCALED) {
   for (std::int32_t I = 1; I <= M - 1; ++I) SCALED[I] = DL[I] * coefficient;
 }
 
@@ -135,10 +139,14 @@ const ARRAY366& year_temperature_sums(const Rara50Parameters& par, Rara50Days& d
   return d.TOTAL_TEMP;
 }
 
-double moisture_response(double MOISTURE, double W1, double W2, double W3, double W4) {
-  double TRW = TFUNC_PRO(MOISTURE, W1, W2, W3, W4);
-  if (TRW > 1) TRW = 1;
-  return TRW;
+template <class L>
+[[gnu::always_inline]] inline typename L::Real moisture_response(typename L::Real MOISTURE,
+                                                                 typename L::Real W1,
+                                                                 typename L::Real W2,
+                                                                 typename L::Real W3,
+                                                                 typename L::Real W4) {
+  const auto TRW = TFUNC_PRO<L>(MOISTURE, W1, W2, W3, W4);
+  return TRW > 1 ? L::real(1.0) : TRW;
 }
 
 // The season start and what decides it: the temperature shift, the thawed depth, the
@@ -195,160 +203,229 @@ bool within(double x) {
 }
 
 // Whether every day of the year is within those bounds, so that any day whose moisture
-// is held may be left out.
-bool quiet_year(const WaterParameters& w, const ARRAY30& P, const Rara50Days& d) {
-  for (const double x : {w.C1, w.C2, w.C3, w.Cd, w.Pmax, w.W1, w.W4, w.snow_temperature, P[kW2],
-                         P[kW3], P[kRootDepth], P[kSolar], d.MOISTURE[1], d.SNOW[1], P[kT1],
-                         P[kT2], P[kT3], P[kT4]}) {
+// is held may be left out. With the range of the year's climate the days' temperature and
+// precipitation need not be looked at one by one: a product with C3 grows monotonically
+// with the temperature when C3 >= 0 (and falls when C3 < 0), rounding included, so the
+// greatest exponent is that of the warmest (or coldest) day.
+bool quiet_year(const WaterParameters& w, const Rara50Parameters& par, const Rara50Days& d) {
+  const ARRAY30& P = par.P;
+  for (const double x :
+       {w.C1, w.C2, w.C3, w.Cd, w.Pmax, w.W1, w.W4, w.snow_temperature, P[kW2], P[kW3],
+        P[kRootDepth], P[kSolar], d.MOISTURE[1], d.SNOW[1], P[kT1], P[kT2], P[kT3], P[kT4]}) {
     if (!within(x)) return false;
   }
   if (!(P[kRootDepth] > 1e-200)) return false;
   bool quiet = true;
-  for (std::int32_t I = 1; I <= d.M; ++I) {
-    const double TEM = d.TEM[I];
-    const double DEP = d.DEP[I];
-    quiet = quiet && within(TEM) && within(d.PRE[I]) && TEM * w.C3 < 200 &&
-            (DEP == 0 || DEP > 1e-200);
+  if (par.RANGE != nullptr) {
+    const Rara50ClimateRange& range = *par.RANGE;
+    if (!range.TEM_within) return false;
+    if ((w.C3 >= 0 ? range.TEM_max : range.TEM_min) * w.C3 >= 200) return false;
+    // The spring release replaces the precipitation of day BEGDEP - 1.
+    const std::int32_t released = d.BEGDEP >= 2 ? d.BEGDEP - 1 : 0;
+    if (released != 0 && !within(d.PRE[released])) return false;
+    if (range.PRE_outside > 1) return false;
+    if (range.PRE_outside == 1 && range.PRE_outside_day != released) return false;
+  } else {
+    for (std::int32_t I = 1; I <= d.M; ++I) {
+      const double TEM = d.TEM[I];
+      quiet = quiet && within(TEM) && within(d.PRE[I]) && TEM * w.C3 < 200;
+    }
+  }
+  // Without thaw the depth is the root depth on every day.
+  if (!w.drains) {
+    for (std::int32_t I = 1; I <= d.M; ++I) {
+      const double DEP = d.DEP[I];
+      quiet = quiet && (DEP == 0 || DEP > 1e-200);
+    }
   }
   return quiet;
 }
 
-// The snow of a day whose moisture is held, as water_step computes it, and the held
-// moisture.
-[[gnu::always_inline]] inline double held_day(std::int32_t I, const WaterParameters& w,
-                                              double MOISTURE, double& SNOW,
-                                              Rara50Days& d) {
-  if (w.snow) {
-    const double TEM = d.TEM[I];
-    double XMELT = 0;
-    double PRSNOW = 0;
-    if (TEM <= w.snow_temperature) {
-      PRSNOW = d.PRE[I];
-    } else {
-      XMELT = (TEM - w.snow_temperature) * 1.0;
-    }
-    double NEXT_SNOW = SNOW - XMELT + PRSNOW;
-    if (NEXT_SNOW <= 0) NEXT_SNOW = 0;
-    d.SNOW[I + 1] = NEXT_SNOW;
-    SNOW = NEXT_SNOW;
-  }
-  double NEXT = MOISTURE;
-  if (NEXT >= w.W4) NEXT = w.W4;
-  if (NEXT <= w.W1) NEXT = w.W1;
-  d.MOISTURE[I + 1] = NEXT;
-  return NEXT;
-}
-
 // What the daily loop of one year works with: the constants the season start has left
-// (DailyLoop) and what is carried from one day to the next (DayCarry). One year of one
-// parameter set; the lanes of a batch each hold their own.
-struct DayCarry {
-  double MOISTURE = 0.0;
-  double SNOW = 0.0;
-  double GR_BEFORE = 0.0;  // the growth rate of day I - 1
-  std::int32_t ENDDEP = 0;
+// (DayRules) and what is carried from one day to the next (DayCarry), for one set
+// (OneSet) or one per lane (model/lanes.h).
+template <class L>
+struct DayRules {
+  WaterRules<L> w;
+  typename L::Real VCR{}, ROOT_DEPTH{}, W2{}, W3{}, T1{}, T2{}, T3{}, T4{};
+  typename L::Day BEGDEP{};     // the season start, 0 if none
+  typename L::Day LAST_WARM{};  // the last day whose temperature sum reaches Tbeg
+  typename L::Mask may_skip{};  // whether a held day may be left out (quiet_year)
 };
 
-struct DailyLoop {
+template <class L>
+struct DayCarry {
+  typename L::Real MOISTURE{};
+  typename L::Real SNOW{};
+  typename L::Real GR_BEFORE{};  // the growth rate of day I - 1
+  typename L::Day ENDDEP{};      // the season end as the test has left it
+  typename L::Day END_GR1{};     // the last season-end candidate, 0 if none
+};
+
+// What a day brings to growth whatever the soil holds: the temperature response, the
+// solar factor and the day's water forcing. Formed as each day comes for one set; formed
+// for the whole year ahead of the daily loop in lanes, where the exponentials are then
+// called outside the loop that waits on each day's moisture.
+template <class L>
+struct DayForcing {
+  typename L::Real GRTEMP{};
+  typename L::Real DL{};
+  WaterForcing<L> water;
+};
+
+template <class L>
+[[gnu::always_inline]] inline DayForcing<L> day_forcing(const DayRules<L>& r, typename L::Real TEM,
+                                                        typename L::Real PRE, typename L::Real DL) {
+  DayForcing<L> f;
+  f.GRTEMP = TFUNC_PRO<L>(TEM, r.T1, r.T2, r.T3, r.T4);
+  f.DL = DL;
+  f.water = water_forcing<L>(r.w, TEM, PRE);
+  return f;
+}
+
+// What a day gives. Where `skipped` holds only the carried moisture and snow are formed
+// (a held day left out): the other values are not the day's.
+template <class L>
+struct DayValues {
+  typename L::Mask skipped;
+  typename L::Real GRTEMP, SM, GR;
+  WaterDay<L> water;
+};
+
+// Day I of 1..M-1: responses, growth rate, season-end test, then the water step that
+// gives the next day's moisture. `days` gives day `day`'s forcing (forcing, snow) and
+// thawed depth (DEP). Inline: it is the body of the daily loop, of one set or of sets in
+// lanes, and must be inlined into both loops for the carried values to stay in registers.
+template <class L, class Days>
+[[gnu::always_inline]] inline DayValues<L> daily_step(const DayRules<L>& r, DayCarry<L>& c,
+                                                      typename L::Day I, std::int32_t day,
+                                                      const Days& days) {
+  DayValues<L> v;
+  const auto held = I < r.BEGDEP - 1 || (c.ENDDEP != 0 && c.ENDDEP < I);
+  v.skipped = r.may_skip && held;
+  if (L::all(v.skipped)) {
+    // Only the snow goes on, and the held moisture. No season-end test can fire on such
+    // a day or the next: before the season it is too early, after a final end the test
+    // is over.
+    c.SNOW = snow_step<L>(r.w, days.snow(day), c.SNOW).SNOW;
+    c.MOISTURE = clamp_moisture<L>(c.MOISTURE, r.w);
+    return v;
+  }
+  // A lane that skips the day computes it in full with the others, which raises no flag
+  // (quiet_year) and carries the same moisture and snow: the held moisture is kept below,
+  // and no season-end test fires on its day.
+  const DayForcing<L> f = days.forcing(day);
+  const auto DEP = days.DEP(day);
+  const auto DEP_NEXT = days.DEP(day + 1);
+  const auto TRW = moisture_response<L>(c.MOISTURE, r.w.W1, r.W2, r.W3, r.w.W4);
+  const auto TRD = L::any(r.w.thaws) ? L::divide(
+                                           r.w.thaws, [&] { return DEP; },
+                                           [&] { return r.ROOT_DEPTH; }, L::real(1.0))
+                                     : L::real(1.0);
+  v.SM = TRW * TRD;
+  v.GRTEMP = f.GRTEMP;
+  v.GR = model_min(f.GRTEMP, v.SM) * f.DL;
+  const auto fires =
+      c.ENDDEP == 0 && I > r.BEGDEP + kMinSeasonDays && v.GR < r.VCR && c.GR_BEFORE < r.VCR;
+  c.END_GR1 = fires ? I - 1 : c.END_GR1;
+  // A later return of the warmth withdraws the candidate; the test goes on.
+  c.ENDDEP = fires ? (r.LAST_WARM >= I ? L::day(0) : I - 1) : c.ENDDEP;
+  const auto holds = I < r.BEGDEP - 1 || (c.ENDDEP != 0 && c.ENDDEP < I);
+  v.water = water_step<L>(r.w, f.water, days.snow(day), DEP, DEP_NEXT, v.GR, c.MOISTURE, c.SNOW,
+                          holds, !v.skipped);
+  c.MOISTURE = v.water.MOISTURE;
+  c.SNOW = v.water.SNOW;
+  c.GR_BEFORE = v.skipped ? c.GR_BEFORE : v.GR;
+  return v;
+}
+
+// The days of one set: each day's forcing formed as the day comes, from the series.
+struct SetDays {
+  const DayRules<OneSet>& rules;
+  const Rara50Days& d;
+
+  [[gnu::always_inline]] SnowForcing<OneSet> snow(std::int32_t I) const {
+    return snow_forcing<OneSet>(rules.w, d.TEM[I], d.PRE[I]);
+  }
+  [[gnu::always_inline]] DayForcing<OneSet> forcing(std::int32_t I) const {
+    return day_forcing<OneSet>(rules, d.TEM[I], d.PRE[I], d.DL[I]);
+  }
+  [[gnu::always_inline]] double DEP(std::int32_t I) const { return d.DEP[I]; }
+};
+
+// One year of one set in its daily loop: where it is stored, its rules and the carried
+// values of day 1.
+struct YearLoop {
   const Rara50Parameters* par = nullptr;
   Rara50Days* d = nullptr;
   Rara50Result* r = nullptr;
-  WaterParameters w;
-  double VCR = 0.0;
-  double ROOT_DEPTH = 0.0;
-  double W1 = 0.0, W2 = 0.0, W3 = 0.0, W4 = 0.0;
-  double T1 = 0.0, T2 = 0.0, T3 = 0.0, T4 = 0.0;
-  bool thaws = false;
-  bool may_skip = false;
-  std::int32_t BEGDEP = 0;
-  std::int32_t LAST_WARM = 0;
-  DayCarry first;  // the carried values of day 1
-
-  double temperature_response(std::int32_t I) const {
-    return d->GRTEMP[I] = TFUNC_PRO(d->TEM[I], T1, T2, T3, T4);
-  }
-  double moisture_factor(std::int32_t I, double moisture) const {
-    const double TRW = moisture_response(moisture, W1, W2, W3, W4);
-    const double TRD = thaws ? d->DEP[I] / ROOT_DEPTH : 1;
-    return TRW * TRD;
-  }
+  DayRules<OneSet> rules;
+  DayCarry<OneSet> first;
 };
 
-// Before day 1: the loop's constants and the water state of day 1, and every day's
-// temperature response, unless the days left out go without theirs.
+// Before day 1: the loop's constants and the water state of day 1.
 void start_daily_loop(const Rara50Parameters& par, const ARRAY366& TOTAL_TEMP, Rara50Days& d,
-                      Rara50Result& r, DailyLoop& loop) {
+                      Rara50Result& r, YearLoop& loop) {
   const ARRAY30& P = par.P;
   loop.par = &par;
   loop.d = &d;
   loop.r = &r;
-  loop.w = water_parameters(par.K, P);
-  loop.VCR = par.PC[kVcr];
-  loop.ROOT_DEPTH = P[kRootDepth];
-  loop.W1 = P[kW1];
-  loop.W2 = P[kW2];
-  loop.W3 = P[kW3];
-  loop.W4 = P[kW4];
-  loop.T1 = P[kT1];
-  loop.T2 = P[kT2];
-  loop.T3 = P[kT3];
-  loop.T4 = P[kT4];
-  loop.thaws = par.K[kSoilMelting] == 1;
-  loop.BEGDEP = d.BEGDEP;
-  loop.may_skip = !par.all_days && quiet_year(loop.w, P, d);
-  if (!loop.may_skip) {
-    for (std::int32_t I = 1; I <= d.M; ++I) loop.temperature_response(I);
-  }
-  loop.LAST_WARM = last_day_reaching(TOTAL_TEMP, d.M, P[kTbeg]);
+  DayRules<OneSet>& rules = loop.rules;
+  rules.w = water_parameters(par.K, P);
+  rules.VCR = par.PC[kVcr];
+  rules.ROOT_DEPTH = P[kRootDepth];
+  rules.W2 = P[kW2];
+  rules.W3 = P[kW3];
+  rules.T1 = P[kT1];
+  rules.T2 = P[kT2];
+  rules.T3 = P[kT3];
+  rules.T4 = P[kT4];
+  rules.BEGDEP = d.BEGDEP;
+  rules.LAST_WARM = last_day_reaching(TOTAL_TEMP, d.M, P[kTbeg]);
+  rules.may_skip = !par.all_days && quiet_year(rules.w, par, d);
   loop.first.ENDDEP = d.ENDDEP;
+  loop.first.END_GR1 = r.END_GR1;
   loop.first.MOISTURE = d.MOISTURE[1];
   loop.first.SNOW = d.SNOW[1];
   loop.first.GR_BEFORE = 0.0;
 }
 
-// Day I of 1..M-1: responses, growth rate, season-end test, then the water step that
-// gives the next day's moisture. Inline: it is the body of the daily loop, of one set or
-// of several advanced together, and must be inlined into both loops for the carried values
-// to stay in registers.
-[[gnu::always_inline]] inline void daily_step(const DailyLoop& loop, DayCarry& c,
-                                              std::int32_t I) {
-  Rara50Days& d = *loop.d;
-  const bool held = I < loop.BEGDEP - 1 || (c.ENDDEP != 0 && c.ENDDEP < I);
-  if (loop.may_skip && held) {
-    // No season-end test can fire on such a day or the next: before the season it is
-    // too early, after a final end the test is over.
-    c.MOISTURE = held_day(I, loop.w, c.MOISTURE, c.SNOW, d);
-    return;
-  }
-  const double SM = loop.moisture_factor(I, c.MOISTURE);
-  const double GRTEMP = loop.may_skip ? loop.temperature_response(I) : d.GRTEMP[I];
-  const double GR = model_min(GRTEMP, SM) * d.DL[I];
-  d.SM_DOUBLE[I] = SM;
-  d.GR_DOUBLE[I] = GR;
-  if (c.ENDDEP == 0 && I > loop.BEGDEP + kMinSeasonDays && GR < loop.VCR &&
-      c.GR_BEFORE < loop.VCR) {
-    c.ENDDEP = I - 1;
-    loop.r->END_GR1 = I - 1;
-    // A later return of the warmth withdraws the candidate; the test goes on.
-    if (loop.LAST_WARM >= I) c.ENDDEP = 0;
-  }
-  c.MOISTURE = water_step(I, loop.w, GR, c.MOISTURE, c.SNOW, c.ENDDEP, d);
-  c.GR_BEFORE = GR;
+// Keeps day I of one set in its series: every value the day formed, or only the carried
+// moisture and snow of a day left out.
+[[gnu::always_inline]] inline void keep_day(Rara50Days& d, std::int32_t I,
+                                            const DayValues<OneSet>& v, const DayCarry<OneSet>& c,
+                                            bool snow) {
+  if (snow) d.SNOW[I + 1] = c.SNOW;
+  d.MOISTURE[I + 1] = c.MOISTURE;
+  if (v.skipped) return;
+  d.GRTEMP[I] = v.GRTEMP;
+  d.SM_DOUBLE[I] = v.SM;
+  d.GR_DOUBLE[I] = v.GR;
+  d.TR[I] = v.water.TR;
+  d.K6[I] = v.water.K6;
+  d.XM[I] = v.water.XM;
+  d.SMOIST[I] = v.water.SMOIST;
 }
 
 // After day M-1. The last day has no water balance; in a complete year it repeats the
 // previous day's moisture response, and its solar factor carries no coefficient.
-void end_daily_loop(const DailyLoop& loop, const DayCarry& last) {
+void end_daily_loop(const YearLoop& loop, const DayCarry<OneSet>& last) {
   Rara50Days& d = *loop.d;
+  const DayRules<OneSet>& rules = loop.rules;
   const std::int32_t M = d.M;
   d.ENDDEP = last.ENDDEP;
+  loop.r->END_GR1 = last.END_GR1;
+  d.MOISTURE[M] = last.MOISTURE;
+  if (rules.w.snow) d.SNOW[M] = last.SNOW;
   // The last day's values feed no yearly result.
-  if (loop.may_skip) return;
-  d.SM_DOUBLE[M] = moisture_response(d.MOISTURE[M], loop.W1, loop.W2, loop.W3, loop.W4);
+  if (rules.may_skip) return;
+  d.GRTEMP[M] = TFUNC_PRO(d.TEM[M], rules.T1, rules.T2, rules.T3, rules.T4);
+  d.SM_DOUBLE[M] =
+      moisture_response<OneSet>(d.MOISTURE[M], rules.w.W1, rules.W2, rules.W3, rules.w.W4);
   if (M == 365 || M == 366) d.SM_DOUBLE[M] = d.SM_DOUBLE[M - 1];
-  d.K6[M] = infiltration(d.PRE[M], loop.w);
+  d.K6[M] = infiltration(d.PRE[M], rules.w);
   d.GR_DOUBLE[M] = model_min(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
-  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], loop.w);
+  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], rules.w);
 }
 
 // What the season adds up to: the water state the next year starts from, the cumulative
@@ -404,8 +481,8 @@ void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) 
 namespace {
 
 // A year up to its daily loop: the inputs checked, the series reset, the season start.
-void start_year(const Rara50Climate& climate, const Rara50Parameters& parameters,
-                Rara50Days& days, Rara50Result& result, DailyLoop& loop) {
+void start_year(const Rara50Climate& climate, const Rara50Parameters& parameters, Rara50Days& days,
+                Rara50Result& result, YearLoop& loop) {
   check_year_inputs(climate, parameters.P);
   result = Rara50Result{};
   reset_days(climate, parameters, days);
@@ -414,7 +491,7 @@ void start_year(const Rara50Climate& climate, const Rara50Parameters& parameters
 }
 
 // A year after its daily loop.
-void end_year(const DailyLoop& loop, const DayCarry& last) {
+void end_year(const YearLoop& loop, const DayCarry<OneSet>& last) {
   end_daily_loop(loop, last);
   season_totals(*loop.par, *loop.d, *loop.r);
 }
@@ -425,68 +502,355 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
                     Rara50Days& days, Rara50Result& result) {
   // The label of a floating-point failure, formatted without allocating.
   char what[96];
-  const auto label = fmt::format_to_n(
-      what, sizeof what, "the growth model of the year {}: check the model parameters",
-      climate.YEAR);
+  const auto label =
+      fmt::format_to_n(what, sizeof what,
+                       "the growth model of the year {}: check the model parameters", climate.YEAR);
   FpScope scope(std::string_view(what, std::min(label.size, sizeof what)));
-  DailyLoop loop;
+  YearLoop loop;
   start_year(climate, parameters, days, result, loop);
-  // A copy whose address never leaves this function: the compiler keeps what is carried
+  // Copies whose addresses never leave this function: the compiler keeps what is carried
   // from day to day in registers, not in memory that the day's stores might alias.
-  DayCarry carry = loop.first;
-  const DailyLoop rules = loop;
-  for (std::int32_t I = 1; I <= climate.M - 1; ++I) daily_step(rules, carry, I);
+  DayCarry<OneSet> carry = loop.first;
+  const DayRules<OneSet> rules = loop.rules;
+  const bool snow = rules.w.snow;
+  const SetDays set_days{rules, days};
+  for (std::int32_t I = 1; I <= climate.M - 1; ++I) {
+    keep_day(days, I, daily_step<OneSet>(rules, carry, I, I, set_days), carry, snow);
+  }
   end_year(loop, carry);
   scope.check();
 }
 
 namespace {
 
-static_assert(kMaxRara50Lanes == 8);
+// Lane j of sets in lanes, from one set and back.
+template <class L>
+void set_lane(DayRules<L>& to, std::size_t j, const DayRules<OneSet>& from) {
+  const auto mask = [](bool b) { return b ? -1 : 0; };
+  to.w.C1[j] = from.w.C1;
+  to.w.C2[j] = from.w.C2;
+  to.w.C3[j] = from.w.C3;
+  to.w.Pmax[j] = from.w.Pmax;
+  to.w.Cd[j] = from.w.Cd;
+  to.w.W1[j] = from.w.W1;
+  to.w.W4[j] = from.w.W4;
+  to.w.snow_temperature[j] = from.w.snow_temperature;
+  to.w.snow[j] = mask(from.w.snow);
+  to.w.thaws[j] = mask(from.w.thaws);
+  to.w.drains[j] = mask(from.w.drains);
+  to.VCR[j] = from.VCR;
+  to.ROOT_DEPTH[j] = from.ROOT_DEPTH;
+  to.W2[j] = from.W2;
+  to.W3[j] = from.W3;
+  to.T1[j] = from.T1;
+  to.T2[j] = from.T2;
+  to.T3[j] = from.T3;
+  to.T4[j] = from.T4;
+  to.BEGDEP[j] = from.BEGDEP;
+  to.LAST_WARM[j] = from.LAST_WARM;
+  to.may_skip[j] = mask(from.may_skip);
+}
 
-// The days of N lanes advanced together: each lane's moisture depends on its own day
-// before, so the steps of different lanes are independent and overlap in the processor.
-// N is fixed at compile time so that the lanes' carried values can stay in registers.
-template <std::size_t N>
-void advance_lanes(const DailyLoop* loop, std::int32_t M) {
-  std::array<DayCarry, N> carry;
-  for (std::size_t j = 0; j < N; ++j) carry[j] = loop[j].first;
-  for (std::int32_t I = 1; I <= M - 1; ++I) {
-    for (std::size_t j = 0; j < N; ++j) daily_step(loop[j], carry[j], I);
+template <class L>
+void set_lane(DayCarry<L>& to, std::size_t j, const DayCarry<OneSet>& from) {
+  to.MOISTURE[j] = from.MOISTURE;
+  to.SNOW[j] = from.SNOW;
+  to.GR_BEFORE[j] = from.GR_BEFORE;
+  to.ENDDEP[j] = from.ENDDEP;
+  to.END_GR1[j] = from.END_GR1;
+}
+
+template <class L>
+DayCarry<OneSet> lane(const DayCarry<L>& from, std::size_t j) {
+  DayCarry<OneSet> to;
+  to.MOISTURE = from.MOISTURE[j];
+  to.SNOW = from.SNOW[j];
+  to.GR_BEFORE = from.GR_BEFORE[j];
+  to.ENDDEP = static_cast<std::int32_t>(from.ENDDEP[j]);
+  to.END_GR1 = static_cast<std::int32_t>(from.END_GR1[j]);
+  return to;
+}
+
+// The year of N sets in vector lanes, formed before the daily loop: each day's forcing,
+// and the thawed depths when some lane's soil does not simply drain.
+template <class L>
+struct YearInLanes {
+  std::array<SnowForcing<L>, kMaxDays + 1> snow;
+  std::array<DayForcing<L>, kMaxDays + 1> forcing;
+  std::array<typename L::Real, kMaxDays + 1> depth;
+  typename L::Real ROOT_DEPTH{};
+  bool depth_varies = false;
+};
+
+// The days of sets in lanes, read from the year formed ahead.
+template <class L>
+struct LaneDays {
+  const YearInLanes<L>& year;
+
+  [[gnu::always_inline]] SnowForcing<L> snow(std::int32_t I) const { return year.snow[I]; }
+  [[gnu::always_inline]] DayForcing<L> forcing(std::int32_t I) const { return year.forcing[I]; }
+  [[gnu::always_inline]] typename L::Real DEP(std::int32_t I) const {
+    return year.depth_varies ? year.depth[I] : year.ROOT_DEPTH;
   }
-  for (std::size_t j = 0; j < N; ++j) end_year(loop[j], carry[j]);
+};
+
+// One group of sets in lanes: lanes beyond `n` repeat the group's first set and keep
+// nothing.
+template <class L>
+struct LaneGroup {
+  DayRules<L> rules;
+  DayCarry<L> carry;
+  std::array<const Rara50Days*, L::width> days{};
+  std::array<ARRAY366*, L::width> growth{};
+  std::array<double*, L::width> exp_memo{};
+  std::size_t n = 0;
+};
+
+template <class L>
+[[gnu::always_inline]] inline void start_group(LaneGroup<L>& group, YearLoop* const* loops,
+                                               std::size_t n, ARRAY366& unused) {
+  group.n = n;
+  for (std::size_t j = 0; j < L::width; ++j) {
+    const YearLoop& loop = *loops[j < n ? j : 0];
+    set_lane(group.rules, j, loop.rules);
+    set_lane(group.carry, j, loop.first);
+    group.days[j] = loop.d;
+    group.growth[j] = j < n ? &loop.d->GR_DOUBLE : &unused;
+    group.exp_memo[j] = loop.par->EXP_MEMO;
+  }
+}
+
+// The exponential of the transpiration of a lane's day, formed ahead: kept once per
+// distinct temperature when the set has a memo and the climate is keyed.
+[[gnu::always_inline]] inline double exponential_ahead(double* memo, const Rara50Climate& climate,
+                                                       std::int32_t I, double exponent) {
+  if (memo == nullptr || !climate.KEYED) return std::exp(exponent);
+  double& kept = memo[climate.TEM_KEY[I]];
+  if (std::isnan(kept)) kept = std::exp(exponent);
+  return kept;
+}
+
+// The gathered value of a series on day I in every lane of a group.
+template <class L>
+[[gnu::always_inline]] inline typename L::Real day_of(const LaneGroup<L>& group,
+                                                      const ARRAY366 Rara50Days::*series,
+                                                      std::int32_t I) {
+  return L::gather([&](std::size_t j)
+                       __attribute__((always_inline)) { return (group.days[j]->*series)[I]; });
+}
+
+// Forms what the daily loop of a group needs on every day: the snow forcing, and the
+// thawed depths when some lane's soil does not simply drain. Returns the first day on
+// which some lane is not left out (before it every lane's day is held and quiet).
+template <class L>
+[[gnu::always_inline]] inline std::int32_t form_year(const LaneGroup<L>& group,
+                                                     const Rara50Climate& climate,
+                                                     YearInLanes<L>& year) {
+  const std::int32_t M = climate.M;
+  const DayRules<L>& rules = group.rules;
+  std::int32_t first_full = M;
+  for (std::size_t j = 0; j < L::width; ++j) {
+    const std::int32_t begins =
+        rules.may_skip[j] != 0 ? std::max(static_cast<std::int32_t>(rules.BEGDEP[j]) - 1, 1) : 1;
+    first_full = std::min(first_full, begins);
+  }
+  year.ROOT_DEPTH = rules.ROOT_DEPTH;
+  year.depth_varies = !L::all(rules.w.drains);
+  for (std::int32_t I = 1; I <= M - 1; ++I) {
+    year.snow[I] = snow_forcing<L>(rules.w, day_of(group, &Rara50Days::TEM, I),
+                                   day_of(group, &Rara50Days::PRE, I));
+  }
+  if (year.depth_varies) {
+    for (std::int32_t I = 1; I <= M; ++I) year.depth[I] = day_of(group, &Rara50Days::DEP, I);
+  }
+  return first_full;
+}
+
+// Forms the growth forcing of days from..to-1 of a group ahead of its daily loop: what no
+// day's moisture changes. The exponential of the transpiration is formed ahead where a
+// lane may grow on the day (its temperature response is not 0, and its season has begun)
+// and the exponent is below 200, so that it cannot overflow: a day that transpires is such
+// a day (unless its exponent is larger, when the loop forms it as one set does), and a day
+// that does not just leaves the value unused.
+template <class L>
+[[gnu::always_inline]] inline void form_days(const LaneGroup<L>& group,
+                                             const Rara50Climate& climate, std::int32_t from,
+                                             std::int32_t to, YearInLanes<L>& year) {
+  using Real = typename L::Real;
+  const DayRules<L>& rules = group.rules;
+  for (std::int32_t I = from; I < to; ++I) {
+    const Real TEM = day_of(group, &Rara50Days::TEM, I);
+    DayForcing<L> f = day_forcing<L>(rules, TEM, day_of(group, &Rara50Days::PRE, I),
+                                     day_of(group, &Rara50Days::DL, I));
+    f.water.ahead = f.GRTEMP != 0 && !(L::day(I) < rules.BEGDEP - 1) && f.water.exponent < 200;
+    f.water.E = L::real(1.0);
+    if (L::any(f.water.ahead)) {
+      f.water.E = L::gather([&](std::size_t j) __attribute__((always_inline)) {
+        return f.water.ahead[j] != 0
+                   ? exponential_ahead(group.exp_memo[j], climate, I, f.water.exponent[j])
+                   : 1.0;
+      });
+    }
+    year.forcing[I] = f;
+  }
+}
+
+// Whether every lane of a group is left out on every day from `from` on: its year is quiet
+// and its season has had its final end before.
+template <class L>
+[[gnu::always_inline]] inline bool ended(const LaneGroup<L>& group, std::int32_t from) {
+  const DayCarry<L>& c = group.carry;
+  return L::all(group.rules.may_skip && c.ENDDEP != 0 && c.ENDDEP < L::day(from));
+}
+
+template <class L>
+[[gnu::always_inline]] inline void keep_growth(const LaneGroup<L>& group, std::int32_t I,
+                                               const DayValues<L>& v) {
+  if (L::all(v.skipped)) return;
+#pragma GCC unroll 8
+  for (std::size_t j = 0; j < L::width; ++j) (*group.growth[j])[I] = v.GR[j];
+}
+
+template <class L>
+[[gnu::always_inline]] inline void end_group(const LaneGroup<L>& group, YearLoop* const* loops) {
+  for (std::size_t j = 0; j < group.n; ++j) end_year(*loops[j], lane(group.carry, j));
+}
+
+// The year's own working storage for sets in lanes, one per thread, made on first use.
+template <class L, std::size_t G>
+std::array<YearInLanes<L>, G>& lanes_storage() {
+  thread_local std::unique_ptr<std::array<YearInLanes<L>, G>> storage;
+  if (!storage) storage = std::make_unique<std::array<YearInLanes<L>, G>>();
+  return *storage;
+}
+
+// The days of up to G groups of sets in lanes advanced together. What no day's moisture
+// changes is formed ahead of the days that need it; then the daily loop, in which each
+// lane's moisture depends on its own day before: the lanes of a group share each vector
+// instruction, and the groups' independent chains overlap in the processor. A yearly result reads
+// of the days only the growth rates of the season, so only they are kept.
+template <class L, std::size_t G>
+[[gnu::always_inline]] inline void advance_in_lanes(YearLoop* const* loops, std::size_t n,
+                                                    const Rara50Climate& climate) {
+  const std::int32_t M = climate.M;
+  std::array<YearInLanes<L>, G>& years = lanes_storage<L, G>();
+  std::array<LaneGroup<L>, G> groups;
+  ARRAY366 unused;
+  std::array<std::int32_t, G> first_full{};
+  std::array<bool, G> done{};
+  for (std::size_t g = 0; g < G; ++g) {
+    const std::size_t first = std::min(n - 1, g * L::width);
+    const std::size_t size = g * L::width < n ? std::min(L::width, n - g * L::width) : 0;
+    // A group without sets of its own repeats the first set and keeps nothing.
+    start_group(groups[g], loops + first, std::max<std::size_t>(size, 1), unused);
+    if (size == 0) groups[g].growth.fill(&unused);
+    first_full[g] = form_year(groups[g], climate, years[g]);
+  }
+  // The days in blocks: each block's growth forcing is formed just before the block, and
+  // not at all once every lane of a group has ended its season.
+  constexpr std::int32_t kBlock = 16;
+  for (std::int32_t from = 1; from <= M - 1; from += kBlock) {
+    const std::int32_t to = std::min(from + kBlock, M);
+    for (std::size_t g = 0; g < G; ++g) {
+      if (!done[g] && to > first_full[g]) {
+        form_days(groups[g], climate, std::max(from, first_full[g]), to, years[g]);
+      }
+    }
+    for (std::int32_t I = from; I < to; ++I) {
+      const auto day = L::day(I);
+#pragma GCC unroll 4
+      for (std::size_t g = 0; g < G; ++g) {
+        keep_growth(groups[g], I,
+                    daily_step<L>(groups[g].rules, groups[g].carry, day, I, LaneDays<L>{years[g]}));
+      }
+    }
+    for (std::size_t g = 0; g < G; ++g) done[g] = done[g] || ended(groups[g], to);
+  }
+  for (std::size_t g = 0; g < G; ++g) {
+    if (g * L::width < n) end_group(groups[g], loops + g * L::width);
+  }
+}
+
+using LanesKernel = void (*)(YearLoop* const* loops, std::size_t n, const Rara50Climate& climate);
+
+// The kernel for the vector unit the processor has: vectors of four lanes in AVX2
+// registers, or in the portable form (which the compiler lays out in the registers the
+// target has, two SSE2 registers on any x86-64), and up to two such groups advanced
+// together. No variant fuses a multiply and an add.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void advance_avx2(YearLoop* const* loops, std::size_t n,
+                                          const Rara50Climate& climate) {
+  if (n <= 4) {
+    advance_in_lanes<SetsInLanes<4>, 1>(loops, n, climate);
+  } else {
+    advance_in_lanes<SetsInLanes<4>, 2>(loops, n, climate);
+  }
+}
+#endif
+void advance_portable(YearLoop* const* loops, std::size_t n, const Rara50Climate& climate) {
+  if (n <= 4) {
+    advance_in_lanes<SetsInLanes<4>, 1>(loops, n, climate);
+  } else {
+    advance_in_lanes<SetsInLanes<4>, 2>(loops, n, climate);
+  }
+}
+
+struct LanesChoice {
+  LanesKernel kernel;
+  std::size_t width;
+};
+
+LanesChoice choose_lanes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return {advance_avx2, 8};
+#endif
+  return {advance_portable, 8};
+}
+
+std::atomic<bool> portable_lanes{false};
+
+LanesChoice lanes_choice() {
+  static const LanesChoice best = choose_lanes();
+  return portable_lanes.load(std::memory_order_relaxed) ? LanesChoice{advance_portable, 8} : best;
 }
 
 void compute_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
-  std::array<DailyLoop, kMaxRara50Lanes> loop;
+  std::array<YearLoop, kMaxRara50Lanes> loop;
+  std::array<YearLoop*, kMaxRara50Lanes> started;
   std::array<std::size_t, kMaxRara50Lanes> active;
+  // A set that keeps every day is computed on its own: the lanes keep only what yearly
+  // results read.
+  for (Rara50Lane& lane : lanes) {
+    if (lane.failure || !lane.parameters->all_days) continue;
+    try {
+      compute_rara50(climate, *lane.parameters, *lane.days, *lane.result);
+    } catch (const Error&) {
+      lane.failure = std::current_exception();
+    }
+  }
   std::size_t n = 0;
   fp_clear();
   for (std::size_t k = 0; k < lanes.size(); ++k) {
     Rara50Lane& lane = lanes[k];
-    if (lane.failure) continue;
+    if (lane.failure || lane.parameters->all_days) continue;
     try {
       start_year(climate, *lane.parameters, *lane.days, *lane.result, loop[n]);
+      started[n] = &loop[n];
       active[n++] = k;
     } catch (const Error&) {
       lane.failure = std::current_exception();
     }
   }
-  switch (n) {
-    case 0: break;
-    case 1: advance_lanes<1>(loop.data(), climate.M); break;
-    case 2: advance_lanes<2>(loop.data(), climate.M); break;
-    case 3: advance_lanes<3>(loop.data(), climate.M); break;
-    case 4: advance_lanes<4>(loop.data(), climate.M); break;
-    case 5: advance_lanes<5>(loop.data(), climate.M); break;
-    case 6: advance_lanes<6>(loop.data(), climate.M); break;
-    case 7: advance_lanes<7>(loop.data(), climate.M); break;
-    default: advance_lanes<8>(loop.data(), climate.M); break;
+  const LanesChoice lanes_kernel = lanes_choice();
+  for (std::size_t first = 0; first < n; first += lanes_kernel.width) {
+    lanes_kernel.kernel(started.data() + first, std::min(lanes_kernel.width, n - first), climate);
   }
   if (!fp_raised()) return;
-  // The lanes share the processor's floating-point flags: which of them failed is found
-  // by computing the year again for each on its own, which gives every lane that did not
-  // fail the same bits once more.
+  // The lanes share the processor's floating-point flags, and a lane may raise one that
+  // its set alone would not (it computes what it then throws away): which lanes failed is
+  // found by computing the year again for each on its own, which gives every lane that did
+  // not fail the same bits once more.
   for (std::size_t j = 0; j < n; ++j) {
     Rara50Lane& lane = lanes[active[j]];
     try {
@@ -499,10 +863,55 @@ void compute_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
 
 }  // namespace
 
+std::size_t rara50_lane_width() {
+  return lanes_choice().width;
+}
+
+void use_portable_lanes(bool portable) {
+  portable_lanes.store(portable, std::memory_order_relaxed);
+}
+
 void compute_rara50_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
   for (std::size_t first = 0; first < lanes.size(); first += kMaxRara50Lanes) {
     compute_lanes(climate, lanes.subspan(first, std::min(kMaxRara50Lanes, lanes.size() - first)));
   }
+}
+
+std::int32_t key_temperatures(std::span<Rara50Climate* const> years) {
+  std::vector<std::uint64_t> values;
+  for (const Rara50Climate* c : years) {
+    for (std::int32_t I = 1; I <= c->M; ++I)
+      values.push_back(std::bit_cast<std::uint64_t>(c->TEM[I]));
+  }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  for (Rara50Climate* c : years) {
+    c->TEM_KEY.fill(0);
+    for (std::int32_t I = 1; I <= c->M; ++I) {
+      const auto at =
+          std::lower_bound(values.begin(), values.end(), std::bit_cast<std::uint64_t>(c->TEM[I]));
+      c->TEM_KEY[I] = static_cast<std::int32_t>(at - values.begin());
+    }
+    c->KEYED = true;
+  }
+  return static_cast<std::int32_t>(values.size());
+}
+
+Rara50ClimateRange climate_range(const ARRAY366& TEM, const ARRAY366& PRE, std::int32_t M) {
+  Rara50ClimateRange range;
+  range.TEM_within = true;
+  range.TEM_min = TEM[1];
+  range.TEM_max = TEM[1];
+  for (std::int32_t I = 1; I <= M; ++I) {
+    range.TEM_within = range.TEM_within && within(TEM[I]);
+    range.TEM_min = std::min(range.TEM_min, TEM[I]);
+    range.TEM_max = std::max(range.TEM_max, TEM[I]);
+    if (!within(PRE[I])) {
+      ++range.PRE_outside;
+      range.PRE_outside_day = I;
+    }
+  }
+  return range;
 }
 
 void accumulate_rara50_days(const Rara50Days& days, ARRAY366& GRW, ARRAY366& GRT) {

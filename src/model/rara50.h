@@ -41,7 +41,30 @@ struct Rara50Climate {
   // The month the model year starts in (1 = January: the calendar year); a later month
   // makes it a growth year that runs on into YEAR + 1, day NU + I counted from its start.
   std::int32_t START_MONTH = 1;
+  // Optional (KEYED): for days 1..M, which of the site's distinct temperatures the day has
+  // (key_temperatures), so that what a set forms from the temperature alone can be kept
+  // once per distinct temperature (Rara50Parameters::EXP_MEMO).
+  Array1<std::int32_t, 366> TEM_KEY;
+  bool KEYED = false;
 };
+
+// Keys the temperatures of every year: days with the same temperature, bit for bit, get
+// the same key, 0 up to the number of distinct temperatures, which is returned.
+std::int32_t key_temperatures(std::span<Rara50Climate* const> years);
+
+// What one year's climate reaches, with the temperatures shifted by P[kTempShift]: found
+// once for every set with that shift (climate_range), it lets the model decide without a
+// pass over the days whether the days whose moisture is held may be left out.
+struct Rara50ClimateRange {
+  bool TEM_within = false;  // every shifted temperature of days 1..M is far from overflow
+  double TEM_min = 0.0;     // the least and greatest shifted temperature of days 1..M
+  double TEM_max = 0.0;
+  std::int32_t PRE_outside = 0;      // days of 1..M whose precipitation is not
+  std::int32_t PRE_outside_day = 0;  // the last of them
+};
+
+// The range of a year whose shifted temperatures are TEM and precipitation PRE, days 1..M.
+Rara50ClimateRange climate_range(const ARRAY366& TEM, const ARRAY366& PRE, std::int32_t M);
 
 // The parameters of one model year and the state carried in from the year before.
 struct Rara50Parameters {
@@ -56,6 +79,16 @@ struct Rara50Parameters {
   // Optional: temperature_sums of the year's temperatures shifted by P[kTempShift], with
   // K[kTempSumDays] days, computed once by the caller.
   const ARRAY366* TOTAL_TEMP = nullptr;
+  // Optional: climate_range of the year's temperatures shifted by P[kTempShift] and its
+  // precipitation, found once by the caller. Without it the model looks at every day;
+  // both give the same bits.
+  const Rara50ClimateRange* RANGE = nullptr;
+  // Optional, with a keyed climate: per distinct temperature (Rara50Climate::TEM_KEY) the
+  // exponential of the transpiration, exp(TEM * C3) of the set's shifted temperature, or
+  // NaN where not yet formed. The lanes fill it as they need it, for exponents below 200
+  // only (which cannot overflow); its owner sets it to NaN when the temperature shift or C3
+  // changes. The same bits as each day's own exponential.
+  double* EXP_MEMO = nullptr;
   // False: the cumulative growth and the limiting factor of each day (which only the
   // daily table shows) are left out; every yearly result stays the same to the bit.
   bool all_days = true;
@@ -86,8 +119,7 @@ void check_root_depth(const ARRAY30& P, std::string_view parameter_file = {},
 
 // DL[I] * coefficient for I = 1..M-1 into SCALED: the solar factor of every day but the
 // last, as the model uses it. SCALED[M..366] are left as they were.
-void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient,
-                        ARRAY366& SCALED);
+void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient, ARRAY366& SCALED);
 
 // TOTAL_TEMP[I] = TEM[I-K9+1] + ... + TEM[I], each sum formed from 0 in day order, for
 // I = K9..M; every other day 0, and every day with K9 <= 0.
@@ -116,12 +148,21 @@ struct Rara50Lane {
 inline constexpr std::size_t kMaxRara50Lanes = 8;
 
 // The same year for up to kMaxRara50Lanes parameter sets at once: every lane gets, to the
-// bit, the days and result that compute_rara50 gives its set, or in `failure` the error it
-// throws; a failing lane touches no other. The lanes' days are advanced together, one day
-// of every lane after the other, through the one daily step that compute_rara50 uses: a
-// single set's day waits on its divisions (the moisture of each day depends on the day
-// before), while the days of independent sets fill the processor's pipeline.
+// bit, the result that compute_rara50 gives its set, or in `failure` the error it throws;
+// a failing lane touches no other. Each set's year starts and ends on its own; the days
+// between run through the one daily step compute_rara50 uses, with a vector of numbers
+// in place of each number, one lane per set (model/lanes.h): a single set's day waits on
+// its divisions (the moisture of each day depends on the day before), while the lanes of
+// independent sets share each instruction. The days keep what yearly results read (a set
+// with all_days is computed on its own).
 void compute_rara50_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes);
+
+// How many sets the lanes advance together: two vectors of four.
+std::size_t rara50_lane_width();
+
+// Makes compute_rara50_lanes use the portable vectors (true) or the best this processor
+// offers (false, the start): both give the same bits, which a test can so compare.
+void use_portable_lanes(bool portable);
 
 // Adds the year's soil-moisture and temperature responses into the run's daily sums:
 // GRW[I] += SM_DOUBLE[I], GRT[I] += GRTEMP[I] for I = 1..M.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -54,8 +57,8 @@ bool scale_solar_factors(const Site& site, double coefficient, Evaluation& out) 
   return true;
 }
 
-// The K[kTempSumDays]-day temperature sums of every year, once per period and
-// temperature shift. False when forming them overflows: the model then forms them itself
+// The K[kTempSumDays]-day temperature sums and the climate range of every year, once per
+// period and temperature shift. False when forming them overflows: the model then forms them itself
 // and reports the failure as the year's own.
 bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluation& out) {
   if (out.sums_site == &site && out.sums_K9 == K9 && out.sums_shift == shift &&
@@ -64,6 +67,7 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
   }
   out.sums_site = nullptr;
   out.temperature_sums.resize(site.years.size());
+  out.climate_ranges.resize(site.years.size());
   ARRAY366 shifted;
   fp_clear();
   for (std::size_t k = 0; k < site.years.size(); ++k) {
@@ -71,6 +75,7 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
     // The model shifts every place of the series, used or not.
     for (std::int32_t I = 1; I <= kMaxDays; ++I) shifted[I] = c.TEM[I] + shift;
     temperature_sums(shifted, c.M, K9, out.temperature_sums[k]);
+    out.climate_ranges[k] = climate_range(shifted, c.PRE, c.M);
   }
   if (fp_raised()) return false;
   out.sums_site = &site;
@@ -103,10 +108,45 @@ Rara50Parameters first_year(const Site& site, const ParameterSet& run_set, Evalu
   return par;
 }
 
-// The year k's own part of the parameters: its scaled solar factor and temperature sums.
+// The year k's own part of the parameters: its scaled solar factor, temperature sums and
+// climate range, from `solar` and `sums` (the evaluation's own, or those of another set
+// with the same values).
+void enter_year(const Site& site, std::size_t k, const Evaluation& solar, const Evaluation& sums,
+                Rara50Parameters& par) {
+  par.DL_SCALED = solar.solar_ready ? &solar.solar_scaled[site.years[k].solar] : nullptr;
+  par.TOTAL_TEMP = sums.sums_ready ? &sums.temperature_sums[k] : nullptr;
+  par.RANGE = sums.sums_ready ? &sums.climate_ranges[k] : nullptr;
+}
+
 void enter_year(const Site& site, std::size_t k, const Evaluation& out, Rara50Parameters& par) {
-  par.DL_SCALED = out.solar_ready ? &out.solar_scaled[site.years[k].solar] : nullptr;
-  par.TOTAL_TEMP = out.sums_ready ? &out.temperature_sums[k] : nullptr;
+  enter_year(site, k, out, out, par);
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The first of `group` whose scaled solar factors (or temperature sums) are those of
+// `e`: sets of a batch that share them read one copy, which keeps the lanes' working set
+// small.
+const Evaluation& solar_source(std::span<Evaluation* const> group, const Evaluation& e) {
+  for (const Evaluation* other : group) {
+    if (other->solar_ready && e.solar_ready &&
+        same_bits(other->solar_coefficient, e.solar_coefficient)) {
+      return *other;
+    }
+  }
+  return e;
+}
+
+const Evaluation& sums_source(std::span<Evaluation* const> group, const Evaluation& e) {
+  for (const Evaluation* other : group) {
+    if (other->sums_ready && e.sums_ready && other->sums_K9 == e.sums_K9 &&
+        same_bits(other->sums_shift, e.sums_shift)) {
+      return *other;
+    }
+  }
+  return e;
 }
 
 // Each later season starts from what the year before left.
@@ -148,7 +188,7 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
 }
 
 std::size_t lane_width() {
-  return kLaneWidth;
+  return rara50_lane_width();
 }
 
 void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, EvaluationBatch& out,
@@ -166,18 +206,30 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
     std::size_t n = 0;
     for (std::size_t i = first; i < std::min(count, first + width); ++i) {
       try {
-        par[n] = first_year(site, sets[i], out.evaluations[i], Detail::yearly);
+        Evaluation& e = out.evaluations[i];
+        par[n] = first_year(site, sets[i], e, Detail::yearly);
+        // The exponentials of this set's temperatures, formed as the lanes need them.
+        e.exp_memo.assign(static_cast<std::size_t>(site.temperature_keys),
+                          std::numeric_limits<double>::quiet_NaN());
+        par[n].EXP_MEMO = e.exp_memo.empty() ? nullptr : e.exp_memo.data();
         member[n++] = i;
       } catch (const Error&) {
         out.failures[i] = std::current_exception();
       }
     }
+    std::array<Evaluation*, kMaxRara50Lanes> group;
+    std::array<const Evaluation*, kMaxRara50Lanes> solar;
+    std::array<const Evaluation*, kMaxRara50Lanes> sums;
+    for (std::size_t j = 0; j < n; ++j) {
+      group[j] = &out.evaluations[member[j]];
+      solar[j] = &solar_source(std::span(group.data(), j), *group[j]);
+      sums[j] = &sums_source(std::span(group.data(), j), *group[j]);
+    }
     for (std::size_t k = 0; k < site.years.size(); ++k) {
       for (std::size_t j = 0; j < n; ++j) {
-        Evaluation& e = out.evaluations[member[j]];
-        enter_year(site, k, e, par[j]);
-        lanes[j] = Rara50Lane{&par[j], &e.scratch_days, &e.years[k],
-                              std::move(lanes[j].failure)};
+        Evaluation& e = *group[j];
+        enter_year(site, k, *solar[j], *sums[j], par[j]);
+        lanes[j] = Rara50Lane{&par[j], &e.scratch_days, &e.years[k], std::move(lanes[j].failure)};
       }
       compute_rara50_lanes(site.years[k].climate, std::span(lanes.data(), n));
       for (std::size_t j = 0; j < n; ++j) {

@@ -45,8 +45,10 @@ struct Evaluation {
   Rara50Days scratch_days;
   std::vector<ARRAY366> solar_scaled;  // the site's solar factors times P[kSolar]
   double solar_coefficient = 0.0;
-  const Site* solar_site = nullptr;  // the site the scaled factors belong to
-  std::vector<ARRAY366> temperature_sums;  // per year, for one period and one shift
+  const Site* solar_site = nullptr;                // the site the scaled factors belong to
+  std::vector<ARRAY366> temperature_sums;          // per year, for one period and one shift
+  std::vector<Rara50ClimateRange> climate_ranges;  // per year, for the same shift
+  std::vector<double> exp_memo;                    // per distinct temperature, for evaluate_batch
   std::int32_t sums_K9 = 0;
   double sums_shift = 0.0;
   const Site* sums_site = nullptr;
@@ -73,10 +75,8 @@ struct EvaluationBatch {
   std::vector<std::exception_ptr> failures;
 };
 
-// How many sets are advanced together: enough independent chains of the model's daily
-// divisions to keep the processor's pipeline full. Four, measured on x86-64 (see
-// bench/engine_bench: more lanes add no speed once the divider is busy, and cost cache).
-inline constexpr std::size_t kLaneWidth = 4;
+// How many sets are advanced together: two vectors of four lanes (model/rara50.h), the
+// most the model's lanes take at once.
 std::size_t lane_width();
 
 // Evaluates every set of `sets` on `site`, `width` sets at a time in lanes (model/rara50.h):

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/error.h"
+#include "demo_site.h"
 #include "io/daily_file.h"
 #include "io/parameter_set.h"
 #include "model/parameters.h"
 #include "run/growth.h"
 #include "run/recording_view.h"
 #include "run/statistics.h"
-#include "demo_site.h"
 #include "test_util.h"
 
 namespace lignara {
@@ -52,8 +52,12 @@ TEST_F(EvaluationTest, InMemoryEqualsTheRunThatWritesTheFiles) {
   moved.P14_TB = {0.5, 0.0, true};
   const Case cases[] = {
       {"the demo site", 2005, 0, 0, {}, {}},
-      {"missing years, soil thaw and moved sliders", 2005, 1, 0,
-       {"demo1961.cli", "demo1970.cli", "demo2004.cli"}, moved},
+      {"missing years, soil thaw and moved sliders",
+       2005,
+       1,
+       0,
+       {"demo1961.cli", "demo1970.cli", "demo2004.cli"},
+       moved},
       {"stored mean", 1990, 0, 1, {"demo1962.cli"}, moved},
   };
   for (const Case& c : cases) {
@@ -185,7 +189,6 @@ TEST_F(EvaluationTest, OverflowInSharedValuesIsTheFirstYearsError) {
   }
 }
 
-
 // The outcome of one set, as evaluate gives it: every yearly result, or the error's type
 // and message.
 struct Outcome {
@@ -268,24 +271,30 @@ TEST_F(EvaluationTest, LanesGiveEachSetItsOwnBits) {
     ASSERT_NE(expected[7].error, "");
 
     EvaluationBatch batch;  // reused across widths, as a search reuses it
-    for (const std::size_t width : {std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                    lane_width(), kMaxRara50Lanes}) {
-      SCOPED_TRACE(width);
-      evaluate_batch(site, sets, batch, width);
-      ASSERT_EQ(batch.failures.size(), sets.size());
-      for (std::size_t i = 0; i < sets.size(); ++i) {
-        SCOPED_TRACE(i);
-        if (!expected[i].error.empty()) {
-          ASSERT_TRUE(batch.failures[i]);
-          EXPECT_EQ(describe(batch.failures[i]), expected[i].error);
-          continue;
+    for (const bool portable : {false, true}) {
+      SCOPED_TRACE(portable ? "portable vectors" : "this processor's vectors");
+      use_portable_lanes(portable);
+      for (const std::size_t width : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                      std::size_t{5}, lane_width(), kMaxRara50Lanes}) {
+        SCOPED_TRACE(width);
+        evaluate_batch(site, sets, batch, width);
+        ASSERT_EQ(batch.failures.size(), sets.size());
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+          SCOPED_TRACE(i);
+          if (!expected[i].error.empty()) {
+            ASSERT_TRUE(batch.failures[i]);
+            EXPECT_EQ(describe(batch.failures[i]), expected[i].error);
+            continue;
+          }
+          ASSERT_FALSE(batch.failures[i]) << describe(batch.failures[i]);
+          const std::vector<Rara50Result>& years = batch.evaluations[i].years;
+          ASSERT_EQ(years.size(), expected[i].years.size());
+          for (std::size_t k = 0; k < years.size(); ++k)
+            expect_same_bits(years[k], expected[i].years[k]);
         }
-        ASSERT_FALSE(batch.failures[i]) << describe(batch.failures[i]);
-        const std::vector<Rara50Result>& years = batch.evaluations[i].years;
-        ASSERT_EQ(years.size(), expected[i].years.size());
-        for (std::size_t k = 0; k < years.size(); ++k) expect_same_bits(years[k], expected[i].years[k]);
       }
     }
+    use_portable_lanes(false);
   }
 }
 
