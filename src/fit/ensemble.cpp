@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "base/error.h"
 #include "fit/fit_assessment.h"
@@ -103,14 +104,25 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
   e.block_length = bootstrap_block_length(periods.calibration.count());
   e.members.resize(static_cast<std::size_t>(count));
   const int threads = std::max(1, std::min(options.threads, count));
-  run_on_threads(threads, [&](int t) {
+  // The members' searches run side by side, each island on a thread of its own, and hand
+  // their sets to one gather per thread: the sets of many searches fill the lanes, and
+  // each gather keeps one core busy. Without the engine's evaluation (a caller's
+  // evaluator) the members are spread over the threads instead.
+  const bool gathered = !search.evaluator;
+  std::vector<std::unique_ptr<EvaluationGather>> gathers;
+  if (gathered) {
+    for (int t = 0; t < threads; ++t) gathers.push_back(std::make_unique<EvaluationGather>(site));
+  }
+  const int runners = gathered ? count : threads;
+  run_on_threads(runners, [&](int t) {
     Evaluation evaluation;
-    for (std::int32_t m = t; m < count; m += threads) {
+    for (std::int32_t m = t; m < count; m += runners) {
       EnsembleMember& member = e.members[static_cast<std::size_t>(m)];
       member.seed = member_seed(options.seed, m);
       OptimiserOptions o = search;
       o.seed = member.seed;
       o.threads = 1;
+      o.gather = gathered ? gathers[static_cast<std::size_t>(m % threads)].get() : nullptr;
       o.resample = block_resample(periods.calibration, member.seed);
       const OptimiserResult best = optimise(site, space, o, progress);
       member.values = space.feasible(best.x);
@@ -174,8 +186,8 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
     e.median_verification = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY,
                                               *periods.verification, periods.calibration, true);
   }
-  e.median_all = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY,
-                                   YearSet::all(N), periods.calibration, false);
+  e.median_all = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY, YearSet::all(N),
+                                   periods.calibration, false);
   return e;
 }
 

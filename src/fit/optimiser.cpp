@@ -7,11 +7,11 @@
 #include <pagmo/types.hpp>
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -51,8 +51,13 @@ struct Stopped {};
 class Scorer {
  public:
   Scorer(const Site& site, const ParameterSpace& space, const OptimiserOptions& options,
-         FitProgress* progress, std::int64_t limit)
-      : site_(site), space_(space), options_(options), progress_(progress), limit_(limit) {}
+         FitProgress* progress, std::int64_t limit, EvaluationGather* gather)
+      : site_(site),
+        space_(space),
+        options_(options),
+        progress_(progress),
+        limit_(limit),
+        gather_(gather) {}
 
   // The objective the search minimises, at the feasible point of x.
   double value(const std::vector<double>& x) {
@@ -63,7 +68,11 @@ class Scorer {
     space_.to_set(feasible, set_);
     double f = kRefused;
     try {
-      evaluate_set(options_.evaluator, site_, set_, evaluation_);
+      if (gather_ != nullptr) {
+        gather_->evaluate(set_, evaluation_);
+      } else {
+        evaluate_set(options_.evaluator, site_, set_, evaluation_);
+      }
       const double score =
           options_.resample.empty()
               ? calibration_score(site_, evaluation_, options_.calibration, options_.objective)
@@ -110,6 +119,7 @@ class Scorer {
   const OptimiserOptions& options_;
   FitProgress* progress_;
   const std::int64_t limit_;
+  EvaluationGather* gather_;  // evaluates in lanes with other islands' sets, when given
 
   Evaluation evaluation_;
   ParameterSet set_;
@@ -124,9 +134,7 @@ class CalibrationProblem {
  public:
   CalibrationProblem() = default;
   explicit CalibrationProblem(Scorer* scorer) : scorer_(scorer) {}
-  pagmo::vector_double fitness(const pagmo::vector_double& x) const {
-    return {scorer_->value(x)};
-  }
+  pagmo::vector_double fitness(const pagmo::vector_double& x) const { return {scorer_->value(x)}; }
   std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const {
     return scorer_->bounds();
   }
@@ -150,8 +158,8 @@ namespace {
 
 // The score over n years, the k-th (1-based) at the position position(k) of the series.
 template <class Position>
-double score_over(const Site& site, const Evaluation& evaluation, std::int32_t n,
-                  Position position, Objective objective) {
+double score_over(const Site& site, const Evaluation& evaluation, std::int32_t n, Position position,
+                  Objective objective) {
   const REAL100 model = evaluation.GR_MIDDLE();
   REAL100 a;
   REAL100 b;
@@ -210,18 +218,31 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
   const SearchShape shape = search_shape(space.dimension());
   const int islands = shape.islands;
 
+  // The islands hand their sets to a gather, to be evaluated in lanes: the caller's (an
+  // ensemble's), or on one thread their own, where four sets in lanes outrun one set at a
+  // time. On more threads the islands evaluate one set at a time each, which this
+  // processor's cores do faster than two half-filled groups of lanes.
+  std::optional<EvaluationGather> own_gather;
+  EvaluationGather* gather = options.evaluator ? nullptr : options.gather;
+  if (gather == nullptr && !options.evaluator && options.threads <= 1 && islands >= 4) {
+    gather = &own_gather.emplace(site);
+  }
+
   std::vector<Island> island(static_cast<std::size_t>(islands));
   for (int i = 0; i < islands; ++i) {
     const std::int64_t share = budget / islands + (i < budget % islands ? 1 : 0);
     island[static_cast<std::size_t>(i)].scorer =
-        std::make_unique<Scorer>(site, space, options, progress, share);
+        std::make_unique<Scorer>(site, space, options, progress, share, gather);
   }
 
-  const int threads = std::max(1, std::min(options.threads, islands));
+  // With a gather every island advances on a thread of its own, each waiting for the
+  // others' sets; without, the islands are spread over the threads.
+  const int threads = gather != nullptr ? islands : std::max(1, std::min(options.threads, islands));
   // Calls advance(i) for every island, the islands spread over the threads; which thread
   // advances an island changes nothing in what it computes.
   const auto each_island = [&](const std::function<void(Island&, int)>& advance) {
     run_on_threads(threads, [&](int t) {
+      const GatherMembership membership(gather);
       for (int i = t; i < islands; i += threads) {
         Island& is = island[static_cast<std::size_t>(i)];
         if (is.stopped) continue;
@@ -242,8 +263,8 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
       const unsigned seed = island_seed(options.seed, i);
       pagmo::problem problem{CalibrationProblem{is.scorer.get()}};
       // Every island holds the starting set, so the search never ends worse than it.
-      is.population.emplace(std::move(problem), static_cast<pagmo::population::size_type>(
-                                                    shape.population - 1), seed);
+      is.population.emplace(std::move(problem),
+                            static_cast<pagmo::population::size_type>(shape.population - 1), seed);
       is.population->push_back(start);
       is.algorithm = island_algorithm(shape.generations, seed);
       is.seed = seed;
@@ -252,8 +273,7 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
     // budget (at least three epochs): every island then holds the best point found and
     // none has bettered it in thousands of evaluations.
     const std::int64_t epoch = islands * shape.population * shape.generations;
-    const auto agreeing_epochs =
-        std::max<std::int64_t>(3, (budget / 6 + epoch - 1) / epoch);
+    const auto agreeing_epochs = std::max<std::int64_t>(3, (budget / 6 + epoch - 1) / epoch);
     std::int64_t agreeing = 0;
     while (true) {
       bool any = false;

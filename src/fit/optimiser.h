@@ -27,6 +27,7 @@
 #include "fit/free_parameters.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
+#include "run/evaluation_gather.h"
 #include "run/parallel_evaluation.h"
 #include "run/site.h"
 #include "run/statistics.h"
@@ -69,9 +70,9 @@ struct FitProgress {
 // The layout of the search for a number of free parameters.
 struct SearchShape {
   int islands = 4;
-  std::int64_t population = 20;   // members of each island
-  unsigned generations = 10;      // generations of each island between two migrations
-  double agreement = 1e-9;        // the champions agree when their scores differ by no more
+  std::int64_t population = 20;  // members of each island
+  unsigned generations = 10;     // generations of each island between two migrations
+  double agreement = 1e-9;       // the champions agree when their scores differ by no more
   // The smallest budget the search can spend: every island's first population and one
   // generation.
   std::int64_t minimum_evaluations() const {
@@ -95,6 +96,10 @@ struct OptimiserOptions {
   // How a set is evaluated; empty: evaluate(site, set, evaluation, Detail::yearly). Called
   // from several threads at once, each with its own Evaluation.
   SetEvaluator evaluator;
+  // Optional, without `evaluator`: the gather the islands hand their sets to, to be
+  // evaluated in lanes with those of other searches (an ensemble's members). Each island
+  // then advances on a thread of its own; `threads` is not used. The result is the same.
+  EvaluationGather* gather = nullptr;
 };
 
 struct OptimiserResult {

@@ -56,16 +56,18 @@ template <class L>
     // Breakpoints out of order, where both slopes hold: each is formed, the falling one
     // kept.
     TFUNC = L::divide(
-        rises, [&] { return X - A1; }, [&] { return A2 - A1; }, TFUNC);
+        rises, [&]() __attribute__((always_inline)) { return X - A1; },
+        [&]() __attribute__((always_inline)) { return A2 - A1; }, TFUNC);
     TFUNC = flat ? L::real(1.0) : TFUNC;
     TFUNC = L::divide(
-        falls, [&] { return A4 - X; }, [&] { return A4 - A3; }, TFUNC);
+        falls, [&]() __attribute__((always_inline)) { return A4 - X; },
+        [&]() __attribute__((always_inline)) { return A4 - A3; }, TFUNC);
   } else {
     // At most one slope holds: one division serves both.
     const auto slope = rises || falls;
     TFUNC = L::divide(
-        slope, [&] { return falls ? A4 - X : X - A1; }, [&] { return falls ? A4 - A3 : A2 - A1; },
-        TFUNC);
+        slope, [&]() __attribute__((always_inline)) { return falls ? A4 - X : X - A1; },
+        [&]() __attribute__((always_inline)) { return falls ? A4 - A3 : A2 - A1; }, TFUNC);
     TFUNC = flat && !falls ? L::real(1.0) : TFUNC;
   }
   TFUNC = TFUNC <= 0 ? L::real(0.0) : TFUNC;

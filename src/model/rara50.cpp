@@ -318,10 +318,12 @@ template <class L, class Days>
   const auto DEP = days.DEP(day);
   const auto DEP_NEXT = days.DEP(day + 1);
   const auto TRW = moisture_response<L>(c.MOISTURE, r.w.W1, r.W2, r.W3, r.w.W4);
-  const auto TRD = L::any(r.w.thaws) ? L::divide(
-                                           r.w.thaws, [&] { return DEP; },
-                                           [&] { return r.ROOT_DEPTH; }, L::real(1.0))
-                                     : L::real(1.0);
+  const auto TRD =
+      L::any(r.w.thaws)
+          ? L::divide(
+                r.w.thaws, [&]() __attribute__((always_inline)) { return DEP; },
+                [&]() __attribute__((always_inline)) { return r.ROOT_DEPTH; }, L::real(1.0))
+          : L::real(1.0);
   v.SM = TRW * TRD;
   v.GRTEMP = f.GRTEMP;
   v.GR = model_min(f.GRTEMP, v.SM) * f.DL;
@@ -575,9 +577,9 @@ DayCarry<OneSet> lane(const DayCarry<L>& from, std::size_t j) {
 // and the thawed depths when some lane's soil does not simply drain.
 template <class L>
 struct YearInLanes {
-  std::array<SnowForcing<L>, kMaxDays + 1> snow;
-  std::array<DayForcing<L>, kMaxDays + 1> forcing;
-  std::array<typename L::Real, kMaxDays + 1> depth;
+  Array1<SnowForcing<L>, kMaxDays> snow;
+  Array1<DayForcing<L>, kMaxDays> forcing;
+  Array1<typename L::Real, kMaxDays> depth;
   typename L::Real ROOT_DEPTH{};
   bool depth_varies = false;
 };

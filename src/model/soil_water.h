@@ -218,7 +218,8 @@ template <class L>
   // frozen, and on the first thaw day, the moisture stays as it was.
   const auto spreads = w.drains || (w.thaws && DEP_NEXT > 0 && DEP > 0);
   auto NEXT = L::divide(
-      spreads, [&] { return SMOIST; }, [&] { return DEP_NEXT; }, MOISTURE);
+      spreads, [&]() __attribute__((always_inline)) { return SMOIST; },
+      [&]() __attribute__((always_inline)) { return DEP_NEXT; }, MOISTURE);
   // A soil-melting switch that is neither 0 nor 1 leaves the day at 0.
   NEXT = w.drains || w.thaws ? NEXT : L::real(0.0);
   // Before the season the soil keeps its moisture (dormant-period water arrives only

@@ -88,7 +88,7 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
 // made ready: the first season starts from the file's moisture and snow store and no
 // carried precipitation.
 Rara50Parameters first_year(const Site& site, const ParameterSet& run_set, Evaluation& out,
-                            Detail detail) {
+                            Detail detail, bool caches = true) {
   check_climate_corrections(site, run_set);
   const std::size_t n = site.years.size();
   out.years.resize(n);
@@ -96,8 +96,10 @@ Rara50Parameters first_year(const Site& site, const ParameterSet& run_set, Evalu
   out.days.resize(daily ? n : 0);
   out.GRW.fill(0.0);
   out.GRT.fill(0.0);
-  out.solar_ready = scale_solar_factors(site, run_set.P[kSolar], out);
-  out.sums_ready = sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out);
+  if (caches) {
+    out.solar_ready = scale_solar_factors(site, run_set.P[kSolar], out);
+    out.sums_ready = sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out);
+  }
   Rara50Parameters par;
   par.K = run_set.K;
   par.P = run_set.P;
@@ -122,38 +124,46 @@ void enter_year(const Site& site, std::size_t k, const Evaluation& out, Rara50Pa
   enter_year(site, k, out, out, par);
 }
 
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-// The first of `group` whose scaled solar factors (or temperature sums) are those of
-// `e`: sets of a batch that share them read one copy, which keeps the lanes' working set
-// small.
-const Evaluation& solar_source(std::span<Evaluation* const> group, const Evaluation& e) {
-  for (const Evaluation* other : group) {
-    if (other->solar_ready && e.solar_ready &&
-        same_bits(other->solar_coefficient, e.solar_coefficient)) {
-      return *other;
-    }
-  }
-  return e;
-}
-
-const Evaluation& sums_source(std::span<Evaluation* const> group, const Evaluation& e) {
-  for (const Evaluation* other : group) {
-    if (other->sums_ready && e.sums_ready && other->sums_K9 == e.sums_K9 &&
-        same_bits(other->sums_shift, e.sums_shift)) {
-      return *other;
-    }
-  }
-  return e;
-}
-
 // Each later season starts from what the year before left.
 void carry_year(const Rara50Result& r, Rara50Parameters& par) {
   par.P[kW0] = r.PINIM;
   par.P[kSnow0] = r.SNOW_LAST;
   par.TOTAL_PRECIN = r.TOTAL_PRECOUT;
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The evaluation among `earlier` and `own` whose scaled solar factors (or temperature sums)
+// are those `set` needs, formed in `own` when none has them: sets of a batch that share
+// them read one copy, formed once, which keeps the lanes' working set small. `earlier`
+// holds evaluations whose storage no longer changes in the batch.
+const Evaluation& solar_for(const Site& site, const ParameterSet& set,
+                            std::span<const Evaluation> earlier, Evaluation& own) {
+  const double coefficient = set.P[kSolar];
+  for (const Evaluation& other : earlier) {
+    if (other.solar_site == &site && other.solar_ready &&
+        same_bits(other.solar_coefficient, coefficient)) {
+      return other;
+    }
+  }
+  own.solar_ready = scale_solar_factors(site, coefficient, own);
+  return own;
+}
+
+const Evaluation& sums_for(const Site& site, const ParameterSet& set,
+                           std::span<const Evaluation> earlier, Evaluation& own) {
+  const std::int32_t K9 = set.K[kTempSumDays];
+  const double shift = set.P[kTempShift];
+  for (const Evaluation& other : earlier) {
+    if (other.sums_site == &site && other.sums_ready && other.sums_K9 == K9 &&
+        same_bits(other.sums_shift, shift)) {
+      return other;
+    }
+  }
+  own.sums_ready = sum_temperatures(site, K9, shift, own);
+  return own;
 }
 
 }  // namespace
@@ -200,6 +210,8 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
   std::array<Rara50Parameters, kMaxRara50Lanes> par;
   std::array<Rara50Lane, kMaxRara50Lanes> lanes;
   std::array<std::size_t, kMaxRara50Lanes> member;
+  std::array<const Evaluation*, kMaxRara50Lanes> solar;
+  std::array<const Evaluation*, kMaxRara50Lanes> sums;
   for (std::size_t first = 0; first < count; first += width) {
     // The sets of this group that could start; a set refused before its first year is
     // not a lane.
@@ -207,7 +219,10 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
     for (std::size_t i = first; i < std::min(count, first + width); ++i) {
       try {
         Evaluation& e = out.evaluations[i];
-        par[n] = first_year(site, sets[i], e, Detail::yearly);
+        par[n] = first_year(site, sets[i], e, Detail::yearly, false);
+        const std::span<const Evaluation> earlier(out.evaluations.data(), i);
+        solar[n] = &solar_for(site, sets[i], earlier, e);
+        sums[n] = &sums_for(site, sets[i], earlier, e);
         // The exponentials of this set's temperatures, formed as the lanes need them.
         e.exp_memo.assign(static_cast<std::size_t>(site.temperature_keys),
                           std::numeric_limits<double>::quiet_NaN());
@@ -217,17 +232,9 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
         out.failures[i] = std::current_exception();
       }
     }
-    std::array<Evaluation*, kMaxRara50Lanes> group;
-    std::array<const Evaluation*, kMaxRara50Lanes> solar;
-    std::array<const Evaluation*, kMaxRara50Lanes> sums;
-    for (std::size_t j = 0; j < n; ++j) {
-      group[j] = &out.evaluations[member[j]];
-      solar[j] = &solar_source(std::span(group.data(), j), *group[j]);
-      sums[j] = &sums_source(std::span(group.data(), j), *group[j]);
-    }
     for (std::size_t k = 0; k < site.years.size(); ++k) {
       for (std::size_t j = 0; j < n; ++j) {
-        Evaluation& e = *group[j];
+        Evaluation& e = out.evaluations[member[j]];
         enter_year(site, k, *solar[j], *sums[j], par[j]);
         lanes[j] = Rara50Lane{&par[j], &e.scratch_days, &e.years[k], std::move(lanes[j].failure)};
       }
