@@ -47,6 +47,10 @@ struct OneSet {
 template <std::size_t N>
 struct DoubleVector;
 template <>
+struct DoubleVector<2> {
+  typedef double type __attribute__((vector_size(2 * sizeof(double))));
+};
+template <>
 struct DoubleVector<4> {
   typedef double type __attribute__((vector_size(4 * sizeof(double))));
 };
@@ -105,8 +109,10 @@ struct SetsInLanes {
           op(__builtin_shufflevector(m, m, 0, 1, 2, 3), __builtin_shufflevector(m, m, 4, 5, 6, 7));
       return op(__builtin_shufflevector(four, four, 0, 1),
                 __builtin_shufflevector(four, four, 2, 3));
-    } else {
+    } else if constexpr (N == 4) {
       return op(__builtin_shufflevector(m, m, 0, 1), __builtin_shufflevector(m, m, 2, 3));
+    } else {
+      return m;
     }
   }
   // The sign bits of the two lanes of a mask pair: one instruction on any x86-64.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -98,18 +99,20 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
   d.MM = 0;
   d.BEGDEP = 0;
   d.ENDDEP = 0;
-  d.TEM = c.TEM;
+  // Temperature shift, over the whole array whatever M is.
+  for (std::int32_t I = 1; I <= kMaxDays; ++I) d.TEM[I] = c.TEM[I] + par.P[kTempShift];
   d.PRE = c.PRE;
-  // The solar factor of days 1..M-1 carries the coefficient; the last day's does not.
-  if (par.DL_SCALED != nullptr) {
-    for (std::int32_t I = 1; I <= M - 1; ++I) d.DL[I] = (*par.DL_SCALED)[I];
-  } else {
+  // The solar factor of days 1..M-1 carries the coefficient; the last day's does not. A
+  // yearly evaluation reads the caller's scaled factors where it has them (year_solar).
+  if (par.DL_SCALED == nullptr) {
     scale_solar_factor(c.DL, M, par.P[kSolar], d.DL);
+  } else if (par.all_days) {
+    for (std::int32_t I = 1; I <= M - 1; ++I) d.DL[I] = (*par.DL_SCALED)[I];
   }
   for (std::int32_t I = M; I <= kMaxDays; ++I) d.DL[I] = c.DL[I];
-  d.MOISTURE.fill(0.0);
   // Series that no yearly result reads start afresh only when every day is kept.
   if (!par.all_days) return;
+  d.MOISTURE.fill(0.0);
   for (ARRAY366* a : {&d.CUMULITIVE_RATE, &d.SMOIST, &d.XM}) a->fill(0.0);
   for (ARRAY366* a : {&d.GRTEMP, &d.SM_DOUBLE, &d.GR_DOUBLE, &d.DEP, &d.SNOW, &d.K6, &d.TR}) {
     zero(*a, M + 1, kMaxDays);
@@ -117,12 +120,44 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
   for (std::int32_t I = M + 1; I <= kMaxDays; ++I) d.LIMIT_FACTOR[I] = LimitFactor::both;
 }
 
+// The solar factor the year's days 1..M-1 use: the caller's scaled factors in a yearly
+// evaluation that has them, else the days' own.
+const ARRAY366& year_solar(const Rara50Parameters& par, const Rara50Days& d) {
+  return par.DL_SCALED != nullptr && !par.all_days ? *par.DL_SCALED : d.DL;
+}
+
+// Days I and I + 1 of a series as one vector: a pair fills the vector registers every
+// x86-64 has, where the searches below run.
+[[gnu::always_inline]] inline SetsInLanes<2>::Real two_days(const ARRAY366& a, std::int32_t I) {
+  SetsInLanes<2>::Real v;
+  std::memcpy(&v, &a[I], sizeof v);
+  return v;
+}
+
 // The last day whose temperature sum reaches Tbeg (0 if none). A season-end candidate on
 // day I is withdrawn exactly when some day J >= I reaches Tbeg, that is when I is not
 // after this day.
 std::int32_t last_day_reaching(const ARRAY366& TOTAL_TEMP, std::int32_t M, double TBEG) {
-  for (std::int32_t J = M; J >= 1; --J) {
+  // Two days at a time back to the pair that holds the day, then day by day.
+  std::int32_t J = M;
+  for (; J >= 2 && !SetsInLanes<2>::any(two_days(TOTAL_TEMP, J - 1) >= TBEG); J -= 2) {
+  }
+  for (; J >= 1; --J) {
     if (TOTAL_TEMP[J] >= TBEG) return J;
+  }
+  return 0;
+}
+
+// The first day of 1..M on which `holds` is true, 0 if none: two days at a time with
+// holds_two (a mask of days I and I + 1) up to the pair that holds it, then day by day.
+template <class HoldsTwo, class Holds>
+[[gnu::always_inline]] inline std::int32_t first_day(std::int32_t M, HoldsTwo holds_two,
+                                                     Holds holds) {
+  std::int32_t I = 1;
+  for (; I + 1 <= M && !SetsInLanes<2>::any(holds_two(I)); I += 2) {
+  }
+  for (; I <= M; ++I) {
+    if (holds(I)) return I;
   }
   return 0;
 }
@@ -157,30 +192,26 @@ const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50R
   const INTEGER20& K = par.K;
   const ARRAY30& P = par.P;
 
-  // Temperature shift, over the whole array whatever M is.
-  for (std::int32_t I = 1; I <= kMaxDays; ++I) d.TEM[I] = d.TEM[I] + P[kTempShift];
   thawed_depth(K, P, d);
   r.BEG_GR1 = 0;
   r.END_GR1 = 0;
   const ARRAY366& TOTAL_TEMP = year_temperature_sums(par, d);
   // DAYTMIN: the first day whose mean temperature over K[kTempSumDays] days exceeds T1.
   const double TMIN_SUM = static_cast<double>(K[kTempSumDays]) * P[kT1];
-  for (std::int32_t I = 1; I <= M; ++I) {
-    if (TOTAL_TEMP[I] > TMIN_SUM) {
-      r.DAYTMIN = I;
-      r.TEMTMIN = TOTAL_TEMP[I];
-      break;
-    }
-  }
+  r.DAYTMIN = first_day(
+      M,
+      [&](std::int32_t I)
+          __attribute__((always_inline)) { return two_days(TOTAL_TEMP, I) > TMIN_SUM; },
+      [&](std::int32_t I) { return TOTAL_TEMP[I] > TMIN_SUM; });
+  if (r.DAYTMIN != 0) r.TEMTMIN = TOTAL_TEMP[r.DAYTMIN];
   // Season start: the first day warmer than T1 whose temperature sum exceeds Tbeg.
-  d.BEGDEP = 0;
   d.ENDDEP = 0;
-  for (std::int32_t I = 1; I <= M; ++I) {
-    if (TOTAL_TEMP[I] > P[kTbeg] && d.TEM[I] > P[kT1]) {
-      d.BEGDEP = I;
-      break;
-    }
-  }
+  d.BEGDEP = first_day(
+      M,
+      [&](std::int32_t I) __attribute__((always_inline)) {
+        return two_days(TOTAL_TEMP, I) > P[kTbeg] && two_days(d.TEM, I) > P[kT1];
+      },
+      [&](std::int32_t I) { return TOTAL_TEMP[I] > P[kTbeg] && d.TEM[I] > P[kT1]; });
   r.BEG_GR1 = d.BEGDEP;
   if (r.BEG_GR1 >= 1) r.TEMTBEG = TOTAL_TEMP[r.BEG_GR1];
   spring_release(par.TOTAL_PRECIN, d);
@@ -345,12 +376,13 @@ template <class L, class Days>
 struct SetDays {
   const DayRules<OneSet>& rules;
   const Rara50Days& d;
+  const ARRAY366& DL;  // year_solar
 
   [[gnu::always_inline]] SnowForcing<OneSet> snow(std::int32_t I) const {
     return snow_forcing<OneSet>(rules.w, d.TEM[I], d.PRE[I]);
   }
   [[gnu::always_inline]] DayForcing<OneSet> forcing(std::int32_t I) const {
-    return day_forcing<OneSet>(rules, d.TEM[I], d.PRE[I], d.DL[I]);
+    return day_forcing<OneSet>(rules, d.TEM[I], d.PRE[I], DL[I]);
   }
   [[gnu::always_inline]] double DEP(std::int32_t I) const { return d.DEP[I]; }
 };
@@ -515,7 +547,7 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
   DayCarry<OneSet> carry = loop.first;
   const DayRules<OneSet> rules = loop.rules;
   const bool snow = rules.w.snow;
-  const SetDays set_days{rules, days};
+  const SetDays set_days{rules, days, year_solar(parameters, days)};
   for (std::int32_t I = 1; I <= climate.M - 1; ++I) {
     keep_day(days, I, daily_step<OneSet>(rules, carry, I, I, set_days), carry, snow);
   }
@@ -603,6 +635,7 @@ struct LaneGroup {
   DayRules<L> rules;
   DayCarry<L> carry;
   std::array<const Rara50Days*, L::width> days{};
+  std::array<const ARRAY366*, L::width> solar{};  // year_solar
   std::array<ARRAY366*, L::width> growth{};
   std::array<double*, L::width> exp_memo{};
   std::size_t n = 0;
@@ -617,6 +650,7 @@ template <class L>
     set_lane(group.rules, j, loop.rules);
     set_lane(group.carry, j, loop.first);
     group.days[j] = loop.d;
+    group.solar[j] = &year_solar(*loop.par, *loop.d);
     group.growth[j] = j < n ? &loop.d->GR_DOUBLE : &unused;
     group.exp_memo[j] = loop.par->EXP_MEMO;
   }
@@ -683,7 +717,9 @@ template <class L>
   for (std::int32_t I = from; I < to; ++I) {
     const Real TEM = day_of(group, &Rara50Days::TEM, I);
     DayForcing<L> f = day_forcing<L>(rules, TEM, day_of(group, &Rara50Days::PRE, I),
-                                     day_of(group, &Rara50Days::DL, I));
+                                     L::gather([&](std::size_t j) __attribute__((always_inline)) {
+                                       return (*group.solar[j])[I];
+                                     }));
     f.water.ahead = f.GRTEMP != 0 && !(L::day(I) < rules.BEGDEP - 1) && f.water.exponent < 200;
     f.water.E = L::real(1.0);
     if (L::any(f.water.ahead)) {
