@@ -192,7 +192,13 @@ const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50R
   const INTEGER20& K = par.K;
   const ARRAY30& P = par.P;
 
-  thawed_depth(K, P, d);
+  if (par.all_days || K[kSoilMelting] != 0) {
+    thawed_depth(K, P, d);
+  } else {
+    // Without thaw the depth is the root depth on every day, which a yearly evaluation
+    // reads from the rules (SetDays::DEP, YearInLanes::ROOT_DEPTH).
+    d.MM = 0;
+  }
   r.BEG_GR1 = 0;
   r.END_GR1 = 0;
   const ARRAY366& TOTAL_TEMP = year_temperature_sums(par, d);
@@ -289,8 +295,12 @@ struct DayCarry {
   typename L::Real MOISTURE{};
   typename L::Real SNOW{};
   typename L::Real GR_BEFORE{};  // the growth rate of day I - 1
-  typename L::Day ENDDEP{};      // the season end as the test has left it
-  typename L::Day END_GR1{};     // the last season-end candidate, 0 if none
+  // The growth rates summed from the season start (day 1 without one) in day order, and
+  // that sum up to the last season-end candidate: the yearly model growth.
+  typename L::Real GROWN{};
+  typename L::Real SEASON_GROWTH{};
+  typename L::Day ENDDEP{};   // the season end as the test has left it
+  typename L::Day END_GR1{};  // the last season-end candidate, 0 if none
 };
 
 // What a day brings to growth whatever the soil holds: the temperature response, the
@@ -361,6 +371,8 @@ template <class L, class Days>
   const auto fires =
       c.ENDDEP == 0 && I > r.BEGDEP + kMinSeasonDays && v.GR < r.VCR && c.GR_BEFORE < r.VCR;
   c.END_GR1 = fires ? I - 1 : c.END_GR1;
+  c.SEASON_GROWTH = fires ? c.GROWN : c.SEASON_GROWTH;
+  c.GROWN = I >= r.BEGDEP ? c.GROWN + v.GR : c.GROWN;
   // A later return of the warmth withdraws the candidate; the test goes on.
   c.ENDDEP = fires ? (r.LAST_WARM >= I ? L::day(0) : I - 1) : c.ENDDEP;
   const auto holds = I < r.BEGDEP - 1 || (c.ENDDEP != 0 && c.ENDDEP < I);
@@ -384,7 +396,9 @@ struct SetDays {
   [[gnu::always_inline]] DayForcing<OneSet> forcing(std::int32_t I) const {
     return day_forcing<OneSet>(rules, d.TEM[I], d.PRE[I], DL[I]);
   }
-  [[gnu::always_inline]] double DEP(std::int32_t I) const { return d.DEP[I]; }
+  [[gnu::always_inline]] double DEP(std::int32_t I) const {
+    return rules.w.drains ? rules.ROOT_DEPTH : d.DEP[I];
+  }
 };
 
 // One year of one set in its daily loop: where it is stored, its rules and the carried
@@ -465,7 +479,8 @@ void end_daily_loop(const YearLoop& loop, const DayCarry<OneSet>& last) {
 // What the season adds up to: the water state the next year starts from, the cumulative
 // growth, the limiting factor of each day, the post-season precipitation and the yearly
 // model growth.
-void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
+void season_totals(const Rara50Parameters& par, double SEASON_GROWTH, Rara50Days& d,
+                   Rara50Result& r) {
   const std::int32_t M = d.M;
   r.PINIM = d.MOISTURE[M];
   r.SNOW_LAST = d.SNOW[M];
@@ -491,15 +506,11 @@ void season_totals(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) 
 
   r.TOTAL_PRECOUT = post_season_precipitation(d, r.END_GR1);
 
-  // Yearly model growth: the sum of the season's daily rates; a year without season days
-  // counts as PC1_TB.
-  std::int32_t I_INDEX = 0;
-  r.GR_MIDDLE = 0;
-  for (std::int32_t I = std::max(r.BEG_GR1, 1); I <= std::min(r.END_GR1, M); ++I) {
-    r.GR_MIDDLE = r.GR_MIDDLE + d.GR_DOUBLE[I];
-    I_INDEX = I_INDEX + 1;
-  }
-  if (I_INDEX == 0) r.GR_MIDDLE = par.PC1_TB;
+  // Yearly model growth: the sum of the season's daily rates, from the season start (day 1
+  // without one) to its end, added up day by day as the season went; a year without season
+  // days counts as PC1_TB. A season end lies at least 14 days after its start, so a year
+  // has season days exactly when it has a season end.
+  r.GR_MIDDLE = r.END_GR1 == 0 ? par.PC1_TB : SEASON_GROWTH;
 
   // The cumulative growth at the season's end is the same sum as the yearly growth: a
   // season end lies at least 14 days after its start, so it always closes season days.
@@ -527,7 +538,7 @@ void start_year(const Rara50Climate& climate, const Rara50Parameters& parameters
 // A year after its daily loop.
 void end_year(const YearLoop& loop, const DayCarry<OneSet>& last) {
   end_daily_loop(loop, last);
-  season_totals(*loop.par, *loop.d, *loop.r);
+  season_totals(*loop.par, last.SEASON_GROWTH, *loop.d, *loop.r);
 }
 
 }  // namespace
@@ -590,6 +601,8 @@ void set_lane(DayCarry<L>& to, std::size_t j, const DayCarry<OneSet>& from) {
   to.MOISTURE[j] = from.MOISTURE;
   to.SNOW[j] = from.SNOW;
   to.GR_BEFORE[j] = from.GR_BEFORE;
+  to.GROWN[j] = from.GROWN;
+  to.SEASON_GROWTH[j] = from.SEASON_GROWTH;
   to.ENDDEP[j] = from.ENDDEP;
   to.END_GR1[j] = from.END_GR1;
 }
@@ -600,6 +613,8 @@ DayCarry<OneSet> lane(const DayCarry<L>& from, std::size_t j) {
   to.MOISTURE = from.MOISTURE[j];
   to.SNOW = from.SNOW[j];
   to.GR_BEFORE = from.GR_BEFORE[j];
+  to.GROWN = from.GROWN[j];
+  to.SEASON_GROWTH = from.SEASON_GROWTH[j];
   to.ENDDEP = static_cast<std::int32_t>(from.ENDDEP[j]);
   to.END_GR1 = static_cast<std::int32_t>(from.END_GR1[j]);
   return to;
@@ -636,14 +651,13 @@ struct LaneGroup {
   DayCarry<L> carry;
   std::array<const Rara50Days*, L::width> days{};
   std::array<const ARRAY366*, L::width> solar{};  // year_solar
-  std::array<ARRAY366*, L::width> growth{};
   std::array<double*, L::width> exp_memo{};
   std::size_t n = 0;
 };
 
 template <class L>
 [[gnu::always_inline]] inline void start_group(LaneGroup<L>& group, YearLoop* const* loops,
-                                               std::size_t n, ARRAY366& unused) {
+                                               std::size_t n) {
   group.n = n;
   for (std::size_t j = 0; j < L::width; ++j) {
     const YearLoop& loop = *loops[j < n ? j : 0];
@@ -651,7 +665,6 @@ template <class L>
     set_lane(group.carry, j, loop.first);
     group.days[j] = loop.d;
     group.solar[j] = &year_solar(*loop.par, *loop.d);
-    group.growth[j] = j < n ? &loop.d->GR_DOUBLE : &unused;
     group.exp_memo[j] = loop.par->EXP_MEMO;
   }
 }
@@ -742,14 +755,6 @@ template <class L>
 }
 
 template <class L>
-[[gnu::always_inline]] inline void keep_growth(const LaneGroup<L>& group, std::int32_t I,
-                                               const DayValues<L>& v) {
-  if (L::all(v.skipped)) return;
-#pragma GCC unroll 8
-  for (std::size_t j = 0; j < L::width; ++j) (*group.growth[j])[I] = v.GR[j];
-}
-
-template <class L>
 [[gnu::always_inline]] inline void end_group(const LaneGroup<L>& group, YearLoop* const* loops) {
   for (std::size_t j = 0; j < group.n; ++j) end_year(*loops[j], lane(group.carry, j));
 }
@@ -765,23 +770,21 @@ std::array<YearInLanes<L>, G>& lanes_storage() {
 // The days of up to G groups of sets in lanes advanced together. What no day's moisture
 // changes is formed ahead of the days that need it; then the daily loop, in which each
 // lane's moisture depends on its own day before: the lanes of a group share each vector
-// instruction, and the groups' independent chains overlap in the processor. A yearly result reads
-// of the days only the growth rates of the season, so only they are kept.
+// instruction, and the groups' independent chains overlap in the processor. A yearly result
+// reads nothing of the days in between but what the carried values hold (the season's
+// growth is summed as it goes), so the lanes keep no day.
 template <class L, std::size_t G>
 [[gnu::always_inline]] inline void advance_in_lanes(YearLoop* const* loops, std::size_t n,
                                                     const Rara50Climate& climate) {
   const std::int32_t M = climate.M;
   std::array<YearInLanes<L>, G>& years = lanes_storage<L, G>();
   std::array<LaneGroup<L>, G> groups;
-  ARRAY366 unused;
   std::array<std::int32_t, G> first_full{};
   std::array<bool, G> done{};
+  // Every group holds sets of its own: the caller takes G groups only for more than G - 1
+  // groups' sets.
   for (std::size_t g = 0; g < G; ++g) {
-    const std::size_t first = std::min(n - 1, g * L::width);
-    const std::size_t size = g * L::width < n ? std::min(L::width, n - g * L::width) : 0;
-    // A group without sets of its own repeats the first set and keeps nothing.
-    start_group(groups[g], loops + first, std::max<std::size_t>(size, 1), unused);
-    if (size == 0) groups[g].growth.fill(&unused);
+    start_group(groups[g], loops + g * L::width, std::min(L::width, n - g * L::width));
     first_full[g] = form_year(groups[g], climate, years[g]);
   }
   // The days in blocks: each block's growth forcing is formed just before the block, and
@@ -798,15 +801,12 @@ template <class L, std::size_t G>
       const auto day = L::day(I);
 #pragma GCC unroll 4
       for (std::size_t g = 0; g < G; ++g) {
-        keep_growth(groups[g], I,
-                    daily_step<L>(groups[g].rules, groups[g].carry, day, I, LaneDays<L>{years[g]}));
+        daily_step<L>(groups[g].rules, groups[g].carry, day, I, LaneDays<L>{years[g]});
       }
     }
     for (std::size_t g = 0; g < G; ++g) done[g] = done[g] || ended(groups[g], to);
   }
-  for (std::size_t g = 0; g < G; ++g) {
-    if (g * L::width < n) end_group(groups[g], loops + g * L::width);
-  }
+  for (std::size_t g = 0; g < G; ++g) end_group(groups[g], loops + g * L::width);
 }
 
 using LanesKernel = void (*)(YearLoop* const* loops, std::size_t n, const Rara50Climate& climate);
