@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "io/parameter_set.h"
 #include "model/parameters.h"
 #include "run/evaluation.h"
@@ -83,11 +85,11 @@ void BM_EvaluateDemoDaily(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateDemoDaily);
 
-// Eight sets at once in lanes, as a search hands over its candidates: the sets differ in
-// the moisture and transpiration parameters (not in those whose per-site work is kept
-// between evaluations), `width` of them advanced together. items_per_second counts sets,
-// so it stands beside BM_EvaluateDemo's evaluations per second on one core; width 1 is the
-// batch without lanes.
+// Eight sets at once in lanes, as a search hands over its candidates near its best point:
+// the sets differ in the moisture and transpiration parameters (not in those whose
+// per-site work is kept between evaluations), `width` of them advanced together.
+// items_per_second counts sets, so it stands beside BM_EvaluateDemo's evaluations per
+// second on one core; lane_width() is what the searches use (8: two vectors of four).
 void BM_EvaluateDemoLanes(benchmark::State& state) {
   const Site site = demo_site();
   const ParameterSet base = run_set(site);
@@ -106,7 +108,46 @@ void BM_EvaluateDemoLanes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sets.size()));
 }
-BENCHMARK(BM_EvaluateDemoLanes)->ArgName("width")->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_EvaluateDemoLanes)->ArgName("width")->Arg(4)->Arg(8);
+
+// Forty sets spread over every slider's range, as a search's first swarms are: one at a
+// time (lanes:0) and in lanes (lanes:1). Their seasons start and end on different days,
+// and a lane whose day is held while others grow computes the day with them, so lanes
+// gain less here than on sets close together.
+void BM_EvaluateDemoSpread(benchmark::State& state) {
+  const Site site = demo_site();
+  std::mt19937_64 random(7);
+  std::vector<ParameterSet> sets;
+  for (int i = 0; i < 40; ++i) {
+    SliderValues sliders;
+    for (const SliderBinding& b : kSliderBindings) {
+      const double at = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+      (sliders.*b.member) = {b.min + at * (b.max - b.min), 0.0, true};
+    }
+    ParameterSet set = site.file_set;
+    prepare_run_set(set, sliders, 0);
+    sets.push_back(set);
+  }
+  const bool lanes = state.range(0) != 0;
+  EvaluationBatch batch;
+  Evaluation one;
+  for (auto _ : state) {
+    if (lanes) {
+      evaluate_batch(site, sets, batch);
+      benchmark::DoNotOptimize(batch.evaluations.back().years.back().GR_MIDDLE);
+    } else {
+      for (const ParameterSet& set : sets) {
+        try {
+          evaluate(site, set, one);
+        } catch (const Error&) {
+        }
+        benchmark::DoNotOptimize(one.years.back().GR_MIDDLE);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sets.size()));
+}
+BENCHMARK(BM_EvaluateDemoSpread)->ArgName("lanes")->Arg(0)->Arg(1);
 
 // Loading the site: the parameter file, the chronology and 44 climate files.
 void BM_LoadDemoSite(benchmark::State& state) {

@@ -6,6 +6,9 @@
 //   build/bench/fit_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
 // Real time is what the user waits; evaluations_per_second counts all threads together.
+// `lanes:0` evaluates one set at a time (through an evaluator, which the searches never
+// gather), `lanes:1` as lignara-fit does: a fit on one thread and an ensemble hand their
+// sets to gathers that evaluate them in lanes. Both give the same results.
 
 #include <benchmark/benchmark.h>
 
@@ -41,18 +44,24 @@ struct DefaultSearch {
   ParameterSpace space;
   OptimiserOptions options;
 };
-DefaultSearch default_search(const Site& site, int threads) {
+DefaultSearch default_search(const Site& site, int threads, bool lanes = true) {
   ParameterSet start = site.file_set;
   SliderValues sliders;
   prepare_run_set(start, sliders, 0);
   DefaultSearch search{ParameterSpace(start, default_free_parameters(false, {})), {}};
   search.options.calibration = calibration_periods(site, "").calibration;
   search.options.threads = threads;
+  if (!lanes) {
+    search.options.evaluator = [](const Site& s, const ParameterSet& set, Evaluation& out) {
+      evaluate(s, set, out, Detail::yearly);
+    };
+  }
   return search;
 }
 
 void fit(benchmark::State& state, const Site& site) {
-  const auto [space, options] = default_search(site, static_cast<int>(state.range(0)));
+  const bool lanes = state.range(1) != 0;
+  const auto [space, options] = default_search(site, static_cast<int>(state.range(0)), lanes);
   std::int64_t evaluations = 0;
   double r = 0.0;
   for (auto _ : state) {
@@ -71,9 +80,10 @@ void BM_FitDemo(benchmark::State& state) {
                         (demo / "demo.crn").string(), 56.0, 2005}));
 }
 BENCHMARK(BM_FitDemo)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"threads", "lanes"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -85,8 +95,8 @@ void BM_FitFiftyYears(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_FitFiftyYears)
-    ->ArgName("threads")
-    ->Arg(2)
+    ->ArgNames({"threads", "lanes"})
+    ->Args({2, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -121,7 +131,7 @@ BENCHMARK(BM_FitTwin)
 // Ensembles as lignara-fit --ensemble makes them after its fit: every member with the
 // default budget, the members spread over two threads.
 void ensemble(benchmark::State& state, const Site& site) {
-  const auto [space, options] = default_search(site, 2);
+  const auto [space, options] = default_search(site, 2, state.range(1) != 0);
   const Periods periods = calibration_periods(site, "");
   const auto members = static_cast<std::int32_t>(state.range(0));
   Ensemble e;
@@ -139,14 +149,27 @@ void BM_EnsembleTwin(benchmark::State& state) {
   ensemble(state, load_site(twin.files));
   fs::remove_all(dir);
 }
-BENCHMARK(BM_EnsembleTwin)->ArgName("members")->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_EnsembleTwin)
+    ->ArgNames({"members", "lanes"})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_EnsembleDemo(benchmark::State& state) {
   const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
-  ensemble(state, load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
-                             (demo / "demo.crn").string(), 56.0, 2005}));
+  ensemble(state,
+           load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
+                      (demo / "demo.crn").string(), 56.0, 2005}));
 }
-BENCHMARK(BM_EnsembleDemo)->ArgName("members")->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_EnsembleDemo)
+    ->ArgNames({"members", "lanes"})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace lignara
