@@ -87,6 +87,17 @@ void zero(ARRAY366& a, std::int32_t from, std::int32_t to) {
   for (std::int32_t I = from; I <= to; ++I) a[I] = 0.0;
 }
 
+// Whether the year reads the caller's shifted temperatures (Rara50Parameters::TEM_SHIFTED)
+// instead of its own: in a yearly evaluation without thaw, whose thawed depth needs none.
+bool shares_temperature(const Rara50Parameters& par) {
+  return par.TEM_SHIFTED != nullptr && !par.all_days && par.K[kSoilMelting] == 0;
+}
+
+// The year's temperatures shifted by P[kTempShift].
+const ARRAY366& year_temperature(const Rara50Parameters& par, const Rara50Days& d) {
+  return shares_temperature(par) ? *par.TEM_SHIFTED : d.TEM;
+}
+
 // Every series starts afresh each year; days the model does not compute read 0. Series
 // that the model writes on every day 1..M are cleared only after M.
 void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days& d) {
@@ -99,8 +110,11 @@ void reset_days(const Rara50Climate& c, const Rara50Parameters& par, Rara50Days&
   d.MM = 0;
   d.BEGDEP = 0;
   d.ENDDEP = 0;
-  // Temperature shift, over the whole array whatever M is.
-  for (std::int32_t I = 1; I <= kMaxDays; ++I) d.TEM[I] = c.TEM[I] + par.P[kTempShift];
+  // Temperature shift, over the whole array whatever M is; a yearly evaluation reads the
+  // caller's shifted temperatures where it has them (year_temperature).
+  if (!shares_temperature(par)) {
+    for (std::int32_t I = 1; I <= kMaxDays; ++I) d.TEM[I] = c.TEM[I] + par.P[kTempShift];
+  }
   d.PRE = c.PRE;
   // The solar factor of days 1..M-1 carries the coefficient; the last day's does not. A
   // yearly evaluation reads the caller's scaled factors where it has them (year_solar).
@@ -166,7 +180,7 @@ template <class HoldsTwo, class Holds>
 // when every day is kept), else formed here.
 const ARRAY366& year_temperature_sums(const Rara50Parameters& par, Rara50Days& d) {
   if (par.TOTAL_TEMP == nullptr) {
-    temperature_sums(d.TEM, d.M, par.K[kTempSumDays], d.TOTAL_TEMP);
+    temperature_sums(year_temperature(par, d), d.M, par.K[kTempSumDays], d.TOTAL_TEMP);
     return d.TOTAL_TEMP;
   }
   if (!par.all_days) return *par.TOTAL_TEMP;
@@ -202,6 +216,7 @@ const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50R
   r.BEG_GR1 = 0;
   r.END_GR1 = 0;
   const ARRAY366& TOTAL_TEMP = year_temperature_sums(par, d);
+  const ARRAY366& TEM = year_temperature(par, d);
   // DAYTMIN: the first day whose mean temperature over K[kTempSumDays] days exceeds T1.
   const double TMIN_SUM = static_cast<double>(K[kTempSumDays]) * P[kT1];
   r.DAYTMIN = first_day(
@@ -215,9 +230,9 @@ const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50R
   d.BEGDEP = first_day(
       M,
       [&](std::int32_t I) __attribute__((always_inline)) {
-        return two_days(TOTAL_TEMP, I) > P[kTbeg] && two_days(d.TEM, I) > P[kT1];
+        return two_days(TOTAL_TEMP, I) > P[kTbeg] && two_days(TEM, I) > P[kT1];
       },
-      [&](std::int32_t I) { return TOTAL_TEMP[I] > P[kTbeg] && d.TEM[I] > P[kT1]; });
+      [&](std::int32_t I) { return TOTAL_TEMP[I] > P[kTbeg] && TEM[I] > P[kT1]; });
   r.BEG_GR1 = d.BEGDEP;
   if (r.BEG_GR1 >= 1) r.TEMTBEG = TOTAL_TEMP[r.BEG_GR1];
   spring_release(par.TOTAL_PRECIN, d);
@@ -264,7 +279,7 @@ bool quiet_year(const WaterParameters& w, const Rara50Parameters& par, const Rar
     if (range.PRE_outside == 1 && range.PRE_outside_day != released) return false;
   } else {
     for (std::int32_t I = 1; I <= d.M; ++I) {
-      const double TEM = d.TEM[I];
+      const double TEM = year_temperature(par, d)[I];
       quiet = quiet && within(TEM) && within(d.PRE[I]) && TEM * w.C3 < 200;
     }
   }
@@ -388,13 +403,14 @@ template <class L, class Days>
 struct SetDays {
   const DayRules<OneSet>& rules;
   const Rara50Days& d;
-  const ARRAY366& DL;  // year_solar
+  const ARRAY366& TEM;  // year_temperature
+  const ARRAY366& DL;   // year_solar
 
   [[gnu::always_inline]] SnowForcing<OneSet> snow(std::int32_t I) const {
-    return snow_forcing<OneSet>(rules.w, d.TEM[I], d.PRE[I]);
+    return snow_forcing<OneSet>(rules.w, TEM[I], d.PRE[I]);
   }
   [[gnu::always_inline]] DayForcing<OneSet> forcing(std::int32_t I) const {
-    return day_forcing<OneSet>(rules, d.TEM[I], d.PRE[I], DL[I]);
+    return day_forcing<OneSet>(rules, TEM[I], d.PRE[I], DL[I]);
   }
   [[gnu::always_inline]] double DEP(std::int32_t I) const {
     return rules.w.drains ? rules.ROOT_DEPTH : d.DEP[I];
@@ -467,13 +483,14 @@ void end_daily_loop(const YearLoop& loop, const DayCarry<OneSet>& last) {
   if (rules.w.snow) d.SNOW[M] = last.SNOW;
   // The last day's values feed no yearly result.
   if (rules.may_skip) return;
-  d.GRTEMP[M] = TFUNC_PRO(d.TEM[M], rules.T1, rules.T2, rules.T3, rules.T4);
+  const double TEM = year_temperature(*loop.par, d)[M];
+  d.GRTEMP[M] = TFUNC_PRO(TEM, rules.T1, rules.T2, rules.T3, rules.T4);
   d.SM_DOUBLE[M] =
       moisture_response<OneSet>(d.MOISTURE[M], rules.w.W1, rules.W2, rules.W3, rules.w.W4);
   if (M == 365 || M == 366) d.SM_DOUBLE[M] = d.SM_DOUBLE[M - 1];
   d.K6[M] = infiltration(d.PRE[M], rules.w);
   d.GR_DOUBLE[M] = model_min(d.GRTEMP[M], d.SM_DOUBLE[M]) * d.DL[M];
-  d.TR[M] = transpiration(d.TEM[M], d.GR_DOUBLE[M], rules.w);
+  d.TR[M] = transpiration(TEM, d.GR_DOUBLE[M], rules.w);
 }
 
 // What the season adds up to: the water state the next year starts from, the cumulative
@@ -558,7 +575,8 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
   DayCarry<OneSet> carry = loop.first;
   const DayRules<OneSet> rules = loop.rules;
   const bool snow = rules.w.snow;
-  const SetDays set_days{rules, days, year_solar(parameters, days)};
+  const SetDays set_days{rules, days, year_temperature(parameters, days),
+                         year_solar(parameters, days)};
   for (std::int32_t I = 1; I <= climate.M - 1; ++I) {
     keep_day(days, I, daily_step<OneSet>(rules, carry, I, I, set_days), carry, snow);
   }
@@ -650,7 +668,8 @@ struct LaneGroup {
   DayRules<L> rules;
   DayCarry<L> carry;
   std::array<const Rara50Days*, L::width> days{};
-  std::array<const ARRAY366*, L::width> solar{};  // year_solar
+  std::array<const ARRAY366*, L::width> temperature{};  // year_temperature
+  std::array<const ARRAY366*, L::width> solar{};        // year_solar
   std::array<double*, L::width> exp_memo{};
   std::size_t n = 0;
 };
@@ -664,6 +683,7 @@ template <class L>
     set_lane(group.rules, j, loop.rules);
     set_lane(group.carry, j, loop.first);
     group.days[j] = loop.d;
+    group.temperature[j] = &year_temperature(*loop.par, *loop.d);
     group.solar[j] = &year_solar(*loop.par, *loop.d);
     group.exp_memo[j] = loop.par->EXP_MEMO;
   }
@@ -688,6 +708,12 @@ template <class L>
                        __attribute__((always_inline)) { return (group.days[j]->*series)[I]; });
 }
 
+template <class L>
+[[gnu::always_inline]] inline typename L::Real day_of(
+    const std::array<const ARRAY366*, L::width>& series, std::int32_t I) {
+  return L::gather([&](std::size_t j) __attribute__((always_inline)) { return (*series[j])[I]; });
+}
+
 // Forms what the daily loop of a group needs on every day: the snow forcing, and the
 // thawed depths when some lane's soil does not simply drain. Returns the first day on
 // which some lane is not left out (before it every lane's day is held and quiet).
@@ -706,7 +732,7 @@ template <class L>
   year.ROOT_DEPTH = rules.ROOT_DEPTH;
   year.depth_varies = !L::all(rules.w.drains);
   for (std::int32_t I = 1; I <= M - 1; ++I) {
-    year.snow[I] = snow_forcing<L>(rules.w, day_of(group, &Rara50Days::TEM, I),
+    year.snow[I] = snow_forcing<L>(rules.w, day_of<L>(group.temperature, I),
                                    day_of(group, &Rara50Days::PRE, I));
   }
   if (year.depth_varies) {
@@ -728,11 +754,9 @@ template <class L>
   using Real = typename L::Real;
   const DayRules<L>& rules = group.rules;
   for (std::int32_t I = from; I < to; ++I) {
-    const Real TEM = day_of(group, &Rara50Days::TEM, I);
-    DayForcing<L> f = day_forcing<L>(rules, TEM, day_of(group, &Rara50Days::PRE, I),
-                                     L::gather([&](std::size_t j) __attribute__((always_inline)) {
-                                       return (*group.solar[j])[I];
-                                     }));
+    const Real TEM = day_of<L>(group.temperature, I);
+    DayForcing<L> f =
+        day_forcing<L>(rules, TEM, day_of(group, &Rara50Days::PRE, I), day_of<L>(group.solar, I));
     f.water.ahead = f.GRTEMP != 0 && !(L::day(I) < rules.BEGDEP - 1) && f.water.exponent < 200;
     f.water.E = L::real(1.0);
     if (L::any(f.water.ahead)) {

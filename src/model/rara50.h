@@ -79,6 +79,10 @@ struct Rara50Parameters {
   // Optional: temperature_sums of the year's temperatures shifted by P[kTempShift], with
   // K[kTempSumDays] days, computed once by the caller.
   const ARRAY366* TOTAL_TEMP = nullptr;
+  // Optional: the year's temperatures shifted by P[kTempShift] (every place of the series),
+  // formed once by the caller. A yearly evaluation without thaw then reads them from there
+  // instead of shifting its own copy; both give the same bits.
+  const ARRAY366* TEM_SHIFTED = nullptr;
   // Optional: climate_range of the year's temperatures shifted by P[kTempShift] and its
   // precipitation, found once by the caller. Without it the model looks at every day;
   // both give the same bits.

@@ -68,11 +68,12 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
   out.sums_site = nullptr;
   out.temperature_sums.resize(site.years.size());
   out.climate_ranges.resize(site.years.size());
-  ARRAY366 shifted;
+  out.shifted_temperatures.resize(site.years.size());
   fp_clear();
   for (std::size_t k = 0; k < site.years.size(); ++k) {
     const Rara50Climate& c = site.years[k].climate;
     // The model shifts every place of the series, used or not.
+    ARRAY366& shifted = out.shifted_temperatures[k];
     for (std::int32_t I = 1; I <= kMaxDays; ++I) shifted[I] = c.TEM[I] + shift;
     temperature_sums(shifted, c.M, K9, out.temperature_sums[k]);
     out.climate_ranges[k] = climate_range(shifted, c.PRE, c.M);
@@ -118,6 +119,7 @@ void enter_year(const Site& site, std::size_t k, const Evaluation& solar, const 
   par.DL_SCALED = solar.solar_ready ? &solar.solar_scaled[site.years[k].solar] : nullptr;
   par.TOTAL_TEMP = sums.sums_ready ? &sums.temperature_sums[k] : nullptr;
   par.RANGE = sums.sums_ready ? &sums.climate_ranges[k] : nullptr;
+  par.TEM_SHIFTED = sums.sums_ready ? &sums.shifted_temperatures[k] : nullptr;
 }
 
 void enter_year(const Site& site, std::size_t k, const Evaluation& out, Rara50Parameters& par) {

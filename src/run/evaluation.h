@@ -48,6 +48,7 @@ struct Evaluation {
   const Site* solar_site = nullptr;                // the site the scaled factors belong to
   std::vector<ARRAY366> temperature_sums;          // per year, for one period and one shift
   std::vector<Rara50ClimateRange> climate_ranges;  // per year, for the same shift
+  std::vector<ARRAY366> shifted_temperatures;      // per year, for the same shift
   std::vector<double> exp_memo;                    // per distinct temperature, for evaluate_batch
   std::int32_t sums_K9 = 0;
   double sums_shift = 0.0;
