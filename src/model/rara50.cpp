@@ -671,6 +671,14 @@ struct LaneGroup {
   std::array<const ARRAY366*, L::width> temperature{};  // year_temperature
   std::array<const ARRAY366*, L::width> solar{};        // year_solar
   std::array<double*, L::width> exp_memo{};
+  // Whether every lane reads the same temperatures, the same solar factors: a day's value
+  // is then one number for all lanes.
+  bool one_temperature = false;
+  bool one_solar = false;
+  // Each lane's precipitation differs from the climate's only on the day of its spring
+  // release (the day before its season start, 0 if none), which then brings RELEASE.
+  typename L::Day RELEASE_DAY{};
+  typename L::Real RELEASE{};
   std::size_t n = 0;
 };
 
@@ -686,7 +694,14 @@ template <class L>
     group.temperature[j] = &year_temperature(*loop.par, *loop.d);
     group.solar[j] = &year_solar(*loop.par, *loop.d);
     group.exp_memo[j] = loop.par->EXP_MEMO;
+    const std::int32_t release_day = loop.d->BEGDEP >= 2 ? loop.d->BEGDEP - 1 : 0;
+    group.RELEASE_DAY[j] = release_day;
+    group.RELEASE[j] = loop.d->PRE[release_day];
   }
+  group.one_temperature = std::all_of(group.temperature.begin(), group.temperature.end(),
+                                      [&](const ARRAY366* a) { return a == group.temperature[0]; });
+  group.one_solar = std::all_of(group.solar.begin(), group.solar.end(),
+                                [&](const ARRAY366* a) { return a == group.solar[0]; });
 }
 
 // The exponential of the transpiration of a lane's day, formed ahead: kept once per
@@ -710,8 +725,23 @@ template <class L>
 
 template <class L>
 [[gnu::always_inline]] inline typename L::Real day_of(
-    const std::array<const ARRAY366*, L::width>& series, std::int32_t I) {
+    const std::array<const ARRAY366*, L::width>& series, bool one, std::int32_t I) {
+  if (one) return L::real((*series[0])[I]);
   return L::gather([&](std::size_t j) __attribute__((always_inline)) { return (*series[j])[I]; });
+}
+
+template <class L>
+[[gnu::always_inline]] inline typename L::Real temperature_of(const LaneGroup<L>& group,
+                                                              std::int32_t I) {
+  return day_of<L>(group.temperature, group.one_temperature, I);
+}
+
+// The precipitation of day I in every lane, as each lane's days hold it.
+template <class L>
+[[gnu::always_inline]] inline typename L::Real precipitation_of(const LaneGroup<L>& group,
+                                                                const Rara50Climate& climate,
+                                                                std::int32_t I) {
+  return group.RELEASE_DAY == L::day(I) ? group.RELEASE : L::real(climate.PRE[I]);
 }
 
 // Forms what the daily loop of a group needs on every day: the snow forcing, and the
@@ -732,8 +762,8 @@ template <class L>
   year.ROOT_DEPTH = rules.ROOT_DEPTH;
   year.depth_varies = !L::all(rules.w.drains);
   for (std::int32_t I = 1; I <= M - 1; ++I) {
-    year.snow[I] = snow_forcing<L>(rules.w, day_of<L>(group.temperature, I),
-                                   day_of(group, &Rara50Days::PRE, I));
+    year.snow[I] =
+        snow_forcing<L>(rules.w, temperature_of(group, I), precipitation_of(group, climate, I));
   }
   if (year.depth_varies) {
     for (std::int32_t I = 1; I <= M; ++I) year.depth[I] = day_of(group, &Rara50Days::DEP, I);
@@ -754,9 +784,9 @@ template <class L>
   using Real = typename L::Real;
   const DayRules<L>& rules = group.rules;
   for (std::int32_t I = from; I < to; ++I) {
-    const Real TEM = day_of<L>(group.temperature, I);
-    DayForcing<L> f =
-        day_forcing<L>(rules, TEM, day_of(group, &Rara50Days::PRE, I), day_of<L>(group.solar, I));
+    const Real TEM = temperature_of(group, I);
+    DayForcing<L> f = day_forcing<L>(rules, TEM, precipitation_of(group, climate, I),
+                                     day_of<L>(group.solar, group.one_solar, I));
     f.water.ahead = f.GRTEMP != 0 && !(L::day(I) < rules.BEGDEP - 1) && f.water.exponent < 200;
     f.water.E = L::real(1.0);
     if (L::any(f.water.ahead)) {
