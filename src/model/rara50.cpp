@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
+#include <ranges>
 #include <vector>
 
 #include <fmt/format.h>
@@ -49,6 +51,20 @@ void check_root_depth(const ARRAY30& P, std::string_view parameter_file, bool fr
 
 void scale_solar_factor(const ARRAY366& DL, std::int32_t M, double coefficient, ARRAY366& SCALED) {
   for (std::int32_t I = 1; I <= M - 1; ++I) SCALED[I] = DL[I] * coefficient;
+}
+
+void sum_peaks(const ARRAY366& TOTAL_TEMP, std::int32_t M, Rara50SumPeaks& peaks) {
+  const double none = -std::numeric_limits<double>::infinity();
+  double highest = none;
+  for (std::int32_t I = 1; I <= M; ++I) {
+    highest = TOTAL_TEMP[I] > highest ? TOTAL_TEMP[I] : highest;
+    peaks.RISE[I] = highest;
+  }
+  highest = none;
+  for (std::int32_t I = M; I >= 1; --I) {
+    highest = TOTAL_TEMP[I] > highest ? TOTAL_TEMP[I] : highest;
+    peaks.FALL[I] = highest;
+  }
 }
 
 // Each sum is formed from 0 in day order, so the loops run over the window's offset
@@ -148,10 +164,22 @@ const ARRAY366& year_solar(const Rara50Parameters& par, const Rara50Days& d) {
   return v;
 }
 
+// The first day of 1..M from which `from_here` holds on every later day as well (M + 1
+// if none), found by halving: `from_here` must hold on a tail of the days.
+template <class FromHere>
+std::int32_t first_of_tail(std::int32_t M, FromHere from_here) {
+  const auto days = std::views::iota(std::int32_t{1}, M + 1);
+  return *std::ranges::partition_point(days, [&](std::int32_t I) { return !from_here(I); });
+}
+
 // The last day whose temperature sum reaches Tbeg (0 if none). A season-end candidate on
 // day I is withdrawn exactly when some day J >= I reaches Tbeg, that is when I is not
 // after this day.
-std::int32_t last_day_reaching(const ARRAY366& TOTAL_TEMP, std::int32_t M, double TBEG) {
+std::int32_t last_day_reaching(const ARRAY366& TOTAL_TEMP, const Rara50SumPeaks* peaks,
+                               std::int32_t M, double TBEG) {
+  if (peaks != nullptr) {
+    return first_of_tail(M, [&](std::int32_t J) { return !(peaks->FALL[J] >= TBEG); }) - 1;
+  }
   // Two days at a time back to the pair that holds the day, then day by day.
   std::int32_t J = M;
   for (; J >= 2 && !SetsInLanes<2>::any(two_days(TOTAL_TEMP, J - 1) >= TBEG); J -= 2) {
@@ -166,14 +194,25 @@ std::int32_t last_day_reaching(const ARRAY366& TOTAL_TEMP, std::int32_t M, doubl
 // holds_two (a mask of days I and I + 1) up to the pair that holds it, then day by day.
 template <class HoldsTwo, class Holds>
 [[gnu::always_inline]] inline std::int32_t first_day(std::int32_t M, HoldsTwo holds_two,
-                                                     Holds holds) {
-  std::int32_t I = 1;
+                                                     Holds holds, std::int32_t I = 1) {
   for (; I + 1 <= M && !SetsInLanes<2>::any(holds_two(I)); I += 2) {
   }
   for (; I <= M; ++I) {
     if (holds(I)) return I;
   }
   return 0;
+}
+
+// The first day of 1..M whose temperature sum exceeds x, M + 1 if none.
+std::int32_t first_sum_above(const ARRAY366& TOTAL_TEMP, const Rara50SumPeaks* peaks,
+                             std::int32_t M, double x) {
+  if (peaks != nullptr) {
+    return first_of_tail(M, [&](std::int32_t I) { return peaks->RISE[I] > x; });
+  }
+  const std::int32_t I = first_day(
+      M, [&](std::int32_t J) __attribute__((always_inline)) { return two_days(TOTAL_TEMP, J) > x; },
+      [&](std::int32_t J) { return TOTAL_TEMP[J] > x; });
+  return I == 0 ? M + 1 : I;
 }
 
 // The temperature sums of the year: the caller's when given (copied into the days only
@@ -219,20 +258,20 @@ const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50R
   const ARRAY366& TEM = year_temperature(par, d);
   // DAYTMIN: the first day whose mean temperature over K[kTempSumDays] days exceeds T1.
   const double TMIN_SUM = static_cast<double>(K[kTempSumDays]) * P[kT1];
-  r.DAYTMIN = first_day(
-      M,
-      [&](std::int32_t I)
-          __attribute__((always_inline)) { return two_days(TOTAL_TEMP, I) > TMIN_SUM; },
-      [&](std::int32_t I) { return TOTAL_TEMP[I] > TMIN_SUM; });
+  const Rara50SumPeaks* peaks = par.TOTAL_TEMP != nullptr ? par.PEAKS : nullptr;
+  r.DAYTMIN = first_sum_above(TOTAL_TEMP, peaks, M, TMIN_SUM);
+  if (r.DAYTMIN > M) r.DAYTMIN = 0;
   if (r.DAYTMIN != 0) r.TEMTMIN = TOTAL_TEMP[r.DAYTMIN];
-  // Season start: the first day warmer than T1 whose temperature sum exceeds Tbeg.
+  // Season start: the first day warmer than T1 whose temperature sum exceeds Tbeg, looked
+  // for from the first day whose sum does.
   d.ENDDEP = 0;
+  const std::int32_t warm_enough = first_sum_above(TOTAL_TEMP, peaks, M, P[kTbeg]);
   d.BEGDEP = first_day(
       M,
       [&](std::int32_t I) __attribute__((always_inline)) {
         return two_days(TOTAL_TEMP, I) > P[kTbeg] && two_days(TEM, I) > P[kT1];
       },
-      [&](std::int32_t I) { return TOTAL_TEMP[I] > P[kTbeg] && TEM[I] > P[kT1]; });
+      [&](std::int32_t I) { return TOTAL_TEMP[I] > P[kTbeg] && TEM[I] > P[kT1]; }, warm_enough);
   r.BEG_GR1 = d.BEGDEP;
   if (r.BEG_GR1 >= 1) r.TEMTBEG = TOTAL_TEMP[r.BEG_GR1];
   spring_release(par.TOTAL_PRECIN, d);
@@ -445,7 +484,8 @@ void start_daily_loop(const Rara50Parameters& par, const ARRAY366& TOTAL_TEMP, R
   rules.T3 = P[kT3];
   rules.T4 = P[kT4];
   rules.BEGDEP = d.BEGDEP;
-  rules.LAST_WARM = last_day_reaching(TOTAL_TEMP, d.M, P[kTbeg]);
+  rules.LAST_WARM =
+      last_day_reaching(TOTAL_TEMP, par.TOTAL_TEMP != nullptr ? par.PEAKS : nullptr, d.M, P[kTbeg]);
   rules.may_skip = !par.all_days && quiet_year(rules.w, par, d);
   loop.first.ENDDEP = d.ENDDEP;
   loop.first.END_GR1 = r.END_GR1;
@@ -670,7 +710,11 @@ struct LaneGroup {
   std::array<const Rara50Days*, L::width> days{};
   std::array<const ARRAY366*, L::width> temperature{};  // year_temperature
   std::array<const ARRAY366*, L::width> solar{};        // year_solar
+  // The exponentials of the transpiration of each lane's set, kept once per distinct
+  // temperature (NaN where not formed yet): used when every lane has one and the climate
+  // is keyed (memo_keyed).
   std::array<double*, L::width> exp_memo{};
+  bool memo_keyed = false;
   // Whether every lane reads the same temperatures, the same solar factors: a day's value
   // is then one number for all lanes.
   bool one_temperature = false;
@@ -684,7 +728,7 @@ struct LaneGroup {
 
 template <class L>
 [[gnu::always_inline]] inline void start_group(LaneGroup<L>& group, YearLoop* const* loops,
-                                               std::size_t n) {
+                                               std::size_t n, const Rara50Climate& climate) {
   group.n = n;
   for (std::size_t j = 0; j < L::width; ++j) {
     const YearLoop& loop = *loops[j < n ? j : 0];
@@ -700,18 +744,11 @@ template <class L>
   }
   group.one_temperature = std::all_of(group.temperature.begin(), group.temperature.end(),
                                       [&](const ARRAY366* a) { return a == group.temperature[0]; });
+  group.memo_keyed =
+      climate.KEYED && std::all_of(group.exp_memo.begin(), group.exp_memo.end(),
+                                   [](const double* memo) { return memo != nullptr; });
   group.one_solar = std::all_of(group.solar.begin(), group.solar.end(),
                                 [&](const ARRAY366* a) { return a == group.solar[0]; });
-}
-
-// The exponential of the transpiration of a lane's day, formed ahead: kept once per
-// distinct temperature when the set has a memo and the climate is keyed.
-[[gnu::always_inline]] inline double exponential_ahead(double* memo, const Rara50Climate& climate,
-                                                       std::int32_t I, double exponent) {
-  if (memo == nullptr || !climate.KEYED) return std::exp(exponent);
-  double& kept = memo[climate.TEM_KEY[I]];
-  if (std::isnan(kept)) kept = std::exp(exponent);
-  return kept;
 }
 
 // The gathered value of a series on day I in every lane of a group.
@@ -789,11 +826,22 @@ template <class L>
                                      day_of<L>(group.solar, group.one_solar, I));
     f.water.ahead = f.GRTEMP != 0 && !(L::day(I) < rules.BEGDEP - 1) && f.water.exponent < 200;
     f.water.E = L::real(1.0);
-    if (L::any(f.water.ahead)) {
+    if (group.memo_keyed && L::any(f.water.ahead)) {
+      // Every lane's memo at the day's temperature; a lane forms the exponential only where
+      // its memo does not hold it yet.
+      const std::int32_t key = climate.TEM_KEY[I];
+      Real kept = L::gather([&](std::size_t j)
+                                __attribute__((always_inline)) { return group.exp_memo[j][key]; });
+      const auto missing = f.water.ahead && kept != kept;
+      if (L::any(missing)) {
+        for (std::size_t j = 0; j < L::width; ++j) {
+          if (missing[j] != 0) kept[j] = group.exp_memo[j][key] = std::exp(f.water.exponent[j]);
+        }
+      }
+      f.water.E = f.water.ahead ? kept : L::real(1.0);
+    } else if (L::any(f.water.ahead)) {
       f.water.E = L::gather([&](std::size_t j) __attribute__((always_inline)) {
-        return f.water.ahead[j] != 0
-                   ? exponential_ahead(group.exp_memo[j], climate, I, f.water.exponent[j])
-                   : 1.0;
+        return f.water.ahead[j] != 0 ? std::exp(f.water.exponent[j]) : 1.0;
       });
     }
     year.forcing[I] = f;
@@ -838,7 +886,7 @@ template <class L, std::size_t G>
   // Every group holds sets of its own: the caller takes G groups only for more than G - 1
   // groups' sets.
   for (std::size_t g = 0; g < G; ++g) {
-    start_group(groups[g], loops + g * L::width, std::min(L::width, n - g * L::width));
+    start_group(groups[g], loops + g * L::width, std::min(L::width, n - g * L::width), climate);
     first_full[g] = form_year(groups[g], climate, years[g]);
   }
   // The days in blocks: each block's growth forcing is formed just before the block, and

@@ -66,6 +66,19 @@ struct Rara50ClimateRange {
 // The range of a year whose shifted temperatures are TEM and precipitation PRE, days 1..M.
 Rara50ClimateRange climate_range(const ARRAY366& TEM, const ARRAY366& PRE, std::int32_t M);
 
+// The greatest temperature sum of a year up to each day (RISE[I], over days 1..I) and
+// from each day on (FALL[I], over days I..M), NaN sums left out (-infinity where a span has
+// none). The first day whose sum exceeds a threshold is the first day whose RISE does, and
+// the last day whose sum reaches one the last whose FALL does: found by halving instead of
+// a pass over the days, with the same days.
+struct Rara50SumPeaks {
+  ARRAY366 RISE;
+  ARRAY366 FALL;
+};
+
+// The peaks of TOTAL_TEMP over days 1..M.
+void sum_peaks(const ARRAY366& TOTAL_TEMP, std::int32_t M, Rara50SumPeaks& peaks);
+
 // The parameters of one model year and the state carried in from the year before.
 struct Rara50Parameters {
   INTEGER20 K;
@@ -79,6 +92,8 @@ struct Rara50Parameters {
   // Optional: temperature_sums of the year's temperatures shifted by P[kTempShift], with
   // K[kTempSumDays] days, computed once by the caller.
   const ARRAY366* TOTAL_TEMP = nullptr;
+  // Optional, with TOTAL_TEMP: its sum_peaks, which the season searches then use.
+  const Rara50SumPeaks* PEAKS = nullptr;
   // Optional: the year's temperatures shifted by P[kTempShift] (every place of the series),
   // formed once by the caller. A yearly evaluation without thaw then reads them from there
   // instead of shifting its own copy; both give the same bits.

@@ -67,6 +67,7 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
   }
   out.sums_site = nullptr;
   out.temperature_sums.resize(site.years.size());
+  out.sum_peaks.resize(site.years.size());
   out.climate_ranges.resize(site.years.size());
   out.shifted_temperatures.resize(site.years.size());
   fp_clear();
@@ -76,6 +77,7 @@ bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluatio
     ARRAY366& shifted = out.shifted_temperatures[k];
     for (std::int32_t I = 1; I <= kMaxDays; ++I) shifted[I] = c.TEM[I] + shift;
     temperature_sums(shifted, c.M, K9, out.temperature_sums[k]);
+    sum_peaks(out.temperature_sums[k], c.M, out.sum_peaks[k]);
     out.climate_ranges[k] = climate_range(shifted, c.PRE, c.M);
   }
   if (fp_raised()) return false;
@@ -118,6 +120,7 @@ void enter_year(const Site& site, std::size_t k, const Evaluation& solar, const 
                 Rara50Parameters& par) {
   par.DL_SCALED = solar.solar_ready ? &solar.solar_scaled[site.years[k].solar] : nullptr;
   par.TOTAL_TEMP = sums.sums_ready ? &sums.temperature_sums[k] : nullptr;
+  par.PEAKS = sums.sums_ready ? &sums.sum_peaks[k] : nullptr;
   par.RANGE = sums.sums_ready ? &sums.climate_ranges[k] : nullptr;
   par.TEM_SHIFTED = sums.sums_ready ? &sums.shifted_temperatures[k] : nullptr;
 }

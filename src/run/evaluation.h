@@ -47,6 +47,7 @@ struct Evaluation {
   double solar_coefficient = 0.0;
   const Site* solar_site = nullptr;                // the site the scaled factors belong to
   std::vector<ARRAY366> temperature_sums;          // per year, for one period and one shift
+  std::vector<Rara50SumPeaks> sum_peaks;           // per year, of those sums
   std::vector<Rara50ClimateRange> climate_ranges;  // per year, for the same shift
   std::vector<ARRAY366> shifted_temperatures;      // per year, for the same shift
   std::vector<double> exp_memo;                    // per distinct temperature, for evaluate_batch

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -490,8 +491,9 @@ TEST(RARA50, RootDepthMustBePositive) {
   auto in = plain_year();
   in->P[13] = 0;
   Year y;
-  test::expect_error<ArithmeticError>([&] { compute_rara50(*in, y.days, y.result); },
-                                      "Root depth must be positive: P[13] is 0 in the model year 1961");
+  test::expect_error<ArithmeticError>(
+      [&] { compute_rara50(*in, y.days, y.result); },
+      "Root depth must be positive: P[13] is 0 in the model year 1961");
 }
 
 TEST(RARA50, OverflowIsAnArithmeticError) {
@@ -528,6 +530,55 @@ TEST(RARA50, PrescaledSolarFactorGivesTheSameYear) {
   in->DL.fill(10.0);
   Year y;
   EXPECT_THROW(compute_rara50(*in, y.days, y.result), ArithmeticError);
+}
+
+// The season searches find the days of a threshold by halving over the peaks of the
+// caller's temperature sums. They must find the days the model finds by looking at every
+// day: on a spring with a cold snap (the sums cross thresholds twice), a late warm return,
+// thresholds that equal a sum exactly, and thresholds no day or every day reaches.
+TEST(RARA50, SumPeaksFindTheSameSeasonDays) {
+  auto in = plain_year();
+  set_days(in->TEM, 1, 365, -5);
+  set_days(in->TEM, 81, 90, 12);
+  set_days(in->TEM, 91, 100, -2);
+  set_days(in->TEM, 101, 200, 15);
+  set_days(in->TEM, 201, 210, 3);
+  set_days(in->TEM, 211, 220, 14);
+  in->K[9] = 5;
+  in->PC[1] = 0.5;
+  ARRAY366 sums;
+  temperature_sums(in->TEM, in->M, in->K[9], sums);
+  Rara50SumPeaks peaks;
+  sum_peaks(sums, in->M, peaks);
+  for (const double tbeg : {10.0, 50.0, 60.0, 70.0, 75.0, 1e9, -1e9}) {
+    for (const double t1 : {5.0, 12.0, 13.0, 14.5}) {
+      for (const bool all_days : {true, false}) {
+        SCOPED_TRACE(fmt::format("Tbeg {} T1 {} all days {}", tbeg, t1, all_days));
+        in->P[22] = tbeg;
+        in->P[1] = t1;
+        in->all_days = all_days;
+        in->TOTAL_TEMP = nullptr;
+        in->PEAKS = nullptr;
+        const auto own = run(*in);
+        in->TOTAL_TEMP = &sums;
+        in->PEAKS = &peaks;
+        const auto searched = run(*in);
+        EXPECT_EQ(searched->result.DAYTMIN, own->result.DAYTMIN);
+        EXPECT_EQ(searched->result.BEG_GR1, own->result.BEG_GR1);
+        EXPECT_EQ(searched->result.END_GR1, own->result.END_GR1);
+        EXPECT_EQ(searched->days.ENDDEP, own->days.ENDDEP);
+        EXPECT_EQ(searched->result.GR_MIDDLE, own->result.GR_MIDDLE);
+        EXPECT_EQ(searched->result.TEMTBEG, own->result.TEMTBEG);
+      }
+    }
+  }
+  // The peaks leave out what no threshold can exceed.
+  ARRAY366 gaps = sums;
+  gaps[1] = gaps[3] = std::numeric_limits<double>::quiet_NaN();
+  sum_peaks(gaps, in->M, peaks);
+  EXPECT_EQ(peaks.RISE[3], peaks.RISE[2]);
+  EXPECT_EQ(peaks.FALL[3], peaks.FALL[4]);
+  EXPECT_EQ(peaks.RISE[1], -std::numeric_limits<double>::infinity());
 }
 
 TEST(RARA50, RefusesSeriesOutsideOneToThreeHundredSixtySixDays) {
