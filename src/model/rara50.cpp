@@ -237,9 +237,9 @@ template <class L>
   return TRW > 1 ? L::real(1.0) : TRW;
 }
 
-// The season start and what decides it: the temperature shift, the thawed depth, the
-// temperature sums, DAYTMIN, the first growing day, the spring release of the dormant
-// period's precipitation, the temperature responses and the water state of day 1.
+// The season start and what decides it: the thawed depth, the temperature sums, DAYTMIN
+// and the first growing day. The spring release of the dormant period's precipitation
+// follows (spring_release), then the water state of day 1 (water_start).
 const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50Result& r) {
   const std::int32_t M = d.M;
   const INTEGER20& K = par.K;
@@ -274,9 +274,6 @@ const ARRAY366& season_start(const Rara50Parameters& par, Rara50Days& d, Rara50R
       [&](std::int32_t I) { return TOTAL_TEMP[I] > P[kTbeg] && TEM[I] > P[kT1]; }, warm_enough);
   r.BEG_GR1 = d.BEGDEP;
   if (r.BEG_GR1 >= 1) r.TEMTBEG = TOTAL_TEMP[r.BEG_GR1];
-  spring_release(par.TOTAL_PRECIN, d);
-  r.TOTAL_PRECOUT = 0;
-  initial_water_state(P, d);
   return TOTAL_TEMP;
 }
 
@@ -536,8 +533,8 @@ void end_daily_loop(const YearLoop& loop, const DayCarry<OneSet>& last) {
 // What the season adds up to: the water state the next year starts from, the cumulative
 // growth, the limiting factor of each day, the post-season precipitation and the yearly
 // model growth.
-void season_totals(const Rara50Parameters& par, double SEASON_GROWTH, Rara50Days& d,
-                   Rara50Result& r) {
+void season_totals(const Rara50Parameters& par, double SEASON_GROWTH, double TOTAL_PRECOUT,
+                   Rara50Days& d, Rara50Result& r) {
   const std::int32_t M = d.M;
   r.PINIM = d.MOISTURE[M];
   r.SNOW_LAST = d.SNOW[M];
@@ -561,7 +558,7 @@ void season_totals(const Rara50Parameters& par, double SEASON_GROWTH, Rara50Days
     }
   }
 
-  r.TOTAL_PRECOUT = post_season_precipitation(d, r.END_GR1);
+  r.TOTAL_PRECOUT = TOTAL_PRECOUT;
 
   // Yearly model growth: the sum of the season's daily rates, from the season start (day 1
   // without one) to its end, added up day by day as the season went; a year without season
@@ -582,20 +579,29 @@ void season_totals(const Rara50Parameters& par, double SEASON_GROWTH, Rara50Days
 
 namespace {
 
-// A year up to its daily loop: the inputs checked, the series reset, the season start.
-void start_year(const Rara50Climate& climate, const Rara50Parameters& parameters, Rara50Days& days,
-                Rara50Result& result, YearLoop& loop) {
+// A year up to its spring release: the inputs checked, the series reset, the season
+// start. Returns the temperature sums.
+const ARRAY366& year_to_release(const Rara50Climate& climate, const Rara50Parameters& parameters,
+                                Rara50Days& days, Rara50Result& result) {
   check_year_inputs(climate, parameters.P);
   result = Rara50Result{};
   reset_days(climate, parameters, days);
-  const ARRAY366& TOTAL_TEMP = season_start(parameters, days, result);
+  return season_start(parameters, days, result);
+}
+
+// A year from its spring release to its daily loop: the water state of day 1 and the
+// loop's constants.
+void year_from_release(const Rara50Parameters& parameters, const ARRAY366& TOTAL_TEMP,
+                       Rara50Days& days, Rara50Result& result, YearLoop& loop) {
+  result.TOTAL_PRECOUT = 0;
+  initial_water_state(parameters.P, days);
   start_daily_loop(parameters, TOTAL_TEMP, days, result, loop);
 }
 
-// A year after its daily loop.
-void end_year(const YearLoop& loop, const DayCarry<OneSet>& last) {
+// A year after its daily loop, with its post-season precipitation.
+void end_year(const YearLoop& loop, const DayCarry<OneSet>& last, double TOTAL_PRECOUT) {
   end_daily_loop(loop, last);
-  season_totals(*loop.par, last.SEASON_GROWTH, *loop.d, *loop.r);
+  season_totals(*loop.par, last.SEASON_GROWTH, TOTAL_PRECOUT, *loop.d, *loop.r);
 }
 
 }  // namespace
@@ -609,7 +615,9 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
                        "the growth model of the year {}: check the model parameters", climate.YEAR);
   FpScope scope(std::string_view(what, std::min(label.size, sizeof what)));
   YearLoop loop;
-  start_year(climate, parameters, days, result, loop);
+  const ARRAY366& TOTAL_TEMP = year_to_release(climate, parameters, days, result);
+  spring_release(parameters.TOTAL_PRECIN, days);
+  year_from_release(parameters, TOTAL_TEMP, days, result, loop);
   // Copies whose addresses never leave this function: the compiler keeps what is carried
   // from day to day in registers, not in memory that the day's stores might alias.
   DayCarry<OneSet> carry = loop.first;
@@ -620,7 +628,7 @@ void compute_rara50(const Rara50Climate& climate, const Rara50Parameters& parame
   for (std::int32_t I = 1; I <= climate.M - 1; ++I) {
     keep_day(days, I, daily_step<OneSet>(rules, carry, I, I, set_days), carry, snow);
   }
-  end_year(loop, carry);
+  end_year(loop, carry, post_season_precipitation(days, carry.END_GR1));
   scope.check();
 }
 
@@ -856,9 +864,31 @@ template <class L>
   return L::all(group.rules.may_skip && c.ENDDEP != 0 && c.ENDDEP < L::day(from));
 }
 
+// The precipitation from each lane's season end (day 1 without one) to the end of the
+// year, summed in day order as post_season_precipitation sums it, the lanes side by side.
 template <class L>
-[[gnu::always_inline]] inline void end_group(const LaneGroup<L>& group, YearLoop* const* loops) {
-  for (std::size_t j = 0; j < group.n; ++j) end_year(*loops[j], lane(group.carry, j));
+[[gnu::always_inline]] inline typename L::Real post_season_in_lanes(const LaneGroup<L>& group,
+                                                                    const Rara50Climate& climate) {
+  const auto from = group.carry.END_GR1 == 0 ? L::day(1) : group.carry.END_GR1;
+  std::int32_t first = climate.M;
+  for (std::size_t j = 0; j < L::width; ++j) {
+    first = std::min(first, static_cast<std::int32_t>(from[j]));
+  }
+  auto TOTAL_PRECOUT = L::real(0.0);
+  for (std::int32_t I = first; I <= climate.M; ++I) {
+    TOTAL_PRECOUT =
+        L::day(I) >= from ? TOTAL_PRECOUT + precipitation_of(group, climate, I) : TOTAL_PRECOUT;
+  }
+  return TOTAL_PRECOUT;
+}
+
+template <class L>
+[[gnu::always_inline]] inline void end_group(const LaneGroup<L>& group, YearLoop* const* loops,
+                                             const Rara50Climate& climate) {
+  const auto TOTAL_PRECOUT = post_season_in_lanes(group, climate);
+  for (std::size_t j = 0; j < group.n; ++j) {
+    end_year(*loops[j], lane(group.carry, j), TOTAL_PRECOUT[j]);
+  }
 }
 
 // The year's own working storage for sets in lanes, one per thread, made on first use.
@@ -908,7 +938,7 @@ template <class L, std::size_t G>
     }
     for (std::size_t g = 0; g < G; ++g) done[g] = done[g] || ended(groups[g], to);
   }
-  for (std::size_t g = 0; g < G; ++g) end_group(groups[g], loops + g * L::width);
+  for (std::size_t g = 0; g < G; ++g) end_group(groups[g], loops + g * L::width, climate);
 }
 
 using LanesKernel = void (*)(YearLoop* const* loops, std::size_t n, const Rara50Climate& climate);
@@ -970,17 +1000,27 @@ void compute_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
     }
   }
   std::size_t n = 0;
+  std::array<const ARRAY366*, kMaxRara50Lanes> sums;
+  std::array<Rara50Days*, kMaxRara50Lanes> days;
+  std::array<double, kMaxRara50Lanes> carried;
   fp_clear();
   for (std::size_t k = 0; k < lanes.size(); ++k) {
     Rara50Lane& lane = lanes[k];
     if (lane.failure || lane.parameters->all_days) continue;
     try {
-      start_year(climate, *lane.parameters, *lane.days, *lane.result, loop[n]);
-      started[n] = &loop[n];
+      sums[n] = &year_to_release(climate, *lane.parameters, *lane.days, *lane.result);
+      days[n] = lane.days;
+      carried[n] = lane.parameters->TOTAL_PRECIN;
       active[n++] = k;
     } catch (const Error&) {
       lane.failure = std::current_exception();
     }
+  }
+  spring_release_in_lanes(climate.PRE, std::span(carried.data(), n), std::span(days.data(), n));
+  for (std::size_t j = 0; j < n; ++j) {
+    Rara50Lane& lane = lanes[active[j]];
+    year_from_release(*lane.parameters, *sums[j], *lane.days, *lane.result, loop[j]);
+    started[j] = &loop[j];
   }
   const LanesChoice lanes_kernel = lanes_choice();
   for (std::size_t first = 0; first < n; first += lanes_kernel.width) {

@@ -1,7 +1,7 @@
 #include "model/soil_water.h"
 
+#include <algorithm>
 #include <cmath>
-
 
 namespace lignara {
 
@@ -39,10 +39,38 @@ void thawed_depth(const INTEGER20& K, const ARRAY30& P, Rara50Days& d) {
   }
 }
 
+void spring_release_in_lanes(const ARRAY366& PRE, std::span<const double> TOTAL_PRECIN,
+                             std::span<Rara50Days* const> days) {
+  if (days.size() > kMaxReleaseLanes) {
+    spring_release_in_lanes(PRE, TOTAL_PRECIN.first(kMaxReleaseLanes),
+                            days.first(kMaxReleaseLanes));
+    spring_release_in_lanes(PRE, TOTAL_PRECIN.subspan(kMaxReleaseLanes),
+                            days.subspan(kMaxReleaseLanes));
+    return;
+  }
+  // Each lane's sum is the chain of additions of its own set; the lanes' chains run side by
+  // side, each adding only up to its own release day.
+  using L = SetsInLanes<kMaxReleaseLanes>;
+  L::Real TOTAL_PREC = L::real(0.0);
+  L::Day last = L::day(0);  // the last day a lane adds, 0 for none
+  std::int32_t until = 0;
+  for (std::size_t j = 0; j < days.size(); ++j) {
+    TOTAL_PREC[j] = TOTAL_PRECIN[j];
+    last[j] = days[j]->BEGDEP - 1;
+    until = std::max(until, days[j]->BEGDEP - 1);
+  }
+  for (std::int32_t I = 1; I <= until; ++I) {
+    TOTAL_PREC = L::day(I) <= last ? TOTAL_PREC + PRE[I] : TOTAL_PREC;
+  }
+  for (std::size_t j = 0; j < days.size(); ++j) {
+    Rara50Days& d = *days[j];
+    if (d.BEGDEP >= 2) d.PRE[d.BEGDEP - 1] = 0.6 * TOTAL_PREC[j];
+  }
+}
+
 void spring_release(double TOTAL_PRECIN, Rara50Days& d) {
-  double TOTAL_PREC = TOTAL_PRECIN;
-  for (std::int32_t I = 1; I <= d.BEGDEP - 1; ++I) TOTAL_PREC = TOTAL_PREC + d.PRE[I];
-  if (d.BEGDEP >= 2) d.PRE[d.BEGDEP - 1] = 0.6 * TOTAL_PREC;
+  Rara50Days* const days = &d;
+  spring_release_in_lanes(d.PRE, std::span(&TOTAL_PRECIN, 1), std::span(&days, 1));
 }
 
 void initial_water_state(const ARRAY30& P, Rara50Days& d) {
