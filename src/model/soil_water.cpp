@@ -69,8 +69,9 @@ void spring_release_in_lanes(const ARRAY366& PRE, std::span<const double> TOTAL_
 }
 
 void spring_release(double TOTAL_PRECIN, Rara50Days& d) {
-  Rara50Days* const days = &d;
-  spring_release_in_lanes(d.PRE, std::span(&TOTAL_PRECIN, 1), std::span(&days, 1));
+  double TOTAL_PREC = TOTAL_PRECIN;
+  for (std::int32_t I = 1; I <= d.BEGDEP - 1; ++I) TOTAL_PREC = TOTAL_PREC + d.PRE[I];
+  if (d.BEGDEP >= 2) d.PRE[d.BEGDEP - 1] = 0.6 * TOTAL_PREC;
 }
 
 void initial_water_state(const ARRAY30& P, Rara50Days& d) {
