@@ -1,6 +1,7 @@
 #include "model/soil_water.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lignara {
@@ -50,19 +51,21 @@ void spring_release_in_lanes(const ARRAY366& PRE, std::span<const double> TOTAL_
   }
   // Each lane's sum is the chain of additions of its own set; the lanes' chains run side by
   // side, each adding only up to its own release day.
-  using L = SetsInLanes<kMaxReleaseLanes>;
-  L::Real TOTAL_PREC = L::real(0.0);
-  L::Day last = L::day(0);  // the last day a lane adds, 0 for none
+  std::array<double, kMaxReleaseLanes> TOTAL_PREC{};
+  std::array<std::int32_t, kMaxReleaseLanes> last{};  // the last day a lane adds
   std::int32_t until = 0;
-  for (std::size_t j = 0; j < days.size(); ++j) {
+  const std::size_t n = days.size();
+  for (std::size_t j = 0; j < n; ++j) {
     TOTAL_PREC[j] = TOTAL_PRECIN[j];
     last[j] = days[j]->BEGDEP - 1;
-    until = std::max(until, days[j]->BEGDEP - 1);
+    until = std::max(until, last[j]);
   }
   for (std::int32_t I = 1; I <= until; ++I) {
-    TOTAL_PREC = L::day(I) <= last ? TOTAL_PREC + PRE[I] : TOTAL_PREC;
+    for (std::size_t j = 0; j < kMaxReleaseLanes; ++j) {
+      TOTAL_PREC[j] = I <= last[j] ? TOTAL_PREC[j] + PRE[I] : TOTAL_PREC[j];
+    }
   }
-  for (std::size_t j = 0; j < days.size(); ++j) {
+  for (std::size_t j = 0; j < n; ++j) {
     Rara50Days& d = *days[j];
     if (d.BEGDEP >= 2) d.PRE[d.BEGDEP - 1] = 0.6 * TOTAL_PREC[j];
   }
