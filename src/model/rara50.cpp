@@ -690,23 +690,10 @@ DayCarry<OneSet> lane(const DayCarry<L>& from, std::size_t j) {
 // and the thawed depths when some lane's soil does not simply drain.
 template <class L>
 struct YearInLanes {
-  Array1<SnowForcing<L>, kMaxDays> snow;
   Array1<DayForcing<L>, kMaxDays> forcing;
   Array1<typename L::Real, kMaxDays> depth;
   typename L::Real ROOT_DEPTH{};
   bool depth_varies = false;
-};
-
-// The days of sets in lanes, read from the year formed ahead.
-template <class L>
-struct LaneDays {
-  const YearInLanes<L>& year;
-
-  [[gnu::always_inline]] SnowForcing<L> snow(std::int32_t I) const { return year.snow[I]; }
-  [[gnu::always_inline]] DayForcing<L> forcing(std::int32_t I) const { return year.forcing[I]; }
-  [[gnu::always_inline]] typename L::Real DEP(std::int32_t I) const {
-    return year.depth_varies ? year.depth[I] : year.ROOT_DEPTH;
-  }
 };
 
 // One group of sets in lanes: lanes beyond `n` repeat the group's first set and keep
@@ -789,9 +776,28 @@ template <class L>
   return group.RELEASE_DAY == L::day(I) ? group.RELEASE : L::real(climate.PRE[I]);
 }
 
-// Forms what the daily loop of a group needs on every day: the snow forcing, and the
-// thawed depths when some lane's soil does not simply drain. Returns the first day on
-// which some lane is not left out (before it every lane's day is held and quiet).
+// The days of sets in lanes: the snow forcing formed as each day comes (from a day's
+// temperature and precipitation alone, which the lanes mostly share), the growth forcing
+// and depths read from the year formed ahead.
+template <class L>
+struct LaneDays {
+  const YearInLanes<L>& year;
+  const LaneGroup<L>& group;
+  const Rara50Climate& climate;
+
+  [[gnu::always_inline]] SnowForcing<L> snow(std::int32_t I) const {
+    return snow_forcing<L>(group.rules.w, temperature_of(group, I),
+                           precipitation_of(group, climate, I));
+  }
+  [[gnu::always_inline]] DayForcing<L> forcing(std::int32_t I) const { return year.forcing[I]; }
+  [[gnu::always_inline]] typename L::Real DEP(std::int32_t I) const {
+    return year.depth_varies ? year.depth[I] : year.ROOT_DEPTH;
+  }
+};
+
+// Forms the thawed depths of a group's days when some lane's soil does not simply drain.
+// Returns the first day on which some lane is not left out (before it every lane's day is
+// held and quiet).
 template <class L>
 [[gnu::always_inline]] inline std::int32_t form_year(const LaneGroup<L>& group,
                                                      const Rara50Climate& climate,
@@ -806,10 +812,6 @@ template <class L>
   }
   year.ROOT_DEPTH = rules.ROOT_DEPTH;
   year.depth_varies = !L::all(rules.w.drains);
-  for (std::int32_t I = 1; I <= M - 1; ++I) {
-    year.snow[I] =
-        snow_forcing<L>(rules.w, temperature_of(group, I), precipitation_of(group, climate, I));
-  }
   if (year.depth_varies) {
     for (std::int32_t I = 1; I <= M; ++I) year.depth[I] = day_of(group, &Rara50Days::DEP, I);
   }
@@ -933,7 +935,8 @@ template <class L, std::size_t G>
       const auto day = L::day(I);
 #pragma GCC unroll 4
       for (std::size_t g = 0; g < G; ++g) {
-        daily_step<L>(groups[g].rules, groups[g].carry, day, I, LaneDays<L>{years[g]});
+        daily_step<L>(groups[g].rules, groups[g].carry, day, I,
+                      LaneDays<L>{years[g], groups[g], climate});
       }
     }
     for (std::size_t g = 0; g < G; ++g) done[g] = done[g] || ended(groups[g], to);

@@ -476,6 +476,9 @@ TEST_F(SensitivityTest, SameNumbersOnAnyNumberOfThreadsWithProgressForEveryPoint
 TEST_F(SensitivityTest, AStopEndsTheSweepEarly) {
   const Prepared demo = prepare(0);
   const YearSet all = YearSet::all(demo.site.NUM());
+  const SensitivityTable whole = compute_sensitivity(demo.site, demo.set, 0, all, {});
+  ASSERT_TRUE(whole.complete);
+  ASSERT_GT(whole.parameters.size(), 2U);
   for (const int threads : {1, 2}) {
     SCOPED_TRACE(threads);
     std::stop_source stop;
@@ -495,15 +498,25 @@ TEST_F(SensitivityTest, AStopEndsTheSweepEarly) {
     };
     const SensitivityTable table = compute_sensitivity(demo.site, demo.set, 0, all, options);
     EXPECT_FALSE(table.complete);
-    // Only what was finished is kept, each parameter whole.
-    EXPECT_EQ(names(table), reported);
+    // Only what was finished is kept, each parameter whole (on two threads the parameters
+    // may finish in either order; the table keeps the sweep's order).
+    std::sort(reported.begin(), reported.end());
+    std::vector<std::string> kept = names(table);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, reported);
     ASSERT_GE(table.parameters.size(), 1U);
     EXPECT_LE(table.parameters.size(), 2U);
     for (const SensitivityParameter& p : table.parameters) {
       EXPECT_EQ(p.points.size(), sweep_values(*p.binding, p.current).size());
     }
+    // The stop comes once the first parameter is done, by the time the second is at the
+    // latest (one thread may run on while the other finishes the first); then only the
+    // chunks under way finish, one per thread, and the one that finished a parameter.
     // P1_TB has 35 points; a whole sweep of the demo has well over 500.
-    EXPECT_LT(evaluations.load(), 80);
+    const std::size_t first_two =
+        whole.parameters[0].points.size() + whole.parameters[1].points.size();
+    EXPECT_LE(static_cast<std::size_t>(evaluations.load()),
+              first_two + static_cast<std::size_t>(threads + 1) * lane_width());
   }
 
   // Stopped before it starts: nothing is evaluated.
