@@ -735,7 +735,7 @@ template <class L>
     group.exp_memo[j] = loop.par->EXP_MEMO;
     const std::int32_t release_day = loop.d->BEGDEP >= 2 ? loop.d->BEGDEP - 1 : 0;
     group.RELEASE_DAY[j] = release_day;
-    group.RELEASE[j] = loop.d->PRE[release_day];
+    group.RELEASE[j] = release_day != 0 ? loop.d->PRE[release_day] : 0.0;
   }
   group.one_temperature = std::all_of(group.temperature.begin(), group.temperature.end(),
                                       [&](const ARRAY366* a) { return a == group.temperature[0]; });
