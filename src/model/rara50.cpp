@@ -9,7 +9,6 @@
 #include <exception>
 #include <limits>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include <fmt/format.h>
@@ -168,8 +167,18 @@ const ARRAY366& year_solar(const Rara50Parameters& par, const Rara50Days& d) {
 // if none), found by halving: `from_here` must hold on a tail of the days.
 template <class FromHere>
 std::int32_t first_of_tail(std::int32_t M, FromHere from_here) {
-  const auto days = std::views::iota(std::int32_t{1}, M + 1);
-  return *std::ranges::partition_point(days, [&](std::int32_t I) { return !from_here(I); });
+  // Every day before `first` fails, every day after `last` holds.
+  std::int32_t first = 1;
+  std::int32_t last = M;
+  while (first <= last) {
+    const std::int32_t middle = first + (last - first) / 2;
+    if (from_here(middle)) {
+      last = middle - 1;
+    } else {
+      first = middle + 1;
+    }
+  }
+  return first;
 }
 
 // The last day whose temperature sum reaches Tbeg (0 if none). A season-end candidate on
