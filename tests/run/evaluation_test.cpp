@@ -233,11 +233,9 @@ void expect_same_bits(const Rara50Result& a, const Rara50Result& b) {
 
 // Sets advanced together in lanes give, to the bit, what each gives alone, failures
 // included, whatever the lane width and wherever a failing set stands among them.
-TEST_F(EvaluationTest, LanesGiveEachSetItsOwnBits) {
-  for (const char* year : {"demo1961.cli", "demo1970.cli", "demo2004.cli"}) {
-    fs::remove(dir() / "climate" / year);
-  }
-  const Site site = load_site(files(2005));
+// Every set of a batch, in lanes of every width and both vector forms, against the same
+// set evaluated alone.
+void expect_lanes_give_each_set_its_own_bits(const Site& site) {
   for (const std::int32_t K1 : {0, 1}) {
     SCOPED_TRACE(K1 == 1 ? "soil thaw" : "no thaw");
     std::vector<ParameterSet> sets;
@@ -296,6 +294,23 @@ TEST_F(EvaluationTest, LanesGiveEachSetItsOwnBits) {
     }
     use_portable_lanes(false);
   }
+}
+
+// The demo with missing years, and a southern site whose growth years start in July.
+TEST_F(EvaluationTest, LanesGiveEachSetItsOwnBits) {
+  for (const char* year : {"demo1961.cli", "demo1970.cli", "demo2004.cli"}) {
+    fs::remove(dir() / "climate" / year);
+  }
+  {
+    SCOPED_TRACE("demo");
+    expect_lanes_give_each_set_its_own_bits(load_site(files(2005)));
+  }
+  SCOPED_TRACE("southern growth years");
+  const fs::path south = fs::path(LIGNARA_EXAMPLES_DIR) / "southern";
+  SiteFiles southern{(south / "southern.par").string(), (south / "southern.csv").string(),
+                     (south / "southern.crn").string(), -56.0, 2005};
+  southern.growth_year_start = 7;
+  expect_lanes_give_each_set_its_own_bits(load_site(southern));
 }
 
 }  // namespace
