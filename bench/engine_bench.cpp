@@ -18,6 +18,7 @@
 #include "model/parameters.h"
 #include "run/evaluation.h"
 #include "run/site.h"
+#include "loaded_demo.h"
 #include "test_paths.h"
 
 namespace lignara {
@@ -25,24 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Site demo_site() {
-  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
-  return load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
-                    (demo / "demo.crn").string(), 56.0, 2005});
-}
-
-// The set a run of the demo uses with untouched sliders and soil melting off.
-ParameterSet run_set(const Site& site) {
-  ParameterSet set = site.file_set;
-  SliderValues sliders;
-  prepare_run_set(set, sliders, 0);
-  return set;
-}
-
 // The same parameter set every time: what a rerun of unchanged sliders costs.
 void BM_EvaluateDemo(benchmark::State& state) {
-  const Site site = demo_site();
-  const ParameterSet set = run_set(site);
+  const Site site = test::load_demo_site();
+  const ParameterSet set = test::file_run_set(site);
   Evaluation out;
   for (auto _ : state) {
     evaluate(site, set, out);
@@ -57,8 +44,8 @@ BENCHMARK(BM_EvaluateDemo);
 // the transpiration coefficient C3, and the solar coefficient, whose scaled factor is
 // then computed anew each time.
 void BM_EvaluateDemoChangingParameter(benchmark::State& state) {
-  const Site site = demo_site();
-  ParameterSet set = run_set(site);
+  const Site site = test::load_demo_site();
+  ParameterSet set = test::file_run_set(site);
   const int slot = static_cast<int>(state.range(0));
   const double base = set.P[slot];
   Evaluation out;
@@ -74,8 +61,8 @@ BENCHMARK(BM_EvaluateDemoChangingParameter)->ArgName("P")->Arg(kC3)->Arg(kSolar)
 
 // The same with every day kept, as a run that writes the daily table evaluates.
 void BM_EvaluateDemoDaily(benchmark::State& state) {
-  const Site site = demo_site();
-  const ParameterSet set = run_set(site);
+  const Site site = test::load_demo_site();
+  const ParameterSet set = test::file_run_set(site);
   Evaluation out;
   for (auto _ : state) {
     evaluate(site, set, out, Detail::daily);
@@ -91,8 +78,8 @@ BENCHMARK(BM_EvaluateDemoDaily);
 // items_per_second counts sets, so it stands beside BM_EvaluateDemo's evaluations per
 // second on one core; lane_width() is what the searches use (8: two vectors of four).
 void BM_EvaluateDemoLanes(benchmark::State& state) {
-  const Site site = demo_site();
-  const ParameterSet base = run_set(site);
+  const Site site = test::load_demo_site();
+  const ParameterSet base = test::file_run_set(site);
   std::vector<ParameterSet> sets(8, base);
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const double f = 0.96 + 0.01 * static_cast<double>(i);
@@ -115,7 +102,7 @@ BENCHMARK(BM_EvaluateDemoLanes)->ArgName("width")->Arg(4)->Arg(8);
 // and a lane whose day is held while others grow computes the day with them, so lanes
 // gain less here than on sets close together.
 void BM_EvaluateDemoSpread(benchmark::State& state) {
-  const Site site = demo_site();
+  const Site site = test::load_demo_site();
   std::mt19937_64 random(7);
   std::vector<ParameterSet> sets;
   for (int i = 0; i < 40; ++i) {
@@ -152,7 +139,7 @@ BENCHMARK(BM_EvaluateDemoSpread)->ArgName("lanes")->Arg(0)->Arg(1);
 // Loading the site: the parameter file, the chronology and 44 climate files.
 void BM_LoadDemoSite(benchmark::State& state) {
   for (auto _ : state) {
-    const Site site = demo_site();
+    const Site site = test::load_demo_site();
     benchmark::DoNotOptimize(site.years.size());
   }
 }

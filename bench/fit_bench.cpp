@@ -24,6 +24,7 @@
 #include "run/evaluation.h"
 #include "run/site.h"
 #include "test_paths.h"
+#include "swiss_twins.h"
 #include "twin_site.h"
 
 namespace lignara {
@@ -101,29 +102,36 @@ BENCHMARK(BM_FitFiftyYears)
     ->UseRealTime()
     ->Iterations(2);
 
-// The convergence check: a twin of 52 years (the known values' index plus noise) fitted
-// on its first 26 with the default free set and budget, one seed per run. `gap` is the
-// known values' calibration r less the fit's: at most 0.01 is a search that converged.
-void BM_FitTwin(benchmark::State& state) {
-  const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_twin";
-  const test::TwinSite twin = test::make_twin_site(dir, 52);
+// The convergence check on real weather: the three twins of swiss_twins.h (52 years of the
+// swit272 site's daily weather, known values plus noise), each fitted on its first 26
+// years with the default free set, budget and restarts, one seed per run, on two threads.
+// `gap` is the known values' calibration r less the fit's (at most 0.005 is a search that
+// reached the known fit), `agreeing` how many of the searches ended within 0.002 of the
+// best. The time is the whole default fit of 52 years: restarts included.
+void BM_FitSwissTwin(benchmark::State& state) {
+  const auto kind = static_cast<test::SwissTwin>(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_swiss";
+  const test::TwinSite twin = test::make_swiss_twin(dir, kind);
   const Site site = load_site(twin.files);
   auto [space, options] = default_search(site, 2);
-  options.seed = static_cast<std::uint64_t>(state.range(0));
+  options.seed = static_cast<std::uint64_t>(state.range(1));
   Evaluation known;
-  evaluate(site, test::twin_known_set(site), known, Detail::yearly);
+  evaluate(site, test::known_set(site, test::swiss_twin_values(kind)), known, Detail::yearly);
   const double known_r = calibration_score(site, known, options.calibration, Objective::r);
   OptimiserResult result;
   for (auto _ : state) result = optimise(site, space, options);
+  state.SetLabel(std::string(test::swiss_twin_name(kind)));
   state.counters["calibration_r"] = result.score;
   state.counters["known_r"] = known_r;
   state.counters["gap"] = known_r - result.score;
+  state.counters["agreeing"] = result.search.agreeing;
+  state.counters["restarts"] = result.search.restarts;
   state.counters["evaluations"] = static_cast<double>(result.evaluations);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_FitTwin)
-    ->ArgName("seed")
-    ->DenseRange(1, 5)
+BENCHMARK(BM_FitSwissTwin)
+    ->ArgNames({"twin", "seed"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5}})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

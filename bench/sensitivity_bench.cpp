@@ -17,6 +17,7 @@
 #include "io/parameter_set.h"
 #include "run/sensitivity.h"
 #include "run/site.h"
+#include "loaded_demo.h"
 #include "test_paths.h"
 
 namespace lignara {
@@ -24,14 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Site demo_site() {
-  const fs::path demo = fs::path(LIGNARA_EXAMPLES_DIR) / "demo";
-  return load_site({(demo / "demo.par").string(), (demo / "climate" / "demo1961.cli").string(),
-                    (demo / "demo.crn").string(), 56.0, 2005});
-}
-
 void BM_SensitivityDemo(benchmark::State& state) {
-  const Site site = demo_site();
+  const Site site = test::load_demo_site();
   ParameterSet set = site.file_set;
   SliderValues sliders;
   prepare_run_set(set, sliders, 1);

@@ -45,11 +45,13 @@ inline const std::vector<std::pair<std::string, double>>& twin_known_values() {
   return values;
 }
 
-// The run set of a loaded site's parameter file with the known values in their slots.
-inline ParameterSet twin_known_set(const Site& site) {
+using KnownValues = std::vector<std::pair<std::string, double>>;
+
+// The run set of a loaded site's parameter file with known values in their slots.
+inline ParameterSet known_set(const Site& site, const KnownValues& values) {
   ParameterSet set = site.file_set;
   SliderValues sliders;
-  for (const auto& [name, value] : twin_known_values()) {
+  for (const auto& [name, value] : values) {
     SliderValue& v = sliders.*(find_slider_binding(name)->member);
     v.TB = value;
     v.L = true;
@@ -58,22 +60,14 @@ inline ParameterSet twin_known_set(const Site& site) {
   return set;
 }
 
-struct TwinSite {
-  std::filesystem::path dir;
-  SiteFiles files;
-};
+// The same with the demo twin's values.
+inline ParameterSet twin_known_set(const Site& site) { return known_set(site, twin_known_values()); }
 
-// Makes a twin of `years` years from 1901 on in `dir` (replacing it): the demo's years as
-// make_demo_years_site lays them out, its chronology replaced by the known values' index
-// plus noise drawn with `noise_seed`.
-inline TwinSite make_twin_site(const std::filesystem::path& dir, int years,
-                               std::uint64_t noise_seed = 1) {
-  make_demo_years_site(dir, years);
-  TwinSite twin{dir,
-                {(dir / "site.par").string(), (dir / "climate" / "site1901.cli").string(),
-                 (dir / "site.crn").string(), 56.0, 1900 + years}};
-  const Site site = load_site(twin.files);
-  const ParameterSet known = twin_known_set(site);
+// Writes the chronology of a twin to `path`: the model index of `known` on `site` plus
+// normal noise of 0.4 times the index's standard deviation, drawn with `noise_seed`, one
+// line per year the site computes.
+inline void write_twin_chronology(const Site& site, const ParameterSet& known,
+                                  const std::filesystem::path& path, std::uint64_t noise_seed) {
   Evaluation evaluation;
   evaluate(site, known, evaluation, Detail::yearly);
   const std::int32_t n = site.NUM();
@@ -93,7 +87,7 @@ inline TwinSite make_twin_site(const std::filesystem::path& dir, int years,
     // (0, 1]: 53 random bits, never 0, so that the logarithm below is finite.
     return static_cast<double>((random() >> 11) + 1) * 0x1.0p-53;
   };
-  std::ofstream crn(dir / "site.crn", std::ios::binary | std::ios::trunc);
+  std::ofstream crn(path, std::ios::binary | std::ios::trunc);
   for (std::int32_t k = 1; k <= n; ++k) {
     const double noise = std::sqrt(-2.0 * std::log(uniform())) *
                          std::cos(2.0 * std::numbers::pi * uniform());
@@ -101,6 +95,24 @@ inline TwinSite make_twin_site(const std::filesystem::path& dir, int years,
     crn << fmt::format("{}  {:.6f}\r\n", site.YEARS_ARRAY[k],
                        std::max(0.0, index[k] + 0.4 * sd * noise));
   }
+}
+
+struct TwinSite {
+  std::filesystem::path dir;
+  SiteFiles files;
+};
+
+// Makes a twin of `years` years from 1901 on in `dir` (replacing it): the demo's years as
+// make_demo_years_site lays them out, its chronology replaced by the known values' index
+// plus noise drawn with `noise_seed`.
+inline TwinSite make_twin_site(const std::filesystem::path& dir, int years,
+                               std::uint64_t noise_seed = 1) {
+  make_demo_years_site(dir, years);
+  TwinSite twin{dir,
+                {(dir / "site.par").string(), (dir / "climate" / "site1901.cli").string(),
+                 (dir / "site.crn").string(), 56.0, 1900 + years}};
+  const Site site = load_site(twin.files);
+  write_twin_chronology(site, twin_known_set(site), dir / "site.crn", noise_seed);
   return twin;
 }
 

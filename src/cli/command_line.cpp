@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
@@ -186,9 +187,19 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
                  "standardised over the calibration years")
       ->transform(CLI::CheckedTransformer(objectives, CLI::ignore_case));
   app.add_option("--evaluations", command.evaluations,
-                 "Evaluations of the model in all (default 30000)")
+                 fmt::format("Evaluations of the model in all, every search together (default {})",
+                             kDefaultEvaluations))
       ->transform(CLI::Validator(decimal_count, ""))
       ->check(CLI::Range(std::int64_t{1}, std::int64_t{100000000}));
+  app.add_option("--restarts", command.restarts,
+                 fmt::format("Independent searches that share the budget; the best is the fit, "
+                             "and the fit warns unless two agree (default {})",
+                             kDefaultRestarts))
+      ->transform(CLI::Validator(decimal_count, ""))
+      ->check(CLI::Range(1, 64));
+  app.add_flag("--cross-validate", command.cross_validate,
+               "Also fit on the verification years and verify on the calibration years, and "
+               "report both directions and their mean");
   app.add_option("--seed", command.seed, "Seed of the random search (default 1)")
       ->transform(CLI::Validator(seed_error, "UINT64"));
   app.add_option("--threads", command.threads, "Threads searching at once (default 2)")

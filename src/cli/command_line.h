@@ -26,6 +26,8 @@ struct FitCommand {
   Objective objective = Objective::r;
   std::int64_t evaluations = kDefaultEvaluations;
   std::uint64_t seed = 1;
+  int restarts = kDefaultRestarts;
+  bool cross_validate = false;
   int threads = 2;
   bool json = false;
   std::string out;

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   inputs.objective = objective;
   inputs.evaluations = command.evaluations;
   inputs.seed = command.seed;
+  inputs.restarts = command.restarts;
+  inputs.cross_validate = command.cross_validate;
   inputs.threads = command.threads;
   inputs.out = command.out;
   inputs.ensemble = command.ensemble;

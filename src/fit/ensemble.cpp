@@ -12,6 +12,7 @@
 #include "model/parameters.h"
 #include "run/evaluation.h"
 #include "run/parallel_evaluation.h"
+#include "run/sensitivity.h"
 #include "run/statistics.h"
 
 namespace lignara {
@@ -103,29 +104,22 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
   Ensemble e;
   e.block_length = bootstrap_block_length(periods.calibration.count());
   e.members.resize(static_cast<std::size_t>(count));
-  const int threads = std::max(1, std::min(options.threads, count));
-  // The members' searches run side by side, each island on a thread of its own, and hand
-  // their sets to one gather per thread: the sets of many searches fill the lanes, and
-  // each gather keeps one core busy. Without the engine's evaluation (a caller's
-  // evaluator) the members are spread over the threads instead.
-  const bool gathered = !search.evaluator;
-  std::vector<std::unique_ptr<EvaluationGather>> gathers;
-  if (gathered) {
-    for (int t = 0; t < threads; ++t) gathers.push_back(std::make_unique<EvaluationGather>(site));
-  }
-  const int runners = gathered ? count : threads;
-  run_on_threads(runners, [&](int t) {
-    Evaluation evaluation;
-    for (std::int32_t m = t; m < count; m += runners) {
+  // Members are fitted one after the other, each by the restarts of a single fit on every
+  // thread (their searches fill the lanes of each core), so that every member is a search
+  // that converged as far as a fit does. Members and seeds depend on the seed alone.
+  Evaluation evaluation;
+  for (std::int32_t m = 0; m < count; ++m) {
+    {
       EnsembleMember& member = e.members[static_cast<std::size_t>(m)];
       member.seed = member_seed(options.seed, m);
       OptimiserOptions o = search;
       o.seed = member.seed;
-      o.threads = 1;
-      o.gather = gathered ? gathers[static_cast<std::size_t>(m % threads)].get() : nullptr;
+      o.threads = options.threads;
       o.resample = block_resample(periods.calibration, member.seed);
       const OptimiserResult best = optimise(site, space, o, progress);
       member.values = space.feasible(best.x);
+      member.resample_score = best.score;
+      member.converged = best.found && best.search.converged();
       // The member's model index over every year, formed as a run forms it.
       evaluate(site, best.set, evaluation, Detail::yearly);
       double mean_out = 0.0;
@@ -139,12 +133,33 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
       if (periods.verification) member.verification_r = r_over(*periods.verification);
       member.all_r = r_over(YearSet::all(N));
     }
-  });
+  }
 
   const std::vector<FreeParameter>& free = space.parameters();
+  // The intervals and flags come from the members whose searches agreed: a member stopped
+  // in a local optimum measures the search, not the data. With fewer than two such
+  // members every member counts for the intervals, and no parameter is determined.
+  for (const EnsembleMember& m : e.members) e.converged_members += m.converged ? 1 : 0;
+  const bool converged_only = e.converged_members >= 2;
   std::vector<std::vector<double>> values(free.size());
   for (const EnsembleMember& m : e.members) {
+    if (converged_only && !m.converged) continue;
     for (std::size_t i = 0; i < free.size(); ++i) values[i].push_back(m.values[i]);
+  }
+  // How much r can change along each parameter's slider at the fitted set: a parameter the
+  // fit barely feels is not determined by the data, however narrow its members lie.
+  std::vector<double> r_range(free.size(), 1.0);
+  if (options.fitted != nullptr) {
+    SensitivityOptions sweep;
+    sweep.threads = options.threads;
+    sweep.evaluator = search.evaluator;
+    const SensitivityTable table = compute_sensitivity(site, *options.fitted, options.MEAN_RATES,
+                                                       periods.calibration, sweep);
+    for (std::size_t i = 0; i < free.size(); ++i) {
+      for (const SensitivityParameter& sp : table.parameters) {
+        if (sp.binding == free[i].binding) r_range[i] = sp.r_range;
+      }
+    }
   }
   for (std::size_t i = 0; i < free.size(); ++i) {
     const FreeParameter& p = free[i];
@@ -153,9 +168,11 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
     ep.interval = interval_of(values[i]);
     std::int32_t bound = 0;
     for (const double v : values[i]) bound += on_bound(p, v) ? 1 : 0;
-    ep.at_bound = static_cast<double>(bound) / static_cast<double>(count);
+    ep.at_bound = static_cast<double>(bound) / static_cast<double>(values[i].size());
+    ep.r_range = r_range[i];
     const double range = p.hi - p.lo;
-    ep.identifiable = !(ep.interval.high - ep.interval.low > 0.5 * range) && !(ep.at_bound > 0.5);
+    ep.identifiable = converged_only && !(ep.interval.high - ep.interval.low > 0.5 * range) &&
+                      !(ep.at_bound > 0.5) && !(ep.r_range < kDeterminedRRange);
     e.parameters.push_back(ep);
   }
   e.correlations.assign(free.size(), std::vector<std::optional<double>>(free.size()));

@@ -12,15 +12,20 @@
 // year-to-year dependence within each block. Block starts are drawn uniformly among the
 // n - L + 1 possible ones until the resample holds n years (the last block cut short).
 //
-// Members search with the budget a single fit has, one member per thread at a time; the
-// members and their seeds depend on the seed alone, so the ensemble is the same whatever
-// the number of threads.
+// Members search as a single fit does, with its budget and restarts, one member after the
+// other on every thread; the members and their seeds depend on the seed alone, so the
+// ensemble is the same whatever the number of threads. A member has converged when its
+// searches agree (SearchSummary::converged).
 //
 // For every free parameter the ensemble gives the median and the 5-95 % interval of the
-// members' values (quantiles interpolated between order statistics, Hyndman & Fan type 7),
-// the share of members on a bound (within 1 % of the search range, as the warnings
-// count it) and whether the data determine it: not `identifiable` when the interval spans
-// more than half of the search range, or when most members sit on a bound.
+// converged members' values (of every member when fewer than two converged; quantiles
+// interpolated between order statistics, Hyndman & Fan type 7), the share of those members
+// on a bound (within 1 % of the search range, as the warnings count it) and whether the
+// data determine it. A parameter is `identifiable` only when at least two members
+// converged, their interval spans at most half of the search range, most of them do not
+// sit on a bound, and a one-at-a-time sweep at the fitted set changes the calibration r by
+// at least kDeterminedRRange (a parameter the fit does not feel is not determined, however
+// narrow its members lie).
 
 #include <cstdint>
 #include <optional>
@@ -55,6 +60,10 @@ struct EnsembleMember {
   std::optional<double> calibration_r;
   std::optional<double> verification_r;
   std::optional<double> all_r;
+  // The member's calibration score on its own resample (r or RMSE, as the fit's objective),
+  // and whether its searches agreed (SearchSummary::converged).
+  double resample_score = 0.0;
+  bool converged = false;
   REAL100 index;  // the member's model index at positions 1..NUM
 };
 
@@ -67,7 +76,10 @@ struct Interval {
 struct EnsembleParameter {
   const SliderBinding* binding = nullptr;
   Interval interval;
-  double at_bound = 0.0;  // share of members
+  double at_bound = 0.0;  // share of the members its interval is taken over
+  // How much the calibration r changes along the parameter's slider at the fitted set (a
+  // one-at-a-time sweep); 1 when no fitted set was given.
+  double r_range = 1.0;
   bool identifiable = true;
 };
 
@@ -78,6 +90,7 @@ struct EnsembleYear {
 
 struct Ensemble {
   std::int32_t block_length = 0;
+  std::int32_t converged_members = 0;  // members whose searches agreed
   std::vector<EnsembleMember> members;
   std::vector<EnsembleParameter> parameters;
   // Pearson correlations of the members' values, parameters in order; empty where a
@@ -99,7 +112,14 @@ struct EnsembleOptions {
   std::int32_t MEAN_RATES = 0;  // how the model index is formed, as in the run
   std::uint64_t seed = 1;
   int threads = 2;
+  // The fit's set, at which a sensitivity sweep tells which parameters the calibration r
+  // feels at all; none: no sweep, and every parameter counts as felt.
+  const ParameterSet* fitted = nullptr;
 };
+
+// The least change of the calibration r along a parameter's slider (at the fitted set) for
+// the parameter to count as determined by the data.
+inline constexpr double kDeterminedRRange = 0.05;
 
 // Fits `options.members` members of `space` on `site` over resamples of the calibration
 // years of `periods`, each searched as `search` says (its calibration, seed and threads

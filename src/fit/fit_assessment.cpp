@@ -18,6 +18,27 @@ std::string p_text(const std::optional<double>& p) {
 
 }  // namespace
 
+std::int32_t years_without_growth(const REAL100& series, YearSet years) {
+  std::int32_t none = 0;
+  for (std::int32_t k = years.first; k <= years.last; ++k) none += series[k] == 0.0 ? 1 : 0;
+  return none;
+}
+
+std::int32_t years_without_growth(const REAL100& series, std::span<const std::int32_t> positions) {
+  std::int32_t none = 0;
+  for (const std::int32_t k : positions) none += series[k] == 0.0 ? 1 : 0;
+  return none;
+}
+
+std::optional<FitWarning> search_warning(const SearchSummary& search) {
+  if (search.converged()) return std::nullopt;
+  return FitWarning{
+      "search_not_converged",
+      fmt::format("only {} of {} searches reached the best calibration score to within {}: "
+                  "another search may find a better set; give more --evaluations or --restarts",
+                  search.agreeing, search.restarts, kSearchAgreement)};
+}
+
 bool on_bound(const FreeParameter& p, double value) {
   if (p.hi <= p.lo) return false;
   const double margin = p.whole() ? 0.0 : kAtBoundShare * (p.hi - p.lo);
@@ -25,7 +46,7 @@ bool on_bound(const FreeParameter& p, double value) {
 }
 
 FitAssessment assess_fit(const Site& site, const REAL100& model_index, const Periods& periods,
-                         const std::vector<FittedValue>& fitted) {
+                         const std::vector<FittedValue>& fitted, const SearchSummary* search) {
   FitAssessment a;
   a.calibration = period_statistics(model_index, site.GR_INI, site.YEARS_ARRAY,
                                     periods.calibration, periods.calibration, false);
@@ -37,6 +58,9 @@ FitAssessment assess_fit(const Site& site, const REAL100& model_index, const Per
                             periods.calibration, false);
   a.baseline = climate_baseline(site, periods, site.growth_year_start);
   a.warnings = fit_warnings(a, model_index, site.NUM(), fitted);
+  if (search != nullptr) {
+    if (const std::optional<FitWarning> w = search_warning(*search)) a.warnings.push_back(*w);
+  }
   return a;
 }
 
@@ -60,6 +84,12 @@ std::vector<FitWarning> fit_warnings(const FitAssessment& a, const REAL100& mode
                    fmt::format("RE {:.3f} <= 0: the fit forecasts the verification years no "
                                "better than the calibration mean",
                                *v.RE)});
+    }
+    if (v.CE && *v.CE <= 0.0) {
+      w.push_back({"verification_ce_not_positive",
+                   fmt::format("CE {:.3f} <= 0: the fit forecasts the verification years no "
+                               "better than their own mean{}",
+                               *v.CE, v.RE && *v.RE > 0.0 ? ", though RE is positive" : "")});
     }
     if (v.CE && a.baseline && a.baseline->verification && a.baseline->verification->CE &&
         *v.CE < *a.baseline->verification->CE) {
@@ -91,10 +121,7 @@ std::vector<FitWarning> fit_warnings(const FitAssessment& a, const REAL100& mode
                              "best value may lie beyond it, or the data may not determine it",
                              on_bounds, free, names)});
   }
-  std::int32_t no_growth = 0;
-  for (std::int32_t k = 1; k <= years; ++k) {
-    if (model_index[k] == 0.0) ++no_growth;
-  }
+  const std::int32_t no_growth = years_without_growth(model_index, YearSet::all(years));
   if (years > 0 && no_growth > kNoGrowthShare * years) {
     w.push_back({"degenerate_index",
                  fmt::format("the model gives no growth in {} of {} years: a set that stops "

@@ -10,21 +10,27 @@
 //                             with the effective number of years), or cannot be tested
 //   verification_re_not_positive  RE <= 0: the estimate forecasts the verification years
 //                             no better than the calibration mean
+//   verification_ce_not_positive  CE <= 0: the estimate forecasts the verification years
+//                             no better than their own mean, whatever the RE
 //   ce_below_baseline         the verification CE lies below the climate baseline's
 //   few_calibration_years     fewer than 3 calibration years per free parameter
 //   parameters_at_bound       fitted values on (within 1 % of the range of) a bound of
 //                             their search range, named: the best value may lie beyond
 //   degenerate_index          no growth in more than 10 % of the years, or a model index
 //                             that never varies
+//   search_not_converged      fewer than two of the fit's searches ended within
+//                             kSearchAgreement of the best calibration score
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/array1.h"
 #include "fit/baseline.h"
 #include "fit/free_parameters.h"
+#include "fit/search_summary.h"
 #include "fit/period_statistics.h"
 #include "fit/periods.h"
 #include "run/site.h"
@@ -58,15 +64,25 @@ inline constexpr double kNoGrowthShare = 0.10;
 // Calibration years per free parameter below which a fit is warned about.
 inline constexpr std::int32_t kYearsPerParameter = 3;
 
+// The years without any growth: in `series` (a model growth or index), those of `years`,
+// or those at the 1-based `positions` (a resample, repeats counting again).
+std::int32_t years_without_growth(const REAL100& series, YearSet years);
+std::int32_t years_without_growth(const REAL100& series, std::span<const std::int32_t> positions);
+
+// The warning search_not_converged, when the searches of `search` do not agree.
+std::optional<FitWarning> search_warning(const SearchSummary& search);
+
 // Whether `value` lies on a bound of `parameter`'s search range: within kAtBoundShare of
 // the range, or, for a whole number, on it.
 bool on_bound(const FreeParameter& parameter, double value);
 
 // Judges the fit whose run left `model_index` (positions 1..site.NUM(), the run's model
-// index) on `site` over `periods`, with `fitted` its free parameters. Throws the
-// comparisons' ArithmeticError for a period a run could not compare either.
+// index) on `site` over `periods`, with `fitted` its free parameters and `search` how its
+// searches agreed (none: not judged). Throws the comparisons' ArithmeticError for a period
+// a run could not compare either.
 FitAssessment assess_fit(const Site& site, const REAL100& model_index, const Periods& periods,
-                         const std::vector<FittedValue>& fitted);
+                         const std::vector<FittedValue>& fitted,
+                         const SearchSummary* search = nullptr);
 
 // The warnings alone, from what assess_fit has computed.
 std::vector<FitWarning> fit_warnings(const FitAssessment& assessment, const REAL100& model_index,

@@ -129,6 +129,7 @@ nlohmann::json ensemble_json(const Ensemble& e, const std::vector<FittedParamete
   for (const EnsembleParameter& p : e.parameters) {
     nlohmann::json j = interval_json(p.interval);
     j["at_bound"] = p.at_bound;
+    j["r_range"] = p.r_range;
     j["identifiable"] = p.identifiable;
     parameters[std::string(p.binding->name)] = j;
     names.emplace_back(p.binding->name);
@@ -150,11 +151,14 @@ nlohmann::json ensemble_json(const Ensemble& e, const std::vector<FittedParamete
     for (std::size_t i = 0; i < fitted.size(); ++i) values[names[i]] = m.values[i];
     members.push_back({{"seed", m.seed},
                        {"parameters", values},
+                       {"resample_score", m.resample_score},
+                       {"converged", m.converged},
                        {"calibration_r", optional_json(m.calibration_r)},
                        {"verification_r", optional_json(m.verification_r)},
                        {"all_r", optional_json(m.all_r)}});
   }
   nlohmann::json j{{"members_count", e.members.size()},
+                   {"converged_members", e.converged_members},
                    {"block_length", e.block_length},
                    {"parameters", parameters},
                    {"correlations", correlations},
@@ -167,18 +171,58 @@ nlohmann::json ensemble_json(const Ensemble& e, const std::vector<FittedParamete
   return j;
 }
 
+nlohmann::json search_json(const SearchSummary& s) {
+  return {{"restarts", s.restarts},
+          {"agreeing", s.agreeing},
+          {"best", s.best},
+          {"spread", s.spread},
+          {"scores", s.scores}};
+}
+
+nlohmann::json cross_validation_json(const CrossValidation& cv) {
+  const auto direction = [](const CrossDirection& d) {
+    return nlohmann::json{{"calibration", period_json(d.calibration)},
+                          {"verification", period_json(d.verification)},
+                          {"search", search_json(d.search)}};
+  };
+  return {{"forward", direction(cv.forward)},
+          {"swapped", direction(cv.swapped)},
+          {"mean", {{"r", cv.mean_r}, {"re", cv.mean_re}, {"ce", cv.mean_ce}}}};
+}
+
+std::string cross_validation_table(const CrossValidation& cv) {
+  constexpr const char* kRow = "{:<10} {:>11} {:>11} {:>8} {:>8} {:>8}  {}\n";
+  std::string text = "\nCross-validation: fitted on one part of the years, verified on the other\n";
+  text += fmt::format(fmt::runtime(kRow), "Direction", "Calibrated", "Verified", "r", "RE", "CE", "Searches");
+  const auto row = [&](std::string_view name, const CrossDirection& d) {
+    return fmt::format(fmt::runtime(kRow), name,
+                       fmt::format("{}-{}", d.calibration.first_year, d.calibration.last_year),
+                       fmt::format("{}-{}", d.verification.first_year, d.verification.last_year),
+                       fmt::format("{:.4f}", d.verification.comparison.C_COEF),
+                       fmt::format("{:.4f}", d.verification.RE.value_or(0.0)),
+                       fmt::format("{:.4f}", d.verification.CE.value_or(0.0)),
+                       fmt::format("{} of {} agree", d.search.agreeing, d.search.restarts));
+  };
+  text += row("forward", cv.forward) + row("swapped", cv.swapped);
+  std::string mean = fmt::format(fmt::runtime(kRow), "mean", "", "", fmt::format("{:.4f}", cv.mean_r),
+                                 fmt::format("{:.4f}", cv.mean_re),
+                                 fmt::format("{:.4f}", cv.mean_ce), "");
+  mean.erase(mean.find_last_not_of(" \n") + 1);
+  return text + mean + "\n";
+}
+
 std::string ensemble_table(const Ensemble& e) {
   std::string text = fmt::format(
       "\nEnsemble of {} fits on moving-block resamples of the calibration years (blocks of {} "
-      "years)\n",
-      e.members.size(), e.block_length);
-  text += fmt::format("{:<10} {:>10} {:>10} {:>10} {:>9}  {}\n", "Parameter", "median", "5 %",
-                      "95 %", "at bound", "determined by the data");
+      "years); {} converged\n",
+      e.members.size(), e.block_length, e.converged_members);
+  text += fmt::format("{:<10} {:>10} {:>10} {:>10} {:>9} {:>8}  {}\n", "Parameter", "median",
+                      "5 %", "95 %", "at bound", "r range", "determined by the data");
   for (const EnsembleParameter& p : e.parameters) {
-    text += fmt::format("{:<10} {:>10} {:>10} {:>10} {:>8.0f}%  {}\n", p.binding->name,
+    text += fmt::format("{:<10} {:>10} {:>10} {:>10} {:>8.0f}% {:>8.3f}  {}\n", p.binding->name,
                         value_text(*p.binding, p.interval.median),
                         value_text(*p.binding, p.interval.low),
-                        value_text(*p.binding, p.interval.high), 100.0 * p.at_bound,
+                        value_text(*p.binding, p.interval.high), 100.0 * p.at_bound, p.r_range,
                         p.identifiable ? "yes" : "NO");
   }
   if (e.verification_r) {
@@ -190,7 +234,75 @@ std::string ensemble_table(const Ensemble& e) {
   return text;
 }
 
+// The statistics of the model index of `set` fitted on `calibration` and judged on
+// `verification`, as a run of the set would form the index.
+CrossDirection judged_direction(const Site& site, const ParameterSet& set, YearSet calibration,
+                                YearSet verification, std::int32_t MEAN_RATES) {
+  Evaluation evaluation;
+  evaluate(site, set, evaluation, Detail::yearly);
+  REAL100 index;
+  double mean_out = 0.0;
+  MIDDLE(site.NUM(), evaluation.GR_MIDDLE(), set.P[kMeanGrowth], index, mean_out, MEAN_RATES);
+  CrossDirection d;
+  d.calibration = period_statistics(index, site.GR_INI, site.YEARS_ARRAY, calibration,
+                                    calibration, false);
+  d.verification = period_statistics(index, site.GR_INI, site.YEARS_ARRAY, verification,
+                                     calibration, true);
+  return d;
+}
+
+// The reported fit as the forward direction, and a fit of the same space on the
+// verification years, judged on the calibration years.
+CrossValidation cross_validate(const Site& site, const ParameterSpace& space,
+                               const Periods& periods, const OptimiserOptions& search,
+                               const FitReport& fitted, std::int32_t MEAN_RATES,
+                               FitProgress* progress) {
+  CrossValidation cv;
+  cv.forward.calibration = fitted.calibration;
+  cv.forward.verification = *fitted.verification;
+  cv.forward.search = fitted.search;
+  cv.forward.evaluations = fitted.evaluations;
+  OptimiserOptions swapped = search;
+  swapped.calibration = *periods.verification;
+  swapped.resample.clear();
+  if (progress != nullptr) progress->budget.fetch_add(swapped.evaluations);
+  const OptimiserResult best = optimise(site, space, swapped, progress);
+  cv.swapped = judged_direction(site, best.set, *periods.verification, periods.calibration,
+                                MEAN_RATES);
+  cv.swapped.search = best.search;
+  cv.swapped.evaluations = best.evaluations;
+  const PeriodStatistics& a = cv.forward.verification;
+  const PeriodStatistics& b = cv.swapped.verification;
+  cv.mean_r = (a.comparison.C_COEF + b.comparison.C_COEF) / 2.0;
+  cv.mean_re = (a.RE.value_or(0.0) + b.RE.value_or(0.0)) / 2.0;
+  cv.mean_ce = (a.CE.value_or(0.0) + b.CE.value_or(0.0)) / 2.0;
+  return cv;
+}
+
 }  // namespace
+
+std::string format_search_line(const SearchSummary& s) {
+  return fmt::format("{} of {} searches agree within {} (best {:.4f}, spread {:.4f})",
+                     s.agreeing, s.restarts, kSearchAgreement, s.best, s.spread);
+}
+
+void check_cross_validation(std::size_t free, const Periods& periods,
+                            const INTEGER100& years_array) {
+  if (!periods.verification) {
+    throw FitUsageError(
+        "--cross-validate needs verification years: calibrate on part of the years with "
+        "--calibrate");
+  }
+  const std::int32_t years = periods.verification->count();
+  const std::int32_t needed = minimum_calibration_years(free);
+  if (years >= needed) return;
+  throw FitUsageError(fmt::format(
+      "--cross-validate: {} free parameters cannot be fitted on the {} verification years "
+      "({}-{}): the swapped fit needs at least 2 more years than free parameters ({}); free "
+      "fewer parameters with --free or calibrate on fewer years with --calibrate",
+      free, years, years_array[periods.verification->first],
+      years_array[periods.verification->last], needed));
+}
 
 void check_ensemble_size(std::int32_t members, std::int32_t calibration_years) {
   if (members < 2) {
@@ -212,7 +324,7 @@ void check_ensemble_size(std::int32_t members, std::int32_t calibration_years) {
 std::string format_ensemble_csv(const FitReport& r) {
   std::string text = "member,seed";
   for (const FittedParameter& p : r.parameters) text += fmt::format(",{}", p.binding->name);
-  text += ",calibration_r,verification_r,all_r\n";
+  text += ",calibration_r,verification_r,all_r,resample_score,converged\n";
   std::int32_t number = 0;
   for (const EnsembleMember& m : r.ensemble->members) {
     text += fmt::format("{},{}", ++number, m.seed);
@@ -220,7 +332,7 @@ std::string format_ensemble_csv(const FitReport& r) {
     for (const std::optional<double>& c : {m.calibration_r, m.verification_r, m.all_r}) {
       text += c ? fmt::format(",{}", *c) : std::string(",");
     }
-    text += "\n";
+    text += fmt::format(",{},{}\n", m.resample_score, m.converged ? 1 : 0);
   }
   return text;
 }
@@ -247,9 +359,11 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   check_search_budget(f.evaluations, free.size(), "--evaluations");
   check_calibration_years(free.size(), periods, site.YEARS_ARRAY);
   if (f.ensemble != 0) check_ensemble_size(f.ensemble, periods.calibration.count());
+  if (f.cross_validate) check_cross_validation(free.size(), periods, site.YEARS_ARRAY);
   const ParameterSpace space(start->set, std::move(free));
   const OptimiserResult best = optimise(site, space, start->options, progress);
   report.evaluations = best.evaluations;
+  report.search = best.search;
 
   // The fitted file: the best set with the labels and line 3 of the input file. Snow and
   // soil moisture are the starting values the fit used, not what a run leaves at its end,
@@ -282,15 +396,20 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
         {p.binding, slot_value(space.base(), *p.binding), slot_value(stored, *p.binding)});
     values.push_back({p, slot_value(stored, *p.binding)});
   }
-  FitAssessment judged = assess_fit(site, state.ANOTHER_GR_MIDDLE, periods, values);
+  FitAssessment judged = assess_fit(site, state.ANOTHER_GR_MIDDLE, periods, values, &best.search);
   report.calibration = judged.calibration;
   report.verification = std::move(judged.verification);
   report.all = judged.all;
   report.baseline = std::move(judged.baseline);
   report.warnings = std::move(judged.warnings);
+  if (f.cross_validate) {
+    report.cross_validation =
+        cross_validate(site, space, periods, start->options, report, state.MEAN_RATES, progress);
+    report.evaluations += report.cross_validation->swapped.evaluations;
+  }
   if (f.ensemble != 0) {
     report.ensemble = fit_ensemble(site, space, periods, start->options,
-                                   {f.ensemble, state.MEAN_RATES, f.seed, f.threads}, progress);
+                                   {f.ensemble, state.MEAN_RATES, f.seed, f.threads, &best.set}, progress);
     if (!f.ensemble_csv.empty()) {
       make_folder_of(f.ensemble_csv);
       write_file_atomically(f.ensemble_csv, format_ensemble_csv(report));
@@ -303,10 +422,11 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
 
 std::string format_fit_table(const FitReport& r) {
   std::string text = fmt::format(
-      "Fitted {} parameters ({}) with {} evaluations in {:.2f} s (seed {}, {} thread{})\n\n",
+      "Fitted {} parameters ({}) with {} evaluations in {:.2f} s (seed {}, {} thread{})\n",
       r.parameters.size(),
       r.objective == Objective::r ? "maximum correlation" : "minimum standardised RMSE",
       r.evaluations, r.seconds, r.seed, r.threads, r.threads == 1 ? "" : "s");
+  text += "Search: " + format_search_line(r.search) + "\n\n";
   text += "Model index\n" + table_header();
   text += periods_table(r.calibration, r.verification, r.all);
   if (r.baseline) {
@@ -319,6 +439,7 @@ std::string format_fit_table(const FitReport& r) {
   }
   if (!r.warnings.empty()) text += "\n";
   for (const FitWarning& w : r.warnings) text += "Warning: " + w.message + "\n";
+  if (r.cross_validation) text += cross_validation_table(*r.cross_validation);
   if (r.ensemble) text += ensemble_table(*r.ensemble);
   text += fmt::format("\n{:<10} {:>10} {:>10}\n", "Parameter", "start", "fitted");
   for (const FittedParameter& p : r.parameters) {
@@ -348,6 +469,7 @@ std::string format_fit_json(const FitReport& r) {
                    {"threads", r.threads},
                    {"objective", r.objective == Objective::r ? "r" : "rmse"},
                    {"parameter_file", r.out.string()},
+                   {"search", search_json(r.search)},
                    {"parameters", parameters},
                    {"calibration", period_json(r.calibration)},
                    {"all", period_json(r.all)}};
@@ -369,6 +491,7 @@ std::string format_fit_json(const FitReport& r) {
   }
   j["warnings"] = warnings;
   if (r.ensemble) j["ensemble"] = ensemble_json(*r.ensemble, r.parameters);
+  if (r.cross_validation) j["cross_validation"] = cross_validation_json(*r.cross_validation);
   // The one text earlier readers look for, every warning in it.
   if (!joined.empty()) j["warning"] = joined;
   return j.dump() + "\n";

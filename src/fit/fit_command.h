@@ -31,9 +31,29 @@ struct FittedParameter {
   double fitted = 0.0;  // as the fitted file stores it
 };
 
+// One direction of a cross-validation: a fit on one part of the years, judged on the other.
+struct CrossDirection {
+  PeriodStatistics calibration;
+  PeriodStatistics verification;
+  SearchSummary search;
+  std::int64_t evaluations = 0;
+};
+
+// The split swap of dendroclimatology: the fit calibrated on the calibration years and
+// verified on the others, and a second fit the other way round, with the means of their
+// verification r, RE and CE.
+struct CrossValidation {
+  CrossDirection forward;  // the reported fit
+  CrossDirection swapped;  // fitted on the verification years
+  double mean_r = 0.0;
+  double mean_re = 0.0;
+  double mean_ce = 0.0;
+};
+
 struct FitReport {
   RunOutcome outcome = RunOutcome::completed;
   std::int64_t evaluations = 0;
+  SearchSummary search;  // whether the fit's searches agree
   double seconds = 0.0;  // wall time from loading the site to the end of the final run
   std::uint64_t seed = 0;
   int threads = 0;
@@ -45,6 +65,7 @@ struct FitReport {
   std::optional<Baseline> baseline;  // the climate regression beside the fit
   std::vector<FitWarning> warnings;
   std::optional<Ensemble> ensemble;  // with --ensemble
+  std::optional<CrossValidation> cross_validation;  // with --cross-validate
   std::filesystem::path out;
   RunResult run;  // the normal run of the fitted file
 };
@@ -59,9 +80,18 @@ struct FitReport {
 FitReport run_fit(const FitInputs& inputs, RunView& view, FitProgress* progress = nullptr);
 
 
+// How a fit's searches agreed, in one line: "4 of 4 searches agree within 0.002 (best
+// 0.9861, spread 0.0004)". The table and the window's fit panel both show it.
+std::string format_search_line(const SearchSummary& search);
+
 // What lignara-fit prints: the table of the three periods for the model and for the
 // climate baseline, the warnings, the parameters and the files written.
 std::string format_fit_table(const FitReport& report);
+
+// Refuses a cross-validation the periods cannot carry (FitUsageError): without
+// verification years, or with fewer than a fit of `free` parameters needs to calibrate.
+void check_cross_validation(std::size_t free, const Periods& periods,
+                            const INTEGER100& years_array);
 
 // Refuses an ensemble size the fit cannot make (FitUsageError): fewer than 2 members, or
 // more than the distinct resamples of `calibration_years` years.

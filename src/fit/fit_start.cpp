@@ -29,6 +29,7 @@ std::optional<FitStart> prepare_fit(const FitInputs& f, RunView& view) {
   options.calibration = periods.calibration;
   options.evaluations = f.evaluations;
   options.seed = f.seed;
+  options.restarts = f.restarts;
   options.threads = f.threads;
   options.evaluator = f.evaluator;
   return FitStart{std::move(*site), set, periods, std::move(options)};

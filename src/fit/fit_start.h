@@ -40,7 +40,11 @@ struct FitInputs {
   Objective objective = Objective::r;
   std::int64_t evaluations = kDefaultEvaluations;
   std::uint64_t seed = 1;
+  int restarts = kDefaultRestarts;  // independent searches; the best is the fit
   int threads = 2;
+  // Also fit on the verification years and verify on the calibration years (the split
+  // swap), and report both directions.
+  bool cross_validate = false;
   std::filesystem::path out;  // the fitted parameter file
   std::int32_t ensemble = 0;  // members of an ensemble; 0: a single fit
   std::filesystem::path ensemble_csv;  // one row per member; empty: none

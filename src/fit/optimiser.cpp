@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "fit/fit_assessment.h"
 
 namespace lignara {
 
@@ -24,6 +25,9 @@ namespace {
 // The value of a point the model refuses (no season, no spread, an arithmetic trap). It
 // is worse than any score, but finite, so that the search simply moves away from it.
 constexpr double kRefused = 1e3;
+// The value of a set that stops growth in too many of the scored years: above every score
+// (-1 <= -r, a standardised RMSE below 3), below a refused point.
+constexpr double kNoGrowth = 10.0;
 
 // Seeds far apart in the generator's state even for neighbouring seeds (splitmix64), so
 // that seed 1's second island shares no stream with seed 2's first.
@@ -73,16 +77,30 @@ class Scorer {
       } else {
         evaluate_set(options_.evaluator, site_, set_, evaluation_);
       }
-      const double score =
-          options_.resample.empty()
-              ? calibration_score(site_, evaluation_, options_.calibration, options_.objective)
-              : calibration_score(site_, evaluation_, options_.resample, options_.objective);
-      f = options_.objective == Objective::r ? -score : score;
+      const REAL100 growth = evaluation_.GR_MIDDLE();
+      const std::int32_t stopped = options_.resample.empty()
+                                       ? years_without_growth(growth, options_.calibration)
+                                       : years_without_growth(growth, options_.resample);
+      const auto scored = static_cast<double>(options_.resample.empty()
+                                                  ? options_.calibration.count()
+                                                  : static_cast<std::int32_t>(options_.resample.size()));
+      if (stopped > kNoGrowthShare * scored) {
+        // A set that stops growth in many years describes no tree, however well its other
+        // years follow the chronology. It is worse than any set that grows, and better the
+        // fewer such years it has, so that the search is led back to sets that grow.
+        f = kNoGrowth + stopped / scored;
+      } else {
+        const double score =
+            options_.resample.empty()
+                ? calibration_score(site_, evaluation_, options_.calibration, options_.objective)
+                : calibration_score(site_, evaluation_, options_.resample, options_.objective);
+        f = options_.objective == Objective::r ? -score : score;
+      }
       if (f < best_f_) {
         best_f_ = f;
         best_x_ = feasible;
         found_ = true;
-        report_best(score, feasible);
+        if (f < kNoGrowth) report_best(options_.objective == Objective::r ? -f : f, feasible);
       }
     } catch (const Error&) {
       // A refused point scores kRefused.
@@ -142,6 +160,15 @@ class CalibrationProblem {
 
  private:
   Scorer* scorer_ = nullptr;
+};
+
+// What one search found: its best point and that point's objective value.
+struct SearchOutcome {
+  std::vector<double> x;
+  double f = std::numeric_limits<double>::infinity();
+  bool found = false;
+  bool stopped = false;
+  std::int64_t evaluations = 0;
 };
 
 struct Island {
@@ -210,23 +237,16 @@ SearchShape search_shape(std::size_t dimension) {
   return shape;
 }
 
-OptimiserResult optimise(const Site& site, const ParameterSpace& space,
-                         const OptimiserOptions& options, FitProgress* progress) {
-  const std::int64_t budget = std::max<std::int64_t>(1, options.evaluations);
-  // An ensemble sets the budget of all its members before they start.
-  if (progress != nullptr && progress->budget.load() == 0) progress->budget.store(budget);
+namespace {
+
+// One search: swarms on a ring of islands from `seed`, within `budget` evaluations. With a
+// gather every island advances on a thread of its own and hands its sets to the gather;
+// without, the islands advance one after the other on the calling thread.
+SearchOutcome swarm_search(const Site& site, const ParameterSpace& space,
+                           const OptimiserOptions& options, std::uint64_t seed,
+                           std::int64_t budget, EvaluationGather* gather, FitProgress* progress) {
   const SearchShape shape = search_shape(space.dimension());
   const int islands = shape.islands;
-
-  // The islands hand their sets to a gather, to be evaluated in lanes: the caller's (an
-  // ensemble's), or on one thread their own, where four sets in lanes outrun one set at a
-  // time. On more threads the islands evaluate one set at a time each, which this
-  // processor's cores do faster than two half-filled groups of lanes.
-  std::optional<EvaluationGather> own_gather;
-  EvaluationGather* gather = options.evaluator ? nullptr : options.gather;
-  if (gather == nullptr && !options.evaluator && options.threads <= 1 && islands >= 4) {
-    gather = &own_gather.emplace(site);
-  }
 
   std::vector<Island> island(static_cast<std::size_t>(islands));
   for (int i = 0; i < islands; ++i) {
@@ -235,9 +255,7 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
         std::make_unique<Scorer>(site, space, options, progress, share, gather);
   }
 
-  // With a gather every island advances on a thread of its own, each waiting for the
-  // others' sets; without, the islands are spread over the threads.
-  const int threads = gather != nullptr ? islands : std::max(1, std::min(options.threads, islands));
+  const int threads = gather != nullptr ? islands : 1;
   // Calls advance(i) for every island, the islands spread over the threads; which thread
   // advances an island changes nothing in what it computes.
   const auto each_island = [&](const std::function<void(Island&, int)>& advance) {
@@ -260,14 +278,15 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
   } else {
     const std::vector<double> start = space.start();
     each_island([&](Island& is, int i) {
-      const unsigned seed = island_seed(options.seed, i);
+      const unsigned island_from = island_seed(seed, i);
       pagmo::problem problem{CalibrationProblem{is.scorer.get()}};
       // Every island holds the starting set, so the search never ends worse than it.
       is.population.emplace(std::move(problem),
-                            static_cast<pagmo::population::size_type>(shape.population - 1), seed);
+                            static_cast<pagmo::population::size_type>(shape.population - 1),
+                            island_from);
       is.population->push_back(start);
-      is.algorithm = island_algorithm(shape.generations, seed);
-      is.seed = seed;
+      is.algorithm = island_algorithm(shape.generations, island_from);
+      is.seed = island_from;
     });
     // The islands agree when their champions have scored the same for a sixth of the
     // budget (at least three epochs): every island then holds the best point found and
@@ -320,16 +339,91 @@ OptimiserResult optimise(const Site& site, const ParameterSpace& space,
   }
 
   // The best island wins; a tie goes to the lower island.
-  OptimiserResult result;
+  SearchOutcome outcome;
   const Scorer* best = island[0].scorer.get();
   for (const Island& is : island) {
-    result.evaluations += is.scorer->count();
+    outcome.evaluations += is.scorer->count();
     if (is.scorer->best_f() < best->best_f()) best = is.scorer.get();
+    outcome.stopped = outcome.stopped || is.stopped;
   }
-  result.found = best->found();
-  result.x = best->found() ? best->best_x() : space.start();
+  // A search that met only sets that stop growth has found nothing to offer; it keeps the
+  // least of them as its point.
+  outcome.found = best->found() && best->best_f() < kNoGrowth;
+  outcome.f = best->best_f();
+  outcome.x = best->found() ? best->best_x() : space.start();
+  return outcome;
+}
+
+}  // namespace
+
+std::uint64_t restart_seed(std::uint64_t seed, int restart) {
+  // The first search keeps the fit's own seed; the others draw theirs from it.
+  if (restart == 0) return seed;
+  std::uint64_t z = seed ^ (0xA0761D6478BD642FULL * static_cast<std::uint64_t>(restart));
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+OptimiserResult optimise(const Site& site, const ParameterSpace& space,
+                         const OptimiserOptions& options, FitProgress* progress) {
+  const std::int64_t budget = std::max<std::int64_t>(1, options.evaluations);
+  // An ensemble sets the budget of all its members before they start.
+  if (progress != nullptr && progress->budget.load() == 0) progress->budget.store(budget);
+  // A budget too small for every search to make its first generation makes fewer
+  // searches, down to one.
+  const std::int64_t least = search_shape(space.dimension()).minimum_evaluations();
+  const int restarts =
+      space.dimension() == 0
+          ? 1
+          : static_cast<int>(std::clamp<std::int64_t>(budget / least, 1, std::max(1, options.restarts)));
+  const int threads = std::max(1, options.threads);
+
+  // The searches run side by side. With the engine's evaluation each thread keeps a gather
+  // that evaluates in lanes the sets of the searches it serves, so that every core fills
+  // its lanes; with a caller's evaluator the searches are spread over the threads. Either
+  // way a search sees the same numbers, so the fit does not depend on the threads.
+  std::vector<std::unique_ptr<EvaluationGather>> gathers;
+  if (!options.evaluator) {
+    for (int t = 0; t < std::min(threads, restarts); ++t) {
+      gathers.push_back(std::make_unique<EvaluationGather>(site));
+    }
+  }
+  std::vector<SearchOutcome> searches(static_cast<std::size_t>(restarts));
+  const int runners = gathers.empty() ? std::min(threads, restarts) : restarts;
+  run_on_threads(runners, [&](int t) {
+    for (int s = t; s < restarts; s += runners) {
+      const std::int64_t share = budget / restarts + (s < budget % restarts ? 1 : 0);
+      EvaluationGather* gather =
+          gathers.empty() ? nullptr : gathers[static_cast<std::size_t>(s) % gathers.size()].get();
+      searches[static_cast<std::size_t>(s)] = swarm_search(
+          site, space, options, restart_seed(options.seed, s), share, gather, progress);
+    }
+  });
+
+  // The best search wins; a tie goes to the earlier search.
+  OptimiserResult result;
+  const SearchOutcome* best = &searches[0];
+  for (const SearchOutcome& s : searches) {
+    result.evaluations += s.evaluations;
+    if (s.f < best->f) best = &s;
+  }
+  result.found = best->found;
+  result.x = best->x;
   space.to_set(result.x, result.set);
-  result.score = options.objective == Objective::r ? -best->best_f() : best->best_f();
+  const auto score_of = [&](double f) { return options.objective == Objective::r ? -f : f; };
+  result.score = score_of(best->f);
+  SearchSummary& summary = result.search;
+  summary.restarts = restarts;
+  summary.best = result.score;
+  double worst_f = best->f;
+  for (const SearchOutcome& s : searches) {
+    if (!s.found) continue;
+    summary.scores.push_back(score_of(s.f));
+    if (s.f - best->f <= kSearchAgreement) ++summary.agreeing;
+    worst_f = std::max(worst_f, s.f);
+  }
+  summary.spread = worst_f - best->f;
   return result;
 }
 

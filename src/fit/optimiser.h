@@ -10,13 +10,30 @@
 // self-adaptive differential evolution reached 0.955-0.965, CMA-ES 0.951-0.970 and the
 // former controlled random search with a local polish 0.957-0.971.)
 //
+// A fit runs several such searches (restarts) from seeds drawn from its own, shares the
+// budget among them and keeps the best. On real weather a calibration has many optima
+// that a search cannot leave once its islands have converged on one (a twin of 52 years:
+// single searches ended between calibration r 0.91 and 0.93 whatever their budget); only
+// a search that starts again elsewhere finds another. How many searches ended within
+// kSearchAgreement of the best tells whether the fit has found its best: the fit warns
+// when fewer than two did. (Measured on the twins of tests/swiss_twins.h: against the
+// swarms, self-adaptive differential evolution and CMA-ES with restarts reached the same
+// spread of optima for the same budget.)
+//
+// A set that stops growth in more than kNoGrowthShare of the scored years is no
+// candidate: it scores below every set that grows (better the fewer such years), so that
+// the search never settles on a set that describes no tree.
+//
 // The islands and their seeds are fixed by the seed alone, and they migrate at fixed
-// points in a fixed order: the threads only decide which island is advanced where, so the
-// same seed gives the same fit on any number of threads. The search ends at its budget of
-// evaluations, or earlier when the islands agree: their champions score the same for
+// points in a fixed order; the searches run side by side, each island on a thread of its
+// own handing its sets to a gather that evaluates them in lanes, one gather per thread of
+// the fit. The threads only decide where a set is computed, never what a search sees, so
+// the same seed gives the same fit on any number of threads. A search ends at its share of
+// the budget, or earlier when its islands agree: their champions score the same for
 // several epochs running.
 //
-// Every evaluation is evaluate(site, set, evaluation, Detail::yearly): in memory, no file.
+// Every evaluation is evaluate(site, set, evaluation, Detail::yearly) or its lanes: in
+// memory, no file.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +42,7 @@
 #include <vector>
 
 #include "fit/free_parameters.h"
+#include "fit/search_summary.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
 #include "run/evaluation_gather.h"
@@ -81,8 +99,14 @@ struct SearchShape {
 };
 SearchShape search_shape(std::size_t dimension);
 
-// The budget of a fit unless the user gives one: about 5 s for 50 years on two cores.
-inline constexpr std::int64_t kDefaultEvaluations = 30000;
+// The budget of a fit unless the user gives one, all its searches together: about 10 s for
+// 52 years on two cores, in lanes.
+inline constexpr std::int64_t kDefaultEvaluations = 160000;
+// Independent searches of a fit unless the user asks for another number. Four searches of
+// 40,000 evaluations reached the same calibration r more often on twins on real weather
+// than eight of 20,000 or sixteen of 10,000 (a short search stops in a lower optimum);
+// they fill the lanes of two cores (four islands each).
+inline constexpr int kDefaultRestarts = 4;
 
 struct OptimiserOptions {
   Objective objective = Objective::r;
@@ -90,17 +114,16 @@ struct OptimiserOptions {
   // When not empty, the positions the score is taken over instead of `calibration`: a
   // resample of the calibration years (an ensemble member's).
   std::vector<std::int32_t> resample;
-  std::int64_t evaluations = kDefaultEvaluations;  // the budget of all islands together
+  std::int64_t evaluations = kDefaultEvaluations;  // the budget of all searches together
+  // How many independent searches share the budget; the best of them is the fit.
+  int restarts = kDefaultRestarts;
   std::uint64_t seed = 1;
   int threads = 2;  // how many islands advance at once; the result does not depend on it
   // How a set is evaluated; empty: evaluate(site, set, evaluation, Detail::yearly). Called
   // from several threads at once, each with its own Evaluation.
   SetEvaluator evaluator;
-  // Optional, without `evaluator`: the gather the islands hand their sets to, to be
-  // evaluated in lanes with those of other searches (an ensemble's members). Each island
-  // then advances on a thread of its own; `threads` is not used. The result is the same.
-  EvaluationGather* gather = nullptr;
 };
+
 
 struct OptimiserResult {
   std::vector<double> x;  // the best feasible point
@@ -108,7 +131,11 @@ struct OptimiserResult {
   double score = 0.0;     // r or RMSE over the calibration years
   bool found = false;     // false when no point could be scored at all
   std::int64_t evaluations = 0;
+  SearchSummary search;
 };
+
+// The seed of the search `restart` (0-based) of a fit with `seed`.
+std::uint64_t restart_seed(std::uint64_t seed, int restart);
 
 OptimiserResult optimise(const Site& site, const ParameterSpace& space,
                          const OptimiserOptions& options, FitProgress* progress = nullptr);

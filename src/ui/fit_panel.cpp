@@ -100,6 +100,11 @@ std::string period_rows(const PeriodStatistics& calibration,
   return rows + period_row("All years", all);
 }
 
+// Whether the fit's searches found the same best, in one line above the table.
+std::string search_html(const SearchSummary& s) {
+  return "<p style='margin-bottom:4px'>Search: " + html(format_search_line(s)) + "</p>";
+}
+
 // Dark enough to read on the light window, red enough to be seen before the numbers.
 constexpr const char* kWarningColour = "#b00000";
 
@@ -517,7 +522,8 @@ void FitPanel::start(const ProgramState& state, RunView& view) {
         try {
           Ensemble e = fit_ensemble(
               j->site, j->space, j->periods, j->options,
-              {j->members, j->MEAN_RATES, j->options.seed, j->options.threads}, &j->progress);
+              {j->members, j->MEAN_RATES, j->options.seed, j->options.threads, &j->result.set},
+              &j->progress);
           // Members stopped early are not the ensemble that was asked for.
           if (!j->progress.stop.load()) j->ensemble = std::move(e);
         } catch (const Error& e) {
@@ -588,6 +594,7 @@ bool FitPanel::end_search(SliderValues& sliders) {
     v.L = true;
   }
   fitted_ = best.set;
+  search_ = best.search;
   periods_ = job->periods;
   fitted_values_.clear();
   for (const FreeParameter& p : job->space.parameters()) {
@@ -603,8 +610,8 @@ void FitPanel::show_statistics(const ProgramState& state) {
   // The run of the fitted set read the same inputs the search read, so its model index
   // belongs to the site the search kept.
   const FitAssessment assessment =
-      assess_fit(*site_, state.ANOTHER_GR_MIDDLE, *periods_, fitted_values_);
-  statistics_->setText(to_qstring(assessment_html(assessment)));
+      assess_fit(*site_, state.ANOTHER_GR_MIDDLE, *periods_, fitted_values_, &search_);
+  statistics_->setText(to_qstring(search_html(search_) + assessment_html(assessment)));
   ensemble_summary_->setVisible(ensemble_.has_value());
   if (ensemble_) ensemble_summary_->setText(to_qstring(ensemble_html(*ensemble_)));
 }

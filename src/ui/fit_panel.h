@@ -149,6 +149,7 @@ class FitPanel final : public QGroupBox {
   std::optional<Periods> periods_;
   std::vector<FittedValue> fitted_values_;
   std::optional<ParameterSet> fitted_;
+  SearchSummary search_;  // how the searches of the last fit agreed
   std::optional<Ensemble> ensemble_;
   // Last member: a running search is stopped and joined before anything it reports to.
   std::unique_ptr<Job> job_;

@@ -229,6 +229,22 @@ TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
       {"budget below the swarms", [](FitInputs& f) { f.evaluations = 159; },
        "--evaluations 159 is too small: the search of 18 free parameters needs at least 160 "
        "evaluations (4 islands of 20 members, each scored at least twice)"},
+      {"cross-validation without verification years",
+       [](FitInputs& f) {
+         f.free = {"P1_TB"};
+         f.calibrate = "1961-2005";
+         f.cross_validate = true;
+       },
+       "--cross-validate needs verification years: calibrate on part of the years with "
+       "--calibrate"},
+      {"cross-validation on fewer verification years than the swapped fit needs",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.calibrate = "1961-1995";
+         f.cross_validate = true;
+       },
+       "--cross-validate: 18 free parameters cannot be fitted on the 10 verification years "
+       "(1996-2005): the swapped fit needs at least 2 more years than free parameters (20)"},
       {"more free parameters than the years carry",
        [](FitInputs& f) {
          f.evaluations = 1000;
@@ -353,6 +369,7 @@ TEST(FitWarnings, EachCauseGivesItsCode) {
     REAL100 index;
     std::int32_t years = 20;
     std::vector<FittedValue> fitted;
+    SearchSummary search;
   };
   // A sound fit: 10 calibration years for 2 parameters inside their ranges, a significant
   // verification that beats the baseline, growth in every year.
@@ -373,6 +390,8 @@ TEST(FitWarnings, EachCauseGivesItsCode) {
     f.a.baseline = b;
     for (std::int32_t k = 1; k <= f.years; ++k) f.index[k] = 0.5 + 0.05 * k;
     f.fitted = {{{&t1, 1.0, 35.0}, 12.0}, {{&k9, 5.0, 15.0}, 14.0}};
+    f.search.restarts = 4;
+    f.search.agreeing = 2;
     return f;
   };
   struct Case {
@@ -393,6 +412,23 @@ TEST(FitWarnings, EachCauseGivesItsCode) {
        "RE 0.000 <= 0"},
       {"CE below the baseline", [](Fit& f) { f.a.verification->CE = 0.19; },
        {"ce_below_baseline"}, "regression on the mean temperature May-June"},
+      {"CE zero with RE positive",
+       [](Fit& f) {
+         f.a.verification->CE = 0.0;
+         f.a.baseline->verification->CE = -0.5;
+       },
+       {"verification_ce_not_positive"}, "CE 0.000 <= 0: the fit forecasts the verification "
+       "years no better than their own mean, though RE is positive"},
+      {"CE and RE below zero",
+       [](Fit& f) {
+         f.a.verification->RE = -0.1;
+         f.a.verification->CE = -0.3;
+         f.a.baseline->verification->CE = -0.5;
+       },
+       {"verification_re_not_positive", "verification_ce_not_positive"}, "than their own mean"},
+      {"one search alone reached the best", [](Fit& f) { f.search.agreeing = 1; },
+       {"search_not_converged"},
+       "only 1 of 4 searches reached the best calibration score to within 0.002"},
       {"no baseline verification", [](Fit& f) { f.a.baseline->verification.reset(); }, {}, ""},
       {"few years per parameter", [](Fit& f) { f.a.calibration.n_years = 5; },
        {"few_calibration_years"}, "5 calibration years for 2 free parameters"},
@@ -415,7 +451,8 @@ TEST(FitWarnings, EachCauseGivesItsCode) {
     SCOPED_TRACE(c.name);
     Fit f = sound();
     c.change(f);
-    const std::vector<FitWarning> warnings = fit_warnings(f.a, f.index, f.years, f.fitted);
+    std::vector<FitWarning> warnings = fit_warnings(f.a, f.index, f.years, f.fitted);
+    if (const std::optional<FitWarning> w = search_warning(f.search)) warnings.push_back(*w);
     std::vector<std::string> codes;
     for (const FitWarning& w : warnings) codes.push_back(w.code);
     EXPECT_EQ(codes, c.codes);
