@@ -1,14 +1,17 @@
 // A whole calibration as lignara-fit runs it by default: every slider the run uses free,
-// the default budget, on one and on two threads; the 44-year demo site, and a 50-year site
-// made of the demo's years. Only the search
-// is timed (loading the site and writing the fitted file take milliseconds).
+// the default budget and restarts, on one and on two threads; the 44-year demo site, a
+// 50-year site made of the demo's years, and the twins on real weather (swiss_twins.h).
+// Only the search is timed (loading the site and writing the fitted file take
+// milliseconds). Run model_bench in the same session to state the times as a ratio to its
+// hundred model years:
 //
-//   build/bench/fit_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   build/bench/fit_bench --benchmark_filter=SwissTwin
+//   build/bench/model_bench --benchmark_filter=Hundred
 //
 // Real time is what the user waits; evaluations_per_second counts all threads together.
 // `lanes:0` evaluates one set at a time (through an evaluator, which the searches never
-// gather), `lanes:1` as lignara-fit does: a fit on one thread and an ensemble hand their
-// sets to gathers that evaluate them in lanes. Both give the same results.
+// gather), `lanes:1` as lignara-fit does: the searches hand their sets to one gather per
+// thread, which evaluates them in lanes. Both give the same results.
 
 #include <benchmark/benchmark.h>
 
@@ -85,9 +88,10 @@ BENCHMARK(BM_FitDemo)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Args({2, 0})
+    ->Args({2, 1})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(1);
 
 void BM_FitFiftyYears(benchmark::State& state) {
   const fs::path dir = fifty_year_site();
