@@ -217,6 +217,10 @@ void FitPanelTest::statistics_show_the_assessment() const {
   QVERIFY(!a.warnings.empty());
 
   const QString shown = plain_text(child<QLabel>("FitStatistics"));
+  // How the searches agreed, in the words of lignara-fit's table, above the rows.
+  const qsizetype search_at = shown.indexOf(QStringLiteral(" searches agree within 0.002 (best "));
+  QVERIFY2(search_at >= 0 && search_at < shown.indexOf(QStringLiteral("Calibration")),
+           qPrintable(shown));
   // Each of the model's rows in the order of its cells: period, years, r, p.
   const auto row = [](const char* name, const lignara::PeriodStatistics& s) {
     return QString::fromStdString(fmt::format("{}\n{}-{}\n{:.4f}\n{}", name, s.first_year,
