@@ -69,7 +69,19 @@ void FileSet::write_journal() const {
   if (adopted_ != nullptr) journal.fitted_file = adopted_->target();
   for (const PendingFile* f : files_) journal.renames.push_back({f->temporary(), f->target()});
   journal.removals = removals_;
-  write_file_atomically(folder_ / kJournalName, format_journal(journal));
+  const fs::path path = folder_ / kJournalName;
+  // Flushed with a file saved on purpose (a fit's --out), so that a power cut between the
+  // renames leaves a journal that finishes them. Tables alone are results the next run
+  // writes again and are not flushed; their journal need not be either, and on ext4 its
+  // fsync would flush the megabytes of tables written just before it, costing a run or a
+  // slider rerun several times its computing.
+  if (adopted_ != nullptr) {
+    write_file_atomically(path, format_journal(journal));
+  } else {
+    PendingFile file(path);
+    file.write(format_journal(journal));
+    file.commit();
+  }
 }
 
 void FileSet::rename_all() {
