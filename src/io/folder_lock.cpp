@@ -42,8 +42,12 @@ int lock(int fd, int operation) {
 // The lock file, opened for writing without following a link and without waiting on a
 // FIFO: a plain file with no other name, since the holder writes into it.
 int open_lock_file(const fs::path& lock_file) {
-  const int fd =
-      ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  // A lock file another user made without write permission for us (an older version made
+  // it 0644) still locks when opened for reading; the holder's note is then not written.
+  if (fd < 0 && errno == EACCES) {
+    fd = ::open(lock_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
   if (fd < 0) {
     if (errno == ELOOP) refuse_lock_file(lock_file, "a link");
     if (errno == EISDIR) refuse_lock_file(lock_file, "a folder");

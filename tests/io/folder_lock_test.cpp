@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,6 +60,53 @@ TEST(FolderLock, TheLockFileTakesThePermissionsTheUmaskAllows) {
       const FolderLock lock(folder.path());
     }
     EXPECT_EQ(fs::status(folder / ".lignara-lock").permissions(), c.mode);
+  }
+}
+
+// Another user takes a lock file this user made: a member of the file's group through
+// the group's write permission (the holder's note then names it), anyone else through a
+// lock file opened only for reading.
+TEST(FolderLock, AnotherUserTakesTheLockAsTheModeAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
+  constexpr uid_t kOther = 65534;  // nobody / nogroup
+  struct Case {
+    const char* name;
+    mode_t umask;
+    bool same_group;
+    bool note_written;
+  };
+  const Case cases[] = {
+      {"a member of the group, umask 002", 002, true, true},
+      {"anyone, a lock file of mode 0644", 022, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempFolder folder;
+    fs::permissions(folder.path(), fs::perms::all);
+    {
+      const Umask mask(c.umask);
+      const FolderLock first(folder.path());
+    }
+    const fs::path lock = folder / ".lignara-lock";
+    ASSERT_EQ(::chown(lock.c_str(), 0, c.same_group ? kOther : 0), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0) {
+        ::_exit(2);
+      }
+      try {
+        const FolderLock second(folder.path(), {}, std::chrono::seconds(0));
+      } catch (const FileError&) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::read_file(lock).starts_with(fmt::format("process {} ", child)),
+              c.note_written);
   }
 }
 
