@@ -142,7 +142,7 @@ class JournalChecker {
     const bool names_folder =
         fs::path(name).replace_extension().string() + " result" == real_.filename().string();
     if (!plain_absolute(path) || path.parent_path() != real_.parent_path() || !names_folder ||
-        name.starts_with(".") || is_temporary_name(name)) {
+        name == kLockName || name == kJournalName || is_temporary_name(name)) {
       outside(text);
     }
     return path;
