@@ -20,6 +20,18 @@ namespace lignara::cli {
 
 namespace {
 
+// A count written with leading zeros ("010") is the decimal number a scientist means, not
+// the octal one the parser would read: the digits are written again without the zeros.
+// Any other text goes on to the parser's own conversion and range check.
+std::string decimal_count(std::string& text) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) {
+    const std::size_t first = text.find_first_not_of('0');
+    text = first == std::string::npos ? "0" : text.substr(first);
+  }
+  return {};
+}
+
 // Adds --par, --climate, --first-year, --chronology, --series, --latitude, --end-year,
 // --soil-melting, --mean-rates and --set to `app`.
 void add_run_options(CLI::App& app, RunOptions& options) {
@@ -48,6 +60,12 @@ void add_run_options(CLI::App& app, RunOptions& options) {
   app.add_flag("--soil-melting", options.soil_melting, "Switch soil melting on (K[1] = 1)");
   app.add_flag("--mean-rates", options.mean_rates,
                "Normalise the yearly model growth with the stored mean P[24]");
+  app.add_option("--lock-wait", options.lock_wait,
+                 "Seconds to wait while another run writes the same result folder before "
+                 "giving up with exit code 1, naming the process that holds it; 0 gives up at "
+                 "once (default 600)")
+      ->transform(CLI::Validator(decimal_count, ""))
+      ->check(CLI::Range(std::int64_t{0}, std::int64_t{31536000}));
   app.add_option("--set", options.settings,
                  "Use a slider value instead of the file value, e.g. --set P1_TB=5 "
                  "(repeatable). Names: " +
@@ -111,18 +129,6 @@ std::string seed_error(std::string& text) {
     return "\"" + text + "\" is no seed: a whole number from 0 to 18446744073709551615";
   }
   text = std::to_string(seed);
-  return {};
-}
-
-// A count written with leading zeros ("010") is the decimal number a scientist means, not
-// the octal one the parser would read: the digits are written again without the zeros.
-// Any other text goes on to the parser's own conversion and range check.
-std::string decimal_count(std::string& text) {
-  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) {
-    const std::size_t first = text.find_first_not_of('0');
-    text = first == std::string::npos ? "0" : text.substr(first);
-  }
   return {};
 }
 

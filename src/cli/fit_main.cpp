@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   inputs.ensemble = command.ensemble;
   inputs.ensemble_csv = command.ensemble_csv;
   inputs.waiting = [](std::string_view note) { std::cerr << note << '\n'; };
+  inputs.lock_wait = std::chrono::seconds(options.lock_wait);
   lignara::QuietView view(std::cerr);
   try {
     for (const auto& s : options.settings) lignara::cli::apply_setting(s, inputs.fixed);

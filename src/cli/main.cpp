@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   state.MEAN_RATES = options.mean_rates ? 1 : 0;
   state.writes.csv = csv;
   state.writes.waiting = [](std::string_view note) { std::cerr << note << '\n'; };
+  state.writes.lock_wait = std::chrono::seconds(options.lock_wait);
   if (!sensitivity.empty()) state.writes.others.emplace_back("--sensitivity", sensitivity);
   lignara::QuietView view(std::cerr);
   try {

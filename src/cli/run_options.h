@@ -3,9 +3,11 @@
 // boxes and --set. Both tools name and check them the same way, so a command line that
 // works for one works for the other.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "io/folder_lock.h"
 #include "io/parameter_set.h"
 #include "run/growth.h"
 
@@ -20,6 +22,8 @@ struct RunOptions {
   bool soil_melting = false;
   bool mean_rates = false;
   std::vector<std::string> settings;  // --set NAME=VALUE, in the order given
+  // --lock-wait: seconds to wait for another run writing the same result folder.
+  std::int64_t lock_wait = kDefaultLockWait.count();
 };
 
 // "P1_TB, P2_TB, ...": the slider names, for help texts and messages.

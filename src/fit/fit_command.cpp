@@ -29,11 +29,14 @@ namespace {
 
 // --out may replace neither a file the fit reads nor a table of a run of the input. (The
 // fitted file's own tables go to a folder named after it, which never holds it.)
+// --ensemble-csv may replace none of these, nor a file the fitted file's run writes.
+// Both are checked before the search, so that a refused name has written nothing.
 void refuse_overwriting_input(const FitInputs& f, const Site& site) {
   std::vector<GuardedFile> guarded = files_of_run(site);
   refuse_output_clash("--out", f.out, guarded);
   if (!f.ensemble_csv.empty()) {
-    guarded.push_back({f.out, "the fitted parameter file (--out)"});
+    const std::vector<GuardedFile> fitted = files_of_fitted_run(site, f.out);
+    guarded.insert(guarded.end(), fitted.begin(), fitted.end());
     refuse_output_clash("--ensemble-csv", f.ensemble_csv, guarded);
   }
 }
@@ -381,6 +384,7 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   state.MEAN_RATES = f.mean_rates ? 1 : 0;
   state.writes.parameter_file = &fitted_file;
   state.writes.waiting = f.waiting;
+  state.writes.lock_wait = f.lock_wait;
   // The fitted file in place of the parameter file, every other input as given.
   RunInputs fitted = f.in;
   fitted.FILENAME_1 = f.out.string();

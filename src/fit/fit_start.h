@@ -5,6 +5,7 @@
 // processed years; and the search's options follow. Both front ends start here, so a fit
 // from the window and one from the command line search the same box from the same point.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "base/error.h"
 #include "fit/optimiser.h"
 #include "fit/periods.h"
+#include "io/folder_lock.h"
 #include "io/parameter_set.h"
 #include "run/run_inputs.h"
 #include "run/site.h"
@@ -51,6 +53,8 @@ struct FitInputs {
   SetEvaluator evaluator;     // empty: the engine's evaluate
   // Told when the final run waits for another run writing the same result folder.
   std::function<void(std::string_view)> waiting;
+  // How long it waits before it gives up.
+  std::chrono::seconds lock_wait = kDefaultLockWait;
 };
 
 struct FitStart {

@@ -111,6 +111,10 @@ ChronologySeries read_chronology_csv(const std::vector<SourceLine>& lines,
     }
     const auto value = parse_real(with_decimal_point(value_text, separator));
     if (!value) messages.fail_conversion(value_text, line.number, "a valid number");
+    if (is_missing_mark(*value)) {
+      series.missing.push_back({*year, line.number});
+      continue;
+    }
     if (*value < 0) {
       refuse_negative_index(value_text, *year, line.number,
                             chronology_subject(std::string(), source));

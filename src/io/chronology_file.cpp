@@ -15,6 +15,7 @@ struct Entry {
   double value = 0.0;
   int line = 0;
   bool found = false;  // a line with a year; else only blanks were left
+  bool missing = false;  // the value marks a missing year (is_missing_mark)
 };
 
 // One line: the year and the index, the rest of the line skipped. Blank lines at the end
@@ -29,7 +30,8 @@ Entry read_entry(TextReader& reader) {
   if (!year) reader.fail_conversion(year_token, "a valid year");
   entry.year = *year;
   entry.value = reader.read_real();
-  if (entry.value < 0) {
+  entry.missing = is_missing_mark(entry.value);
+  if (entry.value < 0 && !entry.missing) {
     refuse_negative_index(fmt::format("{}", entry.value), entry.year, entry.line,
                           chronology_subject(std::string(), reader.source()));
   }
@@ -49,6 +51,7 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
   // them), where that sequence first breaks, and where ENDYEAR last appears.
   INTEGER100 run_years;
   REAL100 run_values;
+  Entry first_missing;  // the first run year whose value marks it missing
   bool started = false;
   int begin_line = 0;
   std::int64_t length = 0;
@@ -61,6 +64,7 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
       started = true;
       begin_line = entry.line;
       length = consecutive = end_position = 0;
+      first_missing = Entry{};
     }
     if (!started) continue;
     ++length;
@@ -70,6 +74,7 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
         if (consecutive <= n) {
           run_years[static_cast<int>(consecutive)] = entry.year;
           run_values[static_cast<int>(consecutive)] = entry.value;
+          if (entry.missing && !first_missing.found) first_missing = entry;
         }
       } else {
         first_break = entry;
@@ -97,6 +102,10 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
         BEGYEAR + consecutive));
   }
   assert(end_position == n);
+  if (first_missing.found) {
+    refuse_missing_run_year(chronology_subject(std::string(), reader.source()), first_missing.year,
+                            first_missing.line, BEGYEAR, ENDYEAR);
+  }
   for (int k = 1; k <= n; ++k) {
     YEAR[k] = run_years[k];
     GR_RESULT[k] = run_values[k];
@@ -121,6 +130,10 @@ ChronologySeries read_two_column_series(const std::string& text, const std::stri
   while (!reader.at_end()) {
     const Entry entry = read_entry(reader);
     if (!entry.found) break;
+    if (entry.missing) {
+      series.missing.push_back({entry.year, entry.line});
+      continue;
+    }
     series.years.push_back(entry.year);
     series.values.push_back(entry.value);
     series.lines.push_back(entry.line);

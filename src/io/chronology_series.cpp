@@ -47,6 +47,18 @@ int run_length(std::int32_t BEGYEAR, std::int32_t ENDYEAR) {
   return static_cast<int>(n);
 }
 
+bool is_missing_mark(double value) {
+  return value == 9990.0 || value == -9999.0;
+}
+
+void refuse_missing_run_year(std::string_view subject, std::int64_t year, int line,
+                             std::int32_t BEGYEAR, std::int32_t ENDYEAR) {
+  throw FileError(fmt::format(
+      "{} marks the year {} as missing on line {}, and the run from {} to {} needs a value for "
+      "every year",
+      subject, year, line, BEGYEAR, ENDYEAR));
+}
+
 void take_run_years(const ChronologySeries& series, const std::string& source, std::int32_t BEGYEAR,
                     std::int32_t ENDYEAR, INTEGER100& YEAR, REAL100& GR_RESULT) {
   const std::string subject = chronology_subject(series.id, source);
@@ -61,10 +73,7 @@ void take_run_years(const ChronologySeries& series, const std::string& source, s
     const auto marked = std::find_if(series.missing.begin(), series.missing.end(),
                                      [&](const MissingYear& m) { return m.year == year; });
     if (marked != series.missing.end()) {
-      throw FileError(fmt::format(
-          "{} marks the year {} as missing on line {}, and the run from {} to {} needs a value "
-          "for every year",
-          subject, year, marked->line, BEGYEAR, ENDYEAR));
+      refuse_missing_run_year(subject, year, marked->line, BEGYEAR, ENDYEAR);
     }
     if (years.empty()) {
       throw FileError(

@@ -13,8 +13,8 @@
 
 namespace lignara {
 
-// A year the file marks as missing (9990 in a Tucson file, an empty value or NA in a CSV
-// file), and the line that marks it.
+// A year the file marks as missing (9990 in a Tucson file; an empty value, NA, 9990 or
+// -9999 in a CSV file; 9990 or -9999 in a two-column file), and the line that marks it.
 struct MissingYear {
   std::int32_t year = 0;
   int line = 0;
@@ -54,6 +54,15 @@ std::string chronology_subject(const std::string& id, const std::string& source)
 // is a ratio of widths, never below 0: a negative one is a wrong column or a damaged value.
 [[noreturn]] void refuse_negative_index(std::string_view shown, std::int32_t year, int line,
                                         std::string_view subject);
+
+// Whether an index value is one of the marks of a missing value that chronology files
+// carry from the formats they were converted from: 9990 (Tucson) and -9999 (climate
+// files). No index of ring widths is near either.
+bool is_missing_mark(double value);
+
+// Throws the FileError of a run year `year` that `subject` marks as missing on `line`.
+[[noreturn]] void refuse_missing_run_year(std::string_view subject, std::int64_t year, int line,
+                                          std::int32_t BEGYEAR, std::int32_t ENDYEAR);
 
 // The number of years of the run BEGYEAR..ENDYEAR. Throws Error for a run that ends before
 // it starts or that the per-year arrays cannot count.

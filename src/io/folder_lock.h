@@ -8,22 +8,36 @@
 //
 // The lock is an advisory lock (flock) on the file ".lignara-lock" in the folder. The
 // system drops it when its process ends, killed or not, so a killed run never leaves a
-// folder locked. Once it holds the lock, a run finishes what a killed run left halfway
+// folder locked. A holder that is alive but does not go on (stopped, preempted by a
+// scheduler, hung on a network mount) is waited for only so long: past the limit the
+// waiting run gives up, naming the holder, whose process number and machine the lock file
+// holds. Once it holds the lock, a run finishes what a killed run left halfway
 // (io/file_set.h) and removes the killed run's temporary files.
+//
+// The lock file is made with the permissions the umask allows (0666 less the umask), so
+// that in a group folder every member of the group can take it. It is used only when it
+// is a plain file of its own: never through a link, a folder, a device or a second name
+// of another file.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
 namespace lignara {
 
+// How long a run waits for the lock of its result folder unless told otherwise.
+inline constexpr std::chrono::seconds kDefaultLockWait{600};
+
 class FolderLock {
  public:
-  // Takes the lock of `folder` (which must exist), waiting as long as another process
-  // holds it; `on_wait` is told once, before waiting, with a message naming the folder.
-  // Throws FileError when the lock file cannot be created.
+  // Takes the lock of `folder` (which must exist), waiting at most `wait` while another
+  // process holds it (0: not at all); `on_wait` is told once, before waiting, with a
+  // message naming the folder. Throws FileError when the lock file cannot be made or used,
+  // or naming the holder when the wait ends without the lock; then nothing was changed.
   explicit FolderLock(const std::filesystem::path& folder,
-                      const std::function<void(std::string_view)>& on_wait = {});
+                      const std::function<void(std::string_view)>& on_wait = {},
+                      std::chrono::seconds wait = kDefaultLockWait);
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock();

@@ -1,9 +1,12 @@
 #include "io/output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -47,6 +50,8 @@ const std::string& host_tag() {
 
 std::atomic<unsigned long> temporary_count{0};
 
+}  // namespace
+
 fs::path temporary_name(const fs::path& target) {
   fs::path temp = target;
   temp += fmt::format(".{}-{}-{}{}", ::getpid(), temporary_count.fetch_add(1), host_tag(),
@@ -54,36 +59,60 @@ fs::path temporary_name(const fs::path& target) {
   return temp;
 }
 
+namespace {
+
 // Who wrote a temporary file: the process number and machine in its name.
 struct Writer {
   long pid = 0;
   std::string host;
 };
 
-// "<target>.<pid>-<n>-<host>.tmp-lignara": the target's name, or empty for a name that is
-// not of this form (a temporary file of an older version: its writer is unknown).
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool plain_host(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// "<target>.<pid>-<n>-<host>.tmp-lignara", exactly as temporary_name writes it: the
+// target's name and its writer. Any other name, even one ending in ".tmp-lignara", is not
+// this program's, and nothing of it is touched.
 std::optional<std::pair<std::string, Writer>> parse_temporary(const std::string& name) {
-  if (name.size() <= kTemporarySuffix.size() || !name.ends_with(kTemporarySuffix)) {
-    return std::nullopt;
-  }
+  if (!name.ends_with(kTemporarySuffix)) return std::nullopt;
   const std::string stem = name.substr(0, name.size() - kTemporarySuffix.size());
   const std::size_t dot = stem.rfind('.');
-  if (dot == std::string::npos) return std::pair{stem, Writer{}};
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
   const std::string tag = stem.substr(dot + 1);
   const std::size_t dash1 = tag.find('-');
   const std::size_t dash2 = dash1 == std::string::npos ? dash1 : tag.find('-', dash1 + 1);
+  if (dash2 == std::string::npos) return std::nullopt;
+  const std::string_view pid(tag.data(), dash1);
+  const std::string_view count(tag.data() + dash1 + 1, dash2 - dash1 - 1);
+  const std::string_view host(tag.data() + dash2 + 1, tag.size() - dash2 - 1);
   Writer w;
-  if (dash2 == std::string::npos ||
-      std::from_chars(tag.data(), tag.data() + dash1, w.pid).ptr != tag.data() + dash1) {
-    return std::pair{stem, Writer{}};
+  if (!all_digits(pid) || !all_digits(count) || !plain_host(host) ||
+      std::from_chars(pid.data(), pid.data() + pid.size(), w.pid).ec != std::errc() ||
+      w.pid <= 0) {
+    return std::nullopt;
   }
-  w.host = tag.substr(dash2 + 1);
+  w.host = std::string(host);
   return std::pair{stem.substr(0, dot), w};
 }
 
-bool still_writing(const Writer& w, bool all_hosts) {
-  if (w.pid <= 0) return false;  // unknown writer: only an older version wrote such names
-  if (w.host != host_tag()) return !all_hosts;
+// A file of another machine's process may belong to a run that is still writing there
+// (a shared folder); only one untouched for this long is surely abandoned.
+constexpr auto kAbandonedElsewhere = std::chrono::hours(24);
+
+bool still_writing(const Writer& w, const fs::path& file, bool all_hosts) {
+  if (w.host != host_tag()) {
+    if (!all_hosts) return true;
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    return ec || fs::file_time_type::clock::now() - written < kAbandonedElsewhere;
+  }
   if (w.pid == static_cast<long>(::getpid())) return true;
   return ::kill(static_cast<pid_t>(w.pid), 0) == 0 || errno != ESRCH;
 }
@@ -123,11 +152,11 @@ void OutputFile::write(std::string_view data) {
   }
 }
 
-void OutputFile::close() {
+void OutputFile::close(bool durable) {
   if (file_ == nullptr) return;
   std::FILE* f = file_;
   file_ = nullptr;
-  const bool flushed = std::fflush(f) == 0;
+  const bool flushed = std::fflush(f) == 0 && (!durable || ::fsync(::fileno(f)) == 0);
   const bool closed = std::fclose(f) == 0;
   if (!flushed || !closed) {
     throw FileError(
@@ -165,17 +194,45 @@ void PendingFile::commit() {
   rename_into_place();
 }
 
+fs::path folder_of(const fs::path& file) {
+  return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    throw FileError(
+        fmt::format("Cannot open the folder \"{}\": {}", folder.string(), system_reason()));
+  }
+  // Some file systems keep no folder of their own to flush (EINVAL): their renames are
+  // as durable as they will get.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const std::string reason = synced ? std::string() : system_reason();
+  ::close(fd);
+  if (!synced) {
+    throw FileError(
+        fmt::format("Cannot write the folder \"{}\" to disk: {}", folder.string(), reason));
+  }
+}
+
 void write_file_atomically(const fs::path& path, std::string_view content) {
   // What a killed writer of this file left on this machine goes first.
-  remove_leftover_temporaries(path.has_parent_path() ? path.parent_path() : fs::path("."),
-                              path.filename().string(), false);
+  remove_leftover_temporaries(folder_of(path), path.filename().string(), false);
   PendingFile file(path);
   file.write(content);
-  file.commit();
+  file.close(true);
+  file.rename_into_place();
+  sync_folder(folder_of(path));
 }
 
 bool is_temporary_name(const fs::path& name) {
   return parse_temporary(name.filename().string()).has_value();
+}
+
+std::optional<std::string> temporary_target(const fs::path& name) {
+  const auto parsed = parse_temporary(name.filename().string());
+  if (!parsed) return std::nullopt;
+  return parsed->first;
 }
 
 void remove_leftover_temporaries(const fs::path& folder, std::string_view prefix,
@@ -184,9 +241,10 @@ void remove_leftover_temporaries(const fs::path& folder, std::string_view prefix
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto parsed = parse_temporary(it->path().filename().string());
     if (!parsed || !parsed->first.starts_with(prefix)) continue;
-    if (still_writing(parsed->second, all_hosts)) continue;
+    if (still_writing(parsed->second, it->path(), all_hosts)) continue;
     std::error_code ignored;
-    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+    // A link or a folder of that name is not a file this program wrote.
+    if (it->symlink_status(ignored).type() == fs::file_type::regular) fs::remove(it->path(), ignored);
   }
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace lignara {
@@ -27,8 +29,9 @@ class OutputFile {
   ~OutputFile();
 
   void write(std::string_view data);
-  // Flushes and closes; a failure to do so is reported.
-  void close();
+  // Flushes and closes; a failure to do so is reported. `durable`: the bytes are on the
+  // disk (fsync) before the call returns, not only handed to the system.
+  void close(bool durable = false);
 
  private:
   std::filesystem::path path_;  // as messages name it
@@ -52,7 +55,8 @@ class PendingFile {
   // The two halves of commit(), for a set of files replaced together (io/file_set.h):
   // close() ends the writing, so that the complete file can be read under temporary();
   // rename_into_place() then replaces the target.
-  void close() { out_.close(); }
+  // `durable`: flushed to the disk, for a file the user saves on purpose.
+  void close(bool durable = false) { out_.close(durable); }
   void rename_into_place();
 
   const std::filesystem::path& target() const { return target_; }
@@ -67,17 +71,35 @@ class PendingFile {
 
 // Writes `content` as the new file `path` without ever leaving a half-written file under
 // that name: the text goes to a temporary file in the same folder, which then replaces
-// `path` in one rename.
+// `path` in one rename. Everything this writes is saved on purpose (a parameter file,
+// an export, a journal), so the file and then its folder's new entry are flushed to the
+// disk: a power cut after it returns leaves the new file, never an empty one.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
-// Whether `name` is the name of a temporary file of this program.
+// The folder `file` lies in ("." for a bare name).
+std::filesystem::path folder_of(const std::filesystem::path& file);
+
+// Flushes the entries of `folder` (renames into it) to the disk. Throws FileError naming it.
+void sync_folder(const std::filesystem::path& folder);
+
+// A name for a new temporary file standing for `target`, unique to this process.
+std::filesystem::path temporary_name(const std::filesystem::path& target);
+
+// Whether `name` is the name of a temporary file of this program: of the form above, with
+// a process number and a machine's name.
 bool is_temporary_name(const std::filesystem::path& name);
+
+// The name of the file a temporary file of this program stands for ("a.dat" for
+// "a.dat.12-0-host.tmp-lignara"); empty for any other name.
+std::optional<std::string> temporary_target(const std::filesystem::path& name);
 
 // Removes the temporary files in `folder` whose target name starts with `prefix` (every
 // one for an empty prefix) and that no live process is writing: those of a process of
 // this machine that has ended, and, when `all_hosts` (the caller holds the lock every
-// writer of these files takes), those of any machine whose process is not this one.
-// Failures to remove are ignored: a leftover is harmless.
+// writer of these files takes), those of another machine untouched for a day (its
+// process may be alive on a shared folder, waiting for the lock). Only names of the form
+// above are ever removed, and only regular files. Failures to remove are ignored: a
+// leftover is harmless.
 void remove_leftover_temporaries(const std::filesystem::path& folder, std::string_view prefix,
                                  bool all_hosts);
 

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
+#include "io/output_file.h"
+#include "io/replacement_journal.h"
 
 namespace lignara {
 
@@ -27,6 +29,13 @@ void refuse_output_clash(std::string_view what, const fs::path& output,
   if (output.empty() || fs::is_directory(output, ec) || !output.has_filename()) {
     throw FileError(
         fmt::format("{} \"{}\" names a folder; name a file to write", what, output.string()));
+  }
+  const fs::path name = output.filename();
+  if (name == kLockName || name == kJournalName || is_temporary_name(name)) {
+    throw FileError(fmt::format(
+        "{} \"{}\" names a file Lignara keeps for itself (the lock or the journal of a result "
+        "folder, or a file being written); name another file",
+        what, output.string()));
   }
   for (const GuardedFile& g : guarded) {
     if (same_file(output, g.path)) {

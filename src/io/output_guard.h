@@ -22,8 +22,9 @@ struct GuardedFile {
 // same path once links and "." and ".." are resolved.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Throws FileError when `output`, given as `what` (e.g. "--sensitivity"), names a folder
-// or one of `guarded`, naming the clash.
+// Throws FileError when `output`, given as `what` (e.g. "--sensitivity"), names a folder,
+// a file the program keeps for itself in a result folder (its lock, its journal, a
+// temporary file) or one of `guarded`, naming the clash.
 void refuse_output_clash(std::string_view what, const std::filesystem::path& output,
                          std::span<const GuardedFile> guarded);
 

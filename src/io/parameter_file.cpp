@@ -530,6 +530,7 @@ std::string parameter_file_text(const std::string& file_name) {
   }
   // A folder would read as an empty file; say what it is instead.
   if (std::filesystem::is_directory(status)) throw refuse("it is a folder, not a file");
+  if (is_device_or_fifo(path)) throw refuse("it is a device or a FIFO, not a file");
   try {
     return read_file(path);
   } catch (const FileError&) {

@@ -1,5 +1,9 @@
 #include "io/text_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -90,18 +94,50 @@ std::optional<std::int32_t> parse_integer(std::string_view text) {
   return value;
 }
 
+bool is_device_or_fifo(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+         !S_ISDIR(status.st_mode);
+}
+
+void refuse_device_or_fifo(const std::filesystem::path& path) {
+  throw FileError(fmt::format(
+      "The file \"{}\" is a device or a FIFO, not a file of data: name a regular file",
+      path.string()));
+}
+
 std::string read_file(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // Opened without waiting for a writer, so that a FIFO is refused instead of waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     throw FileError(fmt::format("Cannot open the file \"{}\" for reading", path.string()));
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    ::close(fd);
+    throw FileError(fmt::format("Cannot read the file \"{}\"", path.string()));
+  }
+  // A folder reads as nothing, as the streams have always read it; a device or a FIFO
+  // (/dev/zero, a pipe) would never end or never start.
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return {};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    refuse_device_or_fifo(path);
   }
   std::string content;
   char chunk[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-  // A folder opens like a file and reads as nothing, as the streams have always read it.
-  const bool failed = std::ferror(file) != 0 && errno != EISDIR;
-  std::fclose(file);
+  bool failed = false;
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
   if (failed) throw FileError(fmt::format("Cannot read the file \"{}\"", path.string()));
   return content;
 }
@@ -118,8 +154,13 @@ std::size_t TextReader::text_begin() const {
 std::size_t TextReader::line_end_at(std::size_t at) const {
   if (text_[at] == '\n') return 1;
   if (text_[at] != '\r') return 0;
-  const std::size_t next = at + 1;
-  return next < text_.size() && (text_[next] == '\r' || text_[next] == '\n') ? 0 : 1;
+  if (at < cr_run_begin_ || at >= cr_run_end_) {
+    cr_run_begin_ = at;
+    cr_run_end_ = at;
+    while (cr_run_end_ < text_.size() && text_[cr_run_end_] == '\r') ++cr_run_end_;
+    cr_run_before_lf_ = cr_run_end_ < text_.size() && text_[cr_run_end_] == '\n';
+  }
+  return cr_run_before_lf_ ? 0 : 1;
 }
 
 int TextReader::last_line() const {

@@ -6,9 +6,10 @@
 //
 // Lines end with LF or CR LF; a CR that no LF follows ends a line as well, so that a file
 // saved by an old Mac program is not read as one long line whose numbers after the first
-// record would be silently skipped. CRs that come together are one line end with the LF
-// that may follow them: CR CR LF, as files converted twice have it, is one line end. A
-// last line without a line end is a line like any other.
+// record would be silently skipped. CRs that come together before an LF are one line end
+// with it: CR CR LF, as files converted twice have it, is one line end. CRs that no LF
+// follows are each a line end, so the blank lines of a CR-only file stay lines. A last
+// line without a line end is a line like any other.
 //
 // A UTF-8 byte-order mark at the start of the text is skipped: editors add it unasked,
 // and it is not part of the first token.
@@ -41,8 +42,16 @@ std::optional<double> parse_real(std::string_view text);
 std::optional<std::int32_t> parse_integer(std::string_view text);
 
 // Reads a whole file into memory. Throws FileError naming the file when it cannot be
-// opened or read.
+// opened or read, or when it is a device or a FIFO (refuse_device_or_fifo); a folder
+// reads as nothing.
 std::string read_file(const std::filesystem::path& path);
+
+// Whether `path` names something that is neither a file nor a folder: a device, a FIFO, a
+// socket. Nothing read from one is data a person wrote.
+bool is_device_or_fifo(const std::filesystem::path& path);
+
+// Throws the FileError that refuses `path` as a device or a FIFO.
+[[noreturn]] void refuse_device_or_fifo(const std::filesystem::path& path);
 
 class TextReader {
  public:
@@ -115,8 +124,8 @@ class TextReader {
  private:
   // Where the text starts: after a leading byte-order mark.
   std::size_t text_begin() const;
-  // The length of the line end that starts at `at` (1 for LF or a lone CR, 0 for any
-  // other character or a CR that belongs to a later LF).
+  // The length of the line end that starts at `at` (1 for LF or a CR that no LF follows,
+  // 0 for any other character or a CR that belongs to a later LF).
   std::size_t line_end_at(std::size_t at) const;
   // Whether `c` is a control character the rule above refuses.
   bool refused(char c) const {
@@ -136,6 +145,11 @@ class TextReader {
   bool refuse_controls_ = false;
   bool tab_separates_ = true;
   std::string kind_;
+  // The last run of CRs looked at, [begin, end), and whether an LF follows it: a long run
+  // is scanned once, not once per CR.
+  mutable std::size_t cr_run_begin_ = 0;
+  mutable std::size_t cr_run_end_ = 0;
+  mutable bool cr_run_before_lf_ = false;
 };
 
 }  // namespace lignara

@@ -1,5 +1,6 @@
 #include "run/growth.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "io/climate_file.h"
 #include "io/daily_file.h"
 #include "io/general_format.h"
+#include "io/file_identity.h"
 #include "io/file_set.h"
 #include "io/folder_lock.h"
 #include "io/output_file.h"
@@ -137,24 +139,63 @@ void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& s
 
 }  // namespace
 
-RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
-  // The texts of the last run are remembered first, so that a slider rerun after a failed
-  // run repeats them.
-  st.inputs = in;
-  ParameterSet set;
-  const std::optional<Site> site = prepare_run(in, st, set, view);
-  if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};
+namespace {
+
+// The files a run is about to read whose names are known before it reads them, each as it
+// stands now: a file replaced while the run reads it then shows as changed, whichever
+// version the run got. A fitted file not yet in place is the fit's own and changes not.
+FileIdentities identities_before_reading(const RunInputs& in, const ProgramState& st) {
+  FileIdentities files;
+  if (st.writes.parameter_file == nullptr) files.emplace_back(in.FILENAME_1, FileIdentity{});
+  files.emplace_back(in.FILENAME_4, FileIdentity{});
+  files.emplace_back(in.PATH, FileIdentity{});
+  for (auto& [path, identity] : files) identity = identify(path);
+  return files;
+}
+
+// Every file the run read, with the identity noted before reading where there is one.
+FileIdentities identities_read(const Site& site, const FileIdentities& before,
+                               const ProgramState& st) {
+  FileIdentities files;
+  for (const fs::path& path : files_read(site)) {
+    if (st.writes.parameter_file != nullptr && path == site.files.FILENAME_1) continue;
+    const auto noted = std::find_if(before.begin(), before.end(),
+                                    [&](const auto& f) { return f.first == path; });
+    files.emplace_back(path, noted != before.end() ? noted->second : identify(path));
+  }
+  return files;
+}
+
+// Reads the inputs and runs the years, keeping every day for the daily table; what the
+// run read, as it was before reading, goes to `read`. Empty when the parameter file
+// cannot be read.
+std::optional<Site> read_and_evaluate(const RunInputs& in, ProgramState& st, ParameterSet& set,
+                                      RunView& view, FileIdentities& read) {
+  const FileIdentities before = identities_before_reading(in, st);
+  std::optional<Site> site = prepare_run(in, st, set, view);
+  if (!site) return site;
+  read = identities_read(*site, before, st);
 
   // No file the command writes besides the tables may replace one the run reads or writes.
   st.run_files = files_of_run(*site);
   for (const auto& [option, path] : st.writes.others) {
     refuse_output_clash(option, path, st.run_files);
   }
+  evaluate(*site, set, st.evaluation, Detail::daily);
+  keep_series(*site, st.evaluation, st);
+  return site;
+}
 
-  // Run the years, keeping every day for the daily table.
-  Evaluation& evaluation = st.evaluation;
-  evaluate(*site, set, evaluation, Detail::daily);
-  keep_series(*site, evaluation, st);
+}  // namespace
+
+RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
+  // The texts of the last run are remembered first, so that a slider rerun after a failed
+  // run repeats them.
+  st.inputs = in;
+  ParameterSet set;
+  FileIdentities read;
+  std::optional<Site> site = read_and_evaluate(in, st, set, view, read);
+  if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};
 
   // Complete the run. The tables are written under temporary names and replace the
   // previous run's together, only once everything has succeeded: a run that stops leaves
@@ -166,21 +207,35 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
     throw FileError(fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
                                 made.message()));
   }
-  const FolderLock lock(folder, st.writes.waiting);
+  const FolderLock lock(folder, st.writes.waiting, st.writes.lock_wait);
   if (const PendingFile* fitted = st.writes.parameter_file) {
     // Every writer of a fitted file holds this lock: a temporary file of it that is not
     // this process's own is the leftover of a killed fit.
     const fs::path target = fitted->target();
-    remove_leftover_temporaries(target.has_parent_path() ? target.parent_path() : fs::path("."),
-                                target.filename().string(), true);
+    remove_leftover_temporaries(folder_of(target), target.filename().string(), true);
   }
+  // The inputs were read before the lock, and a fit writing the parameter file holds the
+  // lock while it replaces it (or the lock's taking has just finished the replacement a
+  // killed fit left). Tables beside a file are that file's: what changed is read and
+  // computed again, now that no writer of this folder can change it.
+  if (!first_changed(read).empty()) {
+    site = read_and_evaluate(in, st, set, view, read);
+    if (!site) return {RunOutcome::parameter_file_unreadable, {}, {}, false, false};
+    if (const fs::path changed = first_changed(read); !changed.empty()) {
+      throw FileError(fmt::format(
+          "The file \"{}\" changed while the run read it, so no table was written: run again "
+          "once nothing else writes it",
+          changed.string()));
+    }
+  }
+
   FileSet tables(folder);
   PendingFile& daily = tables.add(site->daily_file);
-  write_daily_table(daily, evaluation.days);
+  write_daily_table(daily, st.evaluation.days);
 
   RunResult result{RunOutcome::completed, site->daily_file, site->summary_file, false, false, false,
                    site->chronology};
-  result.summary_written = complete_run(*site, set, evaluation, st, view, tables);
+  result.summary_written = complete_run(*site, set, st.evaluation, st, view, tables);
   result.daily_written = true;
   result.csv_written = st.writes.csv;
   return result;

@@ -4,6 +4,7 @@
 // Every value starts at 0, false or empty, as at program start.
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "io/folder_lock.h"
 #include "io/output_file.h"
 #include "io/output_guard.h"
 #include "io/parameter_set.h"
@@ -41,6 +43,8 @@ struct ProgramState {
     // Told once when the run must wait for another run writing the same result folder
     // (the command line says so on stderr; the window's wait is too short to tell).
     std::function<void(std::string_view)> waiting;
+    // How long a run waits for another writing the same result folder before it gives up.
+    std::chrono::seconds lock_wait = kDefaultLockWait;
   } writes;
   // Every file the last prepared run reads or writes, which no output may replace.
   std::vector<GuardedFile> run_files;

@@ -114,7 +114,8 @@ void check_largest_value(const ProgramState& state) {
   }
   const double top = (std::trunc(MAX_Y) + 1.0) * 100.0;
   const std::string what =
-      chronology ? fmt::format("the chronology value {} of {}", MAX_Y, state.YEARS_ARRAY[at])
+      chronology ? fmt::format("the chronology value {} of {} (file \"{}\")", MAX_Y,
+                               state.YEARS_ARRAY[at], state.inputs.FILENAME_4)
                  : fmt::format("the model index {} of {}", MAX_Y, state.YEARS_ARRAY[at]);
   if (!(std::fabs(top) < 2e9)) {
     throw ArithmeticError(fmt::format(
@@ -133,9 +134,9 @@ void check_largest_value(const ProgramState& state) {
 }
 
 // Standardises a series of the run; an overflow names the series' largest value and its
-// year, the value that caused it.
+// year, the value that caused it, and the file it came from when there is one.
 void standardise(const REAL100& series, std::int32_t N, REAL100& NORM, const ProgramState& state,
-                 const char* name) {
+                 const char* name, const std::string& file = {}) {
   try {
     DEVIATION(series, N, NORM);
   } catch (const ArithmeticError& e) {
@@ -145,8 +146,9 @@ void standardise(const REAL100& series, std::int32_t N, REAL100& NORM, const Pro
     }
     if (std::string_view(e.what()).find("overflow") == std::string_view::npos) throw;
     throw ArithmeticError(fmt::format(
-        "Floating point overflow: {} {} of {} is too large to standardise (DEVIATION)", name,
-        series[at], state.YEARS_ARRAY[at]));
+        "Floating point overflow: {} {} of {}{} is too large to standardise (DEVIATION)", name,
+        series[at], state.YEARS_ARRAY[at],
+        file.empty() ? std::string() : fmt::format(" (file \"{}\")", file)));
   }
 }
 
@@ -215,7 +217,8 @@ bool complete_run(const Site& site, const ParameterSet& run_set, const Evaluatio
   const std::int32_t JJ1 = state.JJ1;
   form_model_index(site, run_set, evaluation, state);
   standardise(state.ANOTHER_GR_MIDDLE, JJ1, state.GR_NORM, state, "the model index");
-  standardise(state.GR_INI, JJ1, state.INI_NORM, state, "the chronology value");
+  standardise(state.GR_INI, JJ1, state.INI_NORM, state, "the chronology value",
+              state.inputs.FILENAME_4);
 
   // A summary that cannot be created because a folder stands at its name is skipped; the
   // run goes on. Any other failure to write stops the run with nothing replaced.

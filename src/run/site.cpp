@@ -36,6 +36,20 @@ ClimateNames climate_names(const std::string& PATH) {
           PATH.substr(parts.PATHCLI.size() + parts.FILECLI.size())};
 }
 
+// The year the name of the first of a series of per-year files gives. An empty file of
+// another name (a .dly or CSV of every year with nothing in it) is told as empty, not as
+// a name without a year.
+std::int32_t year_of_first_file(const std::string& PATH, const std::optional<std::string>& text) {
+  try {
+    return climate_file_year(PATH);
+  } catch (const ConversionError&) {
+    if (text && !TextReader(*text, PATH).next_token().found) {
+      throw FileError(fmt::format("The climate file \"{}\" holds no day: it is empty", PATH));
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string result_folder(const std::string& FILENAME_1) {
@@ -55,6 +69,7 @@ bool read_yearly_texts(Site& site, const ClimateNames& names) {
     // A year whose file cannot be opened is a missing year. Its name belongs to the site
     // all the same: a file written under it would be read by the next run.
     site.climate_files.emplace_back(names.file(year));
+    if (is_device_or_fifo(names.file(year))) refuse_device_or_fifo(names.file(year));
     try {
       site.climate_texts.emplace_back(read_file(names.file(year)));
       any_climate = true;
@@ -120,6 +135,7 @@ void take_growth_years(Site& site, const std::optional<ClimateSeries>& series,
     // A year whose file cannot be opened is a missing year; its name belongs to the site.
     site.climate_files.emplace_back(names.file(year));
     std::optional<std::string> text;
+    if (is_device_or_fifo(names.file(year))) refuse_device_or_fifo(names.file(year));
     try {
       text = read_file(names.file(year));
     } catch (const FileError&) {
@@ -193,6 +209,7 @@ Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT) 
   // A file holding many years is known by its content; a file that cannot be read is taken
   // for the first of a series of per-year files, which its year then names.
   std::optional<std::string> climate_text;
+  if (is_device_or_fifo(files.PATH)) refuse_device_or_fifo(files.PATH);
   try {
     climate_text = read_file(files.PATH);
   } catch (const FileError&) {
@@ -211,7 +228,7 @@ Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT) 
     site.BEGYEAR = files.FIRSTYEAR.value_or(series->years.front().year);
   } else {
     names = climate_names(files.PATH);
-    site.BEGYEAR = files.FIRSTYEAR.value_or(climate_file_year(files.PATH));
+    site.BEGYEAR = files.FIRSTYEAR.value_or(year_of_first_file(files.PATH, climate_text));
   }
   site.ENDYEAR = files.ENDYEAR;
   if (site.ENDYEAR < site.BEGYEAR) {

@@ -181,6 +181,19 @@ TEST_F(TwinEnsemble, RefusesWhatItCannotMakeAndWritesNothing) {
        "--ensemble-csv \"" + twin_.files.FILENAME_4 + "\" would replace the chronology"},
       {"CSV over the fitted file", [](FitInputs& f) { f.ensemble_csv = f.out; },
        "would replace the fitted parameter file (--out)"},
+      {"CSV over the fitted file's run summary",
+       [this](FitInputs& f) { f.ensemble_csv = folder_ / "fitted result" / "site 1901 - 1930.dat"; },
+       "would replace the run summary of the fitted file's run"},
+      {"CSV over the fitted file's result folder",
+       [this](FitInputs& f) { f.ensemble_csv = folder_ / "fitted result"; },
+       "would replace the result folder of the fitted file"},
+      {"CSV over a folder's lock",
+       [this](FitInputs& f) { f.ensemble_csv = folder_ / "fitted result" / ".lignara-lock"; },
+       "names a file Lignara keeps for itself"},
+      {"out over a folder's lock",
+       [this](FitInputs& f) { f.out = folder_ / "twin" / "site result" / ".lignara-lock"; },
+       "--out \"" + (folder_ / "twin" / "site result" / ".lignara-lock").string() +
+           "\" names a file Lignara keeps for itself"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +202,7 @@ TEST_F(TwinEnsemble, RefusesWhatItCannotMakeAndWritesNothing) {
     test::RecordingView view;
     test::expect_error<Error>([&] { run_fit(f, view); }, testing::HasSubstr(c.message));
     EXPECT_FALSE(fs::exists(f.out));
+    EXPECT_FALSE(fs::exists(folder_ / "fitted result"));
   }
 }
 

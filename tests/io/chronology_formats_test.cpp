@@ -587,6 +587,21 @@ TEST(ReadChronologyAnyFormat, RefusesARunWithoutAValueForEveryYear) {
       {"an empty value inside the run", "1948;0,782\n1949;\n1950;1,0\n", "", 1948, 1950,
        "The chronology file \"pine.crn\" marks the year 1949 as missing on line 2, and the run "
        "from 1948 to 1950 needs a value for every year"},
+      {"9990 inside the run of a two-column file", "1948 0.782\n1949 9990\n1950 1.0\n", "", 1948,
+       1950,
+       "The chronology file \"pine.crn\" marks the year 1949 as missing on line 2, and the run "
+       "from 1948 to 1950 needs a value for every year"},
+      {"-9999 inside the run of a two-column file", "1948 0.782\n1949 1.1\n1950 -9999.0\n", "",
+       1948, 1950,
+       "The chronology file \"pine.crn\" marks the year 1950 as missing on line 3, and the run "
+       "from 1948 to 1950 needs a value for every year"},
+      {"9990 inside the run of a CSV file", "year,std\n1948,0.782\n1949,9990\n1950,1.0\n", "",
+       1948, 1950,
+       "The chronology file \"pine.crn\" marks the year 1949 as missing on line 3, and the run "
+       "from 1948 to 1950 needs a value for every year"},
+      {"-9999 inside the run of a CSV file", "1948;-9999\n1949;0,9\n", "", 1948, 1949,
+       "The chronology file \"pine.crn\" marks the year 1948 as missing on line 1, and the run "
+       "from 1948 to 1949 needs a value for every year"},
       {"a CSV year absent inside the run", "1948,0.782\n1950,1.0\n", "", 1948, 1950,
        "The chronology file \"pine.crn\" does not hold the year 1949 of the run from 1948 to "
        "1950: line 2 holds the year 1950 where the year 1949 was expected"},
@@ -608,6 +623,24 @@ TEST(ReadChronologyAnyFormat, RefusesARunWithoutAValueForEveryYear) {
         c.message);
     EXPECT_EQ(r.YEAR[1], -1) << "a refused file leaves the arrays alone";
     EXPECT_EQ(r.GR_RESULT[1], -1.0);
+  }
+}
+
+TEST(ReadChronologyAnyFormat, MissingMarksOutsideTheRunAreLeftAside) {
+  // A mark of a missing year is no value and no negative index: the run's years read as
+  // if the marked years were not in the file.
+  const std::string texts[] = {
+      "1947 -9999\n1948 0.782\n1949 1.1\n1950 9990\n",
+      "year,std\n1947,-9999\n1948,0.782\n1949,1.1\n1950,9990\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Result r;
+    TextReader reader(text, "pine.crn");
+    read_chronology_any_format(reader, 1948, 1949, "", r.YEAR, r.GR_RESULT);
+    EXPECT_EQ(r.YEAR[1], 1948);
+    EXPECT_EQ(r.GR_RESULT[1], 0.782);
+    EXPECT_EQ(r.GR_RESULT[2], 1.1);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -133,6 +134,63 @@ TEST(FileSet, ReplacesAddsAdoptsAndRemovesTogetherOrNotAtAll) {
       [&] { blocked.add(dir / "c.dat"); },
       "Cannot create the file \"" + (dir / "c.dat").string() +
           "\": a folder of that name stands there");
+}
+
+TEST(FileSet, ARenameThatFailsPutsBackWhatTheSetReplaced) {
+  const test::TempFolder folder;
+  const fs::path& dir = folder.path();
+  write_file_atomically(dir / "a.dat", "old a");
+  write_file_atomically(dir / "c.dat", "old c");
+  write_file_atomically(dir / "gone.csv", "kept csv");
+  {
+    FileSet set(dir);
+    set.add(dir / "a.dat").write("new a");
+    set.add(dir / "b.dat").write("new b");  // a file the set adds
+    set.add(dir / "c.dat").write("new c");
+    set.remove(dir / "gone.csv");
+    // Another writer puts a folder where the last file goes after the set has begun: its
+    // rename fails after the first two have replaced their files.
+    fs::remove(dir / "c.dat");
+    fs::create_directories(dir / "c.dat" / "inside");
+    test::expect_error<FileError>(
+        [&] { set.commit(); }, HasSubstr("Cannot write the file \"" + (dir / "c.dat").string()));
+  }
+  EXPECT_EQ(test::read_file(dir / "a.dat"), "old a");
+  EXPECT_FALSE(fs::exists(dir / "b.dat"));
+  EXPECT_EQ(test::read_file(dir / "gone.csv"), "kept csv");
+  EXPECT_TRUE(fs::is_directory(dir / "c.dat"));
+  EXPECT_FALSE(fs::exists(dir / ".lignara-replacing"));
+  EXPECT_EQ(entries_in(dir), 3);  // a.dat, gone.csv, the folder: no kept or temporary file
+}
+
+TEST(LeftoverTemporaries, OnlyFilesThisProgramNamedAndNoLiveWriterHoldsGo) {
+  const test::TempFolder folder;
+  const fs::path& dir = folder.path();
+  const std::string mine = temporary_name(dir / "t.dat").filename().string();
+  const std::string tag = mine.substr(0, mine.size() - std::string(".tmp-lignara").size());
+  const std::string host = tag.substr(tag.rfind('-') + 1);
+  struct Case {
+    std::string name;
+    bool old;      // untouched for two days
+    bool removed;  // by a writer holding the folder's lock
+  };
+  const Case cases[] = {
+      {"t.dat.4242-0-othermachine.tmp-lignara", false, false},  // may be writing there now
+      {"u.dat.4242-0-othermachine.tmp-lignara", true, true},    // abandoned
+      {"t.dat.999999999-0-" + host + ".tmp-lignara", false, true},  // a process that ended
+      {mine, false, false},                                    // this process's own
+      {"t.dat.tmp-lignara", true, false},                      // not a name this program gives
+      {"holiday.tmp-lignara", true, false},
+      {"t.dat.12-x-host.tmp-lignara", true, false},
+  };
+  for (const Case& c : cases) {
+    test::write_file(dir / c.name, "x");
+    if (c.old) {
+      fs::last_write_time(dir / c.name, fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+  }
+  remove_leftover_temporaries(dir, "", true);
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
 }
 
 }  // namespace

@@ -116,20 +116,25 @@ class ParameterFileTest : public ::testing::Test {
   std::string sample_;
 };
 
-TEST_F(ParameterFileTest, ReadsEverySlotOfTheSampleWithCrLfOrLf) {
+TEST_F(ParameterFileTest, ReadsEverySlotOfTheSampleWithCrLfLfOrCrAlone) {
   ParameterSet set;
   std::string FILT;
   read_parameter_file(kSampleFile, set, FILT);
   EXPECT_EQ(set, sample_set());
   EXPECT_EQ(FILT, kSampleLine3);  // tab and inner blanks kept, no line end
 
-  std::string lf_only;
-  for (char c : sample_) {
-    if (c != '\r') lf_only += c;
+  // The blank lines of the layout (line 2, before the KC and PC blocks) are lines in
+  // every convention, an old Mac's lone CR included.
+  for (const char drop : {'\r', '\n'}) {
+    SCOPED_TRACE(drop == '\r' ? "LF" : "CR");
+    std::string one_end;
+    for (char c : sample_) {
+      if (c != drop) one_end += c;
+    }
+    std::string filt;
+    EXPECT_EQ(read_text(one_end, &filt), sample_set());
+    EXPECT_EQ(filt, kSampleLine3);
   }
-  std::string lf_filt;
-  EXPECT_EQ(read_text(lf_only, &lf_filt), sample_set());
-  EXPECT_EQ(lf_filt, kSampleLine3);
 }
 
 TEST_F(ParameterFileTest, OnlyTheFirstTokenOfAValueLineCounts) {

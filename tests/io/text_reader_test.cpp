@@ -173,7 +173,8 @@ TEST(TextReader, LineEndsOfEveryKind) {
       {"CR LF", "a\r\nb x\r\n\r\nc", 4},
       {"a lone CR, as old Mac files end lines", "a\rb\r\n\rc\r", 4},
       {"CR CR LF is one line end", "a\r\r\nb\r\r\n\r\r\nc\r\r\n", 4},
-      {"CRs together are one line end", "a\rb\r\n\r\r\rc\r\r", 4},
+      {"a blank line between lone CRs stays a line", "a\rb\r\rc\r\r", 5},
+      {"CRs before an LF are one line end, those before none each one", "a\rb\r\r\n\rc\r", 4},
       {"a byte-order mark is no part of line 1", "\xEF\xBB\xBF" "a\nb\n \t\nc  \n\n", 5},
   };
   for (const auto& c : cases) {

@@ -38,6 +38,7 @@ ProgramState run_of(const Case& c) {
   state.YEARS_ARRAY = years(2001, c.N);
   state.ANOTHER_GR_MIDDLE = c.model;
   state.GR_INI = c.chronology;
+  state.inputs.FILENAME_4 = "pine.crn";
   return state;
 }
 
@@ -50,8 +51,9 @@ TEST(CheckChartScale, RefusesWhatTheIndexChartCannotPlace) {
        "with indices around 1 (with mean rates, check the stored mean growth P[24]) (the "
        "index chart)"},
       {"a chronology value too large", 3, ones, series({1.0, 1.0, 4e9}), nullptr,
-       "Floating point overflow: the chronology value 4000000000 of 2003 is too large to "
-       "compare with indices around 1 (check the chronology's scale) (the index chart)"},
+       "Floating point overflow: the chronology value 4000000000 of 2003 (file \"pine.crn\") is "
+       "too large to compare with indices around 1 (check the chronology's scale) (the index "
+       "chart)"},
       {"every value below -1", 2, series({-1.5, -1.2}), series({-1.3, -1.4}), nullptr,
        "Every value of the model index and the chronology lies below -1 (the largest is the "
        "model index -1.2 of 2002), which leaves the index chart no scale (the index chart)"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -273,8 +275,10 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
          text.replace(at, text.find('\r', at) - at, "  1963 3e10");
          test::write_file(dir() / "demo.crn", text);
        },
-       "Floating point overflow: the chronology value 30000000000 of 1963 is too large to "
-       "compare with indices around 1 (check the chronology's scale) (the index chart)"},
+       "Floating point overflow: the chronology value 30000000000 of 1963 (file \"" +
+           (dir() / "demo.crn").string() +
+           "\") is too large to compare with indices around 1 (check the chronology's scale) "
+           "(the index chart)"},
       {"a chronology value that overflows its standardisation",
        [&](ProgramState&, RunInputs&) {
          std::string text = crn;
@@ -282,8 +286,8 @@ TEST_F(GrowthTest, RefusedRunsNameTheirCauseAndLeaveThePreviousTablesAsTheyWere)
          text.replace(at, text.find('\r', at) - at, "  1963 1e200");
          test::write_file(dir() / "demo.crn", text);
        },
-       "Floating point overflow: the chronology value 1e+200 of 1963 is too large to "
-       "standardise (DEVIATION)"},
+       "Floating point overflow: the chronology value 1e+200 of 1963 (file \"" +
+           (dir() / "demo.crn").string() + "\") is too large to standardise (DEVIATION)"},
       {"root depth from a slider",
        [](ProgramState& st, RunInputs&) { st.sliders.P13_TB = {0.0, 0.0, true}; },
        "Root depth must be positive: P[13] is 0, set with the root depth slider (P13_TB)"},
@@ -379,6 +383,74 @@ TEST_F(GrowthTest, DecimalSeparatorOfDisplayedNumbers) {
   in.LATITUDE = "56,0";
   EXPECT_THROW(GROWTH(in, state_, view_), ConversionError);
   EXPECT_EQ(state_.decimal_separator, '.');
+}
+
+}  // namespace
+}  // namespace lignara
+
+namespace lignara {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Inputs that are no files of data: a device or a FIFO in place of a file is refused with
+// its name, never read without end or waited on, and an empty file of all years says it
+// is empty.
+class NoDataInputs : public test::DemoSiteTest {};
+
+TEST_F(NoDataInputs, DevicesFifosAndEmptyFilesAreRefusedByName) {
+  const fs::path fifo = dir() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::write_file(dir() / "station.dly", "");
+  test::write_file(dir() / "station.csv", "\r\n\r\n");
+  struct Case {
+    const char* name;
+    std::function<void(RunInputs&)> change;
+    std::string message;
+  };
+  const auto device = [](const std::string& file) {
+    return "The file \"" + file + "\" is a device or a FIFO, not a file of data: name a regular "
+                                  "file";
+  };
+  const Case cases[] = {
+      {"the chronology is /dev/zero", [](RunInputs& in) { in.FILENAME_4 = "/dev/zero"; },
+       device("/dev/zero")},
+      {"the chronology is a FIFO", [&](RunInputs& in) { in.FILENAME_4 = fifo.string(); },
+       device(fifo.string())},
+      {"the climate is a FIFO", [&](RunInputs& in) { in.PATH = fifo.string(); },
+       device(fifo.string())},
+      {"a climate year is a FIFO",
+       [&](RunInputs& in) {
+         fs::remove(dir() / "climate" / "demo1963.cli");
+         ASSERT_EQ(::mkfifo((dir() / "climate" / "demo1963.cli").c_str(), 0600), 0);
+         in.ENDYEAR_STR = "1966";
+       },
+       device((dir() / "climate" / "demo1963.cli").string())},
+      {"an empty GHCN-Daily file",
+       [&](RunInputs& in) { in.PATH = (dir() / "station.dly").string(); },
+       "The climate file \"" + (dir() / "station.dly").string() + "\" holds no day: it is empty"},
+      {"a CSV climate file of blank lines",
+       [&](RunInputs& in) { in.PATH = (dir() / "station.csv").string(); },
+       "The climate file \"" + (dir() / "station.csv").string() + "\" holds no day: it is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunInputs in = inputs(1970);
+    c.change(in);
+    ProgramState state;
+    test::RecordingView view;
+    test::expect_error<FileError>([&] { GROWTH(in, state, view); }, c.message);
+    EXPECT_FALSE(fs::exists(result_dir()));
+  }
+
+  // The parameter file as a FIFO is the parameter file's own refusal, in its box.
+  RunInputs in = inputs(1970);
+  in.FILENAME_1 = fifo.string();
+  ProgramState state;
+  test::RecordingView view;
+  EXPECT_EQ(GROWTH(in, state, view).outcome, RunOutcome::parameter_file_unreadable);
+  ASSERT_EQ(view.calls.size(), 1u);
+  EXPECT_THAT(view.calls[0].text, testing::HasSubstr("it is a device or a FIFO, not a file"));
 }
 
 }  // namespace

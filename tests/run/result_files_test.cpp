@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,7 +23,9 @@
 
 #include "base/error.h"
 #include "demo_site.h"
+#include "io/file_set.h"
 #include "io/folder_lock.h"
+#include "io/replacement_journal.h"
 #include "io/output_file.h"
 #include "run/growth.h"
 #include "run/program_state.h"
@@ -126,6 +129,8 @@ TEST_F(ResultFiles, NoOutputMayNameAFileOfTheRun) {
        fmt::format("the daily CSV table of the run (\"{}\")",
                    (result_dir() / "demo rate 1961 - 1966.csv").string())},
       {d, ""},
+      {result_dir(), ""},
+      {result_dir() / ".lignara-lock", "lock"},
   };
   // A year without climate keeps its name: a file written there would be read next time.
   fs::remove(d / "climate" / "demo1964.cli");
@@ -142,8 +147,12 @@ TEST_F(ResultFiles, NoOutputMayNameAFileOfTheRun) {
     ProgramState state;
     state.writes.others.emplace_back("--sensitivity", c.output);
     const std::string message =
-        c.clash.empty()
-            ? fmt::format("--sensitivity \"{}\" names a folder; name a file to write",
+        c.clash.empty() ? fmt::format("--sensitivity \"{}\" names a folder; name a file to write",
+                                      c.output.string())
+        : c.clash == "lock"
+            ? fmt::format("--sensitivity \"{}\" names a file Lignara keeps for itself (the lock "
+                          "or the journal of a result folder, or a file being written); name "
+                          "another file",
                           c.output.string())
             : fmt::format("--sensitivity \"{}\" would replace {}; name another file",
                           c.output.string(), c.clash);
@@ -155,31 +164,76 @@ TEST_F(ResultFiles, NoOutputMayNameAFileOfTheRun) {
 
 TEST_F(ResultFiles, TheNextRunRemovesWhatAKilledRunLeft) {
   fs::create_directories(result_dir());
-  // A temporary file of an older version, one of a process on another machine (the lock
-  // says no one else writes here) and one of a process of this machine that has ended.
+  // A temporary file of a process of this machine that has ended, and one of another
+  // machine untouched for two days: both leftovers of killed runs. A fresh one of another
+  // machine may be a run there waiting for the lock (a shared folder), and a name this
+  // program never gives is the user's.
   pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
   ::waitpid(ended, nullptr, 0);
-  const std::array<std::string, 3> leftovers = {
-      "demo 1961 - 1966.dat.tmp-lignara",
-      "demo rate 1961 - 1966.dat.4242-0-othermachine.tmp-lignara",
-      fmt::format("demo 1961 - 1966.dat.{}-7-{}.tmp-lignara", ended,
-                  [] {
-                    // This machine's name as the program writes it.
-                    const fs::path probe = fs::temp_directory_path() / "x";
-                    PendingFile p(probe);
-                    const std::string name = p.temporary().filename().string();
-                    const std::size_t second = name.find('-', name.find('-') + 1);
-                    return name.substr(second + 1, name.size() - second - 1 -
-                                                       std::string(".tmp-lignara").size());
-                  }())};
+  const std::string this_machine = [] {
+    const std::string name = temporary_name(fs::path("x")).filename().string();
+    const std::size_t second = name.find('-', name.find('-') + 1);
+    return name.substr(second + 1,
+                       name.size() - second - 1 - std::string(".tmp-lignara").size());
+  }();
+  const std::array<std::string, 2> leftovers = {
+      fmt::format("demo 1961 - 1966.dat.{}-7-{}.tmp-lignara", ended, this_machine),
+      "demo rate 1961 - 1966.dat.4242-0-othermachine.tmp-lignara"};
+  const std::array<std::string, 2> kept = {
+      "demo 1961 - 1966.dat.4343-0-othermachine.tmp-lignara", "my notes.tmp-lignara"};
   for (const std::string& name : leftovers) test::write_file(result_dir() / name, "half");
+  for (const std::string& name : kept) test::write_file(result_dir() / name, "half");
+  fs::last_write_time(result_dir() / leftovers[1],
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));
   ProgramState state;
   run(state);
   for (const std::string& name : leftovers) {
     EXPECT_FALSE(fs::exists(result_dir() / name)) << name;
   }
-  EXPECT_EQ(folder_files(result_dir()).size(), 2u);
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(result_dir() / name)) << name;
+  EXPECT_EQ(folder_files(result_dir()).size(), 4u);
+}
+
+// What a fit killed while it replaced its --out leaves: the new parameter file and its
+// tables under temporary names, and the journal. A run of that file, started from the old
+// file, writes the tables of the file that stands beside them once it holds the lock.
+TEST_F(ResultFiles, ARunAfterAKilledFitWritesTheTablesOfTheFileBesideThem) {
+  const fs::path par = dir() / "demo.par";
+  std::string fitted_text = test::read_file(par);
+  const std::string old_line = "  5.0000   1 T1";
+  fitted_text.replace(fitted_text.find(old_line), old_line.size(), "  6.5000   1 T1");
+  // The tables of the fitted file, from a run of a copy of it.
+  const fs::path copy = dir() / "copy" / "demo.par";
+  fs::create_directories(copy.parent_path());
+  test::write_file(copy, fitted_text);
+  RunInputs copy_inputs = short_inputs();
+  copy_inputs.FILENAME_1 = copy.string();
+  ProgramState reference_state;
+  test::RecordingView view;
+  GROWTH(copy_inputs, reference_state, view);
+  const auto fitted_tables = folder_files(dir() / "copy" / "demo result");
+
+  // The killed fit: a table of the old file is in place, the new one not yet.
+  ProgramState first;
+  run(first);
+  const fs::path summary = result_dir() / "demo 1961 - 1966.dat";
+  const fs::path daily = result_dir() / "demo rate 1961 - 1966.dat";
+  Journal journal;
+  journal.fitted_file = par;
+  for (const fs::path& target : {par, summary, daily}) {
+    const fs::path temporary = temporary_name(target);
+    test::write_file(temporary, target == par ? fitted_text
+                                              : fitted_tables.at(target.filename().string()));
+    journal.renames.push_back({temporary, target});
+  }
+  test::write_file(result_dir() / ".lignara-replacing", format_journal(journal));
+
+  ProgramState state;
+  run(state);
+  EXPECT_EQ(test::read_file(par), fitted_text);
+  EXPECT_EQ(folder_files(result_dir()), fitted_tables);
+  EXPECT_EQ(state.result.P_RES[1], 6.5);
 }
 
 #if defined(LIGNARA_RUN_PROGRAM)
@@ -284,6 +338,75 @@ TEST_F(ResultFilesOfProcesses, ASecondRunWaitsForTheFirstAndSaysSo) {
   EXPECT_EQ(test::read_file(errors),
             fmt::format("Another run is writing \"{}/\"; waiting for it to finish\n",
                         (fs::path("demo result")).string()));
+}
+
+TEST_F(ResultFilesOfProcesses, ARunGivesUpAfterItsLockWaitNamingTheHolder) {
+  fs::create_directories(result_dir());
+  const fs::path errors = dir() / "stderr.txt";
+  // The holder: this process, stopped as far as the run can tell.
+  const FolderLock holder(result_dir());
+  std::vector<std::string> args = run_args(5.0);
+  args.insert(args.end(), {"--lock-wait", "1"});
+  const int status = run_program(dir(), args, 0, nullptr, errors);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(test::read_file(errors),
+            fmt::format("Another run is writing \"demo result/\"; waiting for it to finish\n"
+                        "Another run holds the result folder \"demo result/\" (process {} on "
+                        "{}) and did not finish within 1 s; nothing was changed. Run again once "
+                        "it has finished, or wait longer with --lock-wait SECONDS\n",
+                        ::getpid(), host));
+  EXPECT_TRUE(folder_files(result_dir()).empty());
+}
+
+// A fit replacing the parameter file (with its tables, under the folder's lock) while
+// runs of that file go on: whichever finishes last, the tables beside the file are that
+// file's.
+TEST_F(ResultFilesOfProcesses, TablesBesideAFileAreThatFilesWhileAFitReplacesIt) {
+  const fs::path par = dir() / "demo.par";
+  const std::string old_text = test::read_file(par);
+  std::string new_text = old_text;
+  const std::string old_line = "  5.0000   1 T1";
+  new_text.replace(new_text.find(old_line), old_line.size(), "  6.5000   1 T1");
+  std::vector<std::string> args = run_args(5.0);
+  args.erase(args.end() - 2, args.end());  // the file's own P1
+  std::map<std::string, std::map<std::string, std::string>> tables;
+  for (const std::string& text : {old_text, new_text}) {
+    test::write_file(par, text);
+    fs::remove_all(result_dir());
+    ASSERT_EQ(run_program(dir(), args), 0);
+    tables[text] = folder_files(result_dir());
+  }
+  ASSERT_NE(tables[old_text], tables[new_text]);
+
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    test::write_file(par, old_text);
+    fs::remove_all(result_dir());
+    std::array<pid_t, 4> pids{};
+    for (pid_t& pid : pids) ASSERT_EQ(run_program(dir(), args, 0, &pid), 0);
+    // The fit: the new file and its tables replace the old together.
+    ::usleep(static_cast<useconds_t>(2000 * round));
+    fs::create_directories(result_dir());
+    {
+      const FolderLock lock(result_dir());
+      PendingFile fitted(par);
+      fitted.write(new_text);
+      fitted.close(true);
+      FileSet set(result_dir());
+      for (const auto& [name, bytes] : tables[new_text]) set.add(result_dir() / name).write(bytes);
+      set.adopt(fitted);
+      set.commit();
+    }
+    for (pid_t pid : pids) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(test::read_file(par), new_text);
+    EXPECT_EQ(folder_files(result_dir()), tables[new_text]);
+  }
 }
 
 TEST_F(ResultFilesOfProcesses, AKillAtAnyStepLeavesAnOldOrANewCompleteSet) {
