@@ -222,10 +222,13 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
     draw_series(canvas, s, N, YEAR, *KURS_OLD, Rgb::green, kCurveWidth, kPreviousStyle, false,
                 decimal_separator);
   }
+  // The legend shows markers where the curves have them (draw_series).
+  const LegendSymbol symbol = s.year_pixels >= kMarkerSpacing ? LegendSymbol::line_and_marker
+                                                              : LegendSymbol::line;
   const LegendEntry legend[] = {
-      {"Model index", Rgb::navy, kCurveWidth, kModelStyle},
-      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle},
-      {"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle},
+      {"Model index", Rgb::navy, kCurveWidth, kModelStyle, symbol},
+      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle, symbol},
+      {"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle, symbol},
   };
   const int legend_end = draw_legend(canvas, s.frame, legend, KURS_OLD != nullptr ? 3 : 2);
   if (options.band != nullptr) draw_band_legend(canvas, s.frame, legend_end, options.band->name);

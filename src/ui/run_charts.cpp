@@ -24,7 +24,7 @@ void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values) {
 }
 
 void draw_rate_chart(Canvas& canvas, const RateSeries& r) {
-  GRAF_RATE(canvas, kMaxDays, r.soil, r.temperature);
+  GRAF_RATE(canvas, kMaxDays, r.soil, r.temperature, r.first_month);
 }
 
 std::string index_csv(const IndexSeries* s) {

@@ -32,6 +32,7 @@ struct IndexSeries {
 struct RateSeries {
   ARRAY366 soil;         // GRW
   ARRAY366 temperature;  // GRT
+  std::int32_t first_month = 1;  // day 1 is the first of this month (the growth year's)
 };
 
 // The index chart of `s` on `canvas`: GRAF, or GRAF2 with the previous curve; each
