@@ -108,6 +108,7 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   st.JJ1 = site.NUM();
 
   st.result = prepare_run_set(set, st.sliders, st.K1);
+  st.started = st.result;
   check_root_depth(set.P, in.FILENAME_1, st.sliders.P13_TB.L);
   read_site_climate(site);
   if (site.NUM() < 2) {

@@ -46,7 +46,12 @@ struct ProgramState {
   std::vector<GuardedFile> run_files;
 
   SliderValues sliders;
+  // The set the last run used. A completed run leaves in it the snowpack at the end of its
+  // last season and its mean growth rate, a state to continue from, as SAVE RESULT saves it.
   ResultSet result;
+  // The same set as the run started from it, before those two took the run's values: saved,
+  // it runs the same run again.
+  ResultSet started;
   std::string FILT;  // line 3 of the last parameter file read, carried into saved files
 
   // Yearly series of the last run, position k = k-th processed year.

@@ -36,7 +36,7 @@ class Dialogs {
   virtual QString save_file(QWidget* parent, const QString& title, const QString& filter,
                             const QString& default_suffix) = 0;
 
-  // A message box with the buttons OK and Cancel; the answer is not used.
+  // A message box with the button OK: a notice, after which the command goes on.
   virtual void message_box(QWidget* parent, const QString& text, const QString& title,
                            MessageIcon icon) = 0;
 

@@ -198,6 +198,14 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   Button8 = command_buttons[1];
   Button9 = command_buttons[2];
   Button10 = command_buttons[3];
+  // Beside SAVE RESULT, which saves the state a run ends in, the values it started from:
+  // the file that runs the same run again.
+  SaveParameters = new QPushButton(QStringLiteral("Save parameters\u2026"), page);
+  SaveParameters->setObjectName(QStringLiteral("SaveParameters"));
+  SaveParameters->setFocusPolicy(Qt::StrongFocus);
+  SaveParameters->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  commands->addWidget(SaveParameters, 2, 0, 1, 2);
+  command_buttons.insert(command_buttons.begin() + 2, SaveParameters);
 
   Memo1 = new QPlainTextEdit(page);
   Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -66,6 +66,7 @@ class OpenDataPage final : public QWidget {
   QPushButton* Button5 = nullptr;   // Browse: chronology
   QPushButton* Button7 = nullptr;   // CALCULATION
   QPushButton* Button8 = nullptr;   // SAVE RESULT
+  QPushButton* SaveParameters = nullptr;  // the values the last run started from
   QPushButton* Button9 = nullptr;   // CLEAR ALL
   QPushButton* Button10 = nullptr;  // CLOSE
 
