@@ -18,6 +18,8 @@ inline constexpr int kMainHeight = 860;
 // it, the main window may shrink to this width to make room.
 inline constexpr int kMainNarrowWidth = 780;
 inline constexpr int kChartRoom = 560;
+// On a screen narrower than this the charts start docked beside the pages.
+inline constexpr int kDockBelowWidth = 1600;
 
 inline constexpr std::string_view kOpenDataTitle = "Open Data";
 inline constexpr std::string_view kParametrizationTitle = "Model Parametrization";

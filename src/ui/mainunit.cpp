@@ -255,6 +255,13 @@ void TMainform::dock_charts(bool docked) {
 void TMainform::offer_docking() {
   if (dock_offered_ || graphform_.docked() || !graphform_.isVisible()) return;
   dock_offered_ = true;
+  // A laptop's screen has no room for two readable windows side by side: the charts start
+  // as a panel beside the pages, and the button in the tabs' corner takes them out again.
+  if (const QScreen* s = screen();
+      dock_on_narrow_screens_ && s != nullptr && s->availableGeometry().width() < ui::kDockBelowWidth) {
+    dock_charts(true);
+    return;
+  }
   // The chart window found no room beside this one: it covers part of the pages.
   if (graphform_.frameGeometry().intersects(frameGeometry())) dock_hint_->show();
 }

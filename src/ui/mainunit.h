@@ -52,6 +52,10 @@ class TMainform final : public QWidget {
   // side by side) or as a window of its own; the button in the tabs' corner switches.
   void dock_charts(bool docked);
   bool charts_docked() const;
+  // Whether the charts dock by themselves when they first appear on a screen narrower
+  // than ui::kDockBelowWidth (on by default; window tests that place the chart window
+  // themselves turn it off).
+  void dock_on_narrow_screens(bool on) { dock_on_narrow_screens_ = on; }
   const ProgramState& state() const { return state_; }
 
   // The commands of the page "Open Data".
@@ -233,6 +237,7 @@ class TMainform final : public QWidget {
   // beside this one.
   QFrame* dock_hint_ = nullptr;
   bool dock_offered_ = false;
+  bool dock_on_narrow_screens_ = true;
   QRect undocked_geometry_;
   void offer_docking();
   ui::OpenDataPage* open_data_ = nullptr;
