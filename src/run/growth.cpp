@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -68,6 +69,12 @@ std::optional<std::int32_t> parse_first_year(const std::string& FIRSTYEAR_STR) {
 
 }  // namespace
 
+ResultFolderError::ResultFolderError(std::filesystem::path folder, const std::string& cause)
+    : FileError(cause +
+                "\nChoose another folder for the results: \"Results in\" on the page Open Data, "
+                "or --result-folder on the command line."),
+      folder_(std::move(folder)) {}
+
 RunInputs last_inputs(const ProgramState& state) {
   return state.inputs;
 }
@@ -99,6 +106,7 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   files.FIRSTYEAR = parse_first_year(in.FIRSTYEAR_STR);
   files.SERIES = in.SERIES;
   files.growth_year_start = in.growth_year_start;
+  files.RESULT_FOLDER = in.RESULT_FOLDER;
   st.ENDYEAR = files.ENDYEAR;
   st.NUM = 0;
   Site site = open_site(files, set, st.FILT);
@@ -160,14 +168,24 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   // Complete the run. The tables are written under temporary names and replace the
   // previous run's together, only once everything has succeeded: a run that stops leaves
   // them as they were. One run at a time writes a result folder.
-  const fs::path folder = result_folder(in.FILENAME_1);
+  const fs::path folder = result_folder(in.FILENAME_1, in.RESULT_FOLDER);
   std::error_code made;
   fs::create_directories(folder, made);
   if (made) {
-    throw FileError(fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
-                                made.message()));
+    throw ResultFolderError(
+        folder, fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
+                            made.message()));
   }
-  const FolderLock lock(folder, st.writes.waiting);
+  std::optional<FolderLock> lock;
+  try {
+    lock.emplace(folder, st.writes.waiting);
+  } catch (const ResultFolderError&) {
+    throw;
+  } catch (const FileError& e) {
+    // A folder the run may not write (read-only media, another user's folder): the
+    // message says how to choose another.
+    throw ResultFolderError(folder, e.what());
+  }
   if (const PendingFile* fitted = st.writes.parameter_file) {
     // Every writer of a fitted file holds this lock: a temporary file of it that is not
     // this process's own is the leftover of a killed fit.

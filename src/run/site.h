@@ -44,6 +44,8 @@ struct SiteFiles {
   // years that run into the next calendar year (July for southern sites), each dated by
   // the year it starts in, and the run spans the complete growth years the climate holds.
   std::int32_t growth_year_start = 1;
+  // Where the tables go; empty: beside the parameter file (result_folder).
+  std::string RESULT_FOLDER = {};
 };
 
 // One year that has climate: the model's climate of the year (solar factor included)
@@ -100,9 +102,10 @@ struct Site {
   std::int32_t NUM() const { return static_cast<std::int32_t>(years.size()); }
 };
 
-// The folder beside the parameter file that a run's tables go to, with its trailing
-// separator: the parameter file's name without its extension, then " result".
-std::string result_folder(const std::string& FILENAME_1);
+// The folder a run's tables go to, with its trailing separator: `chosen` when the user
+// named one, else the folder beside the parameter file named after it without its
+// extension, then " result".
+std::string result_folder(const std::string& FILENAME_1, const std::string& chosen = {});
 
 // Reads the range, the chronology and the climate texts of a site whose parameter file
 // has already been read into `file_set`. Throws ConversionError for a per-year climate

@@ -51,6 +51,11 @@ void QtDialogs::message_box(QWidget* parent, const QString& text, const QString&
   }
 }
 
+QString QtDialogs::choose_folder(QWidget* parent, const QString& title, const QString& start) {
+  bring_forward(parent);
+  return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 void QtDialogs::error_box(QWidget* parent, const QString& text) {
   bring_forward(parent);
   QMessageBox::critical(parent, QApplication::applicationName(), text);

@@ -35,7 +35,7 @@ struct InputRow {
   std::string_view filter;   // the file dialog's own filter; "All files (*)" is added
   std::string_view key;      // the name under which the input is remembered
 };
-extern const std::array<InputRow, 6> kInputRows;
+extern const std::array<InputRow, 7> kInputRows;
 
 // The choice of chronology in a file holding several (a Tucson file with its standard,
 // residual and arstan versions), below the input rows; the first entry, empty, stands for

@@ -474,7 +474,19 @@ void TMainform::Button7Click() {
   open_data_->remember_inputs();
   // A run that fails leaves no inputs a fit could use.
   fit_panel_->set_ready(false);
-  if (!calculate(in)) return;
+  try {
+    if (!calculate(in)) return;
+  } catch (const ResultFolderError& e) {
+    // Said first, then the way forward: another folder, and the run again there.
+    dialogs_.error_box(this, QString::fromUtf8(e.what()));
+    const QString chosen = dialogs_.choose_folder(
+        this, QStringLiteral("Choose a folder for the results"),
+        QString::fromStdString(std::filesystem::path(in.FILENAME_1).parent_path().string()));
+    if (chosen.isEmpty()) return;
+    open_data_->EditResults->setText(chosen);
+    Button7Click();
+    return;
+  }
   fit_panel_->set_ready(true);
   fit_panel_->follow_calculation(state_);
 }

@@ -135,6 +135,10 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   Edit7 = edits_[3];
   Edit8 = edits_[4];
   EditFirstYear = edits_[5];
+  EditResults = edits_[6];
+  EditResults->setToolTip(QStringLiteral(
+      "The folder the run's tables go to, made if missing. Empty: a folder named after the "
+      "parameter file, beside it"));
   Button1 = buttons[0];
   Button2 = buttons[1];
   Button5 = buttons[2];
@@ -263,6 +267,7 @@ RunInputs OpenDataPage::inputs() const {
   in.FIRSTYEAR_STR = EditFirstYear->text().toStdString();
   in.SERIES = ComboSeries->currentText().toStdString();
   in.growth_year_start = ComboGrowthStart->currentIndex() + 1;
+  in.RESULT_FOLDER = EditResults->text().toStdString();
   return in;
 }
 

@@ -56,6 +56,7 @@ class OpenDataPage final : public QWidget {
   QLineEdit* Edit7 = nullptr;
   QLineEdit* Edit8 = nullptr;
   QLineEdit* EditFirstYear = nullptr;
+  QLineEdit* EditResults = nullptr;  // the result folder; empty: beside the parameter file
   QComboBox* ComboSeries = nullptr;
   QComboBox* ComboGrowthStart = nullptr;  // item i is month i + 1
   QCheckBox* CheckBox1 = nullptr;

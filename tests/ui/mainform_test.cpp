@@ -184,10 +184,10 @@ void MainformTest::focus_starts_in_edit1_and_tab_follows_the_tab_order() {
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
   QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
-  // The check boxes come before the commands; SAVE RESULT waits for a run, disabled, and
-  // the series list for a file holding several.
+  // The check boxes come before the commands; SAVE RESULT and "Save parameters…" wait for
+  // a run, disabled, and the series list for a file holding several.
   const char* const order[] = {"Button1",   "Edit2",     "Button2", "Edit5",
-                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "ComboGrowthStart", "CheckBox1",
+                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "EditResults", "ComboGrowthStart", "CheckBox1",
                                "CheckBox2", "Button7",   "Button9", "Button10", "Memo1"};
   for (const char* name : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

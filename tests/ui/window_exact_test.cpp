@@ -81,6 +81,7 @@ class WindowExactTest : public QObject, public DemoWindow {
 
   void values_between_steps_survive_reruns_and_restores();
   void save_parameters_writes_a_file_that_reproduces_the_run();
+  void results_go_to_the_folder_named_and_an_unwritable_one_offers_another();
   void the_wheel_scrolls_the_page_and_edits_only_a_focused_control_data();
   void the_wheel_scrolls_the_page_and_edits_only_a_focused_control();
 
@@ -178,6 +179,37 @@ void WindowExactTest::save_parameters_writes_a_file_that_reproduces_the_run() {
   QVERIFY(dialogs_->messages()[1].text.contains(QStringLiteral("lignara-run of this file")));
   QVERIFY(!main_->unsaved_changes());
   QVERIFY(dialogs_->errors().empty());
+}
+
+void WindowExactTest::results_go_to_the_folder_named_and_an_unwritable_one_offers_another() {
+  fill_demo_fields();
+  namespace fs = std::filesystem;
+  const fs::path tables = site_ / "my tables";
+  child<QLineEdit>("EditResults")->setText(q(tables));
+  calculate();
+  QVERIFY(dialogs_->boxes.empty());
+  QVERIFY(fs::exists(tables / "demo 1961 - 2005.dat"));
+  QVERIFY(fs::exists(tables / "demo rate 1961 - 2005.dat"));
+  QVERIFY(!fs::exists(site_ / "demo result"));
+
+  // A folder that cannot be made (a file stands in its path): the error says how to choose
+  // another, the folder dialog offers it, and the run goes on there.
+  const fs::path chosen = site_ / "chosen";
+  fs::create_directories(chosen);
+  child<QLineEdit>("EditResults")->setText(q(site_ / "demo.crn" / "tables"));
+  dialogs_->folder_answers.push_back(q(chosen));
+  calculate();
+  QCOMPARE(dialogs_->errors().size(), std::size_t{1});
+  QVERIFY(dialogs_->errors()[0].text.contains(QStringLiteral("Choose another folder")));
+  QCOMPARE(dialogs_->folder_questions, 1);
+  QCOMPARE(child<QLineEdit>("EditResults")->text(), q(chosen));
+  QVERIFY(fs::exists(chosen / "demo 1961 - 2005.dat"));
+
+  // Cancelled, nothing more runs.
+  child<QLineEdit>("EditResults")->setText(q(site_ / "demo.crn" / "tables"));
+  calculate();
+  QCOMPARE(dialogs_->errors().size(), std::size_t{2});
+  QCOMPARE(dialogs_->folder_questions, 2);
 }
 
 void WindowExactTest::the_wheel_scrolls_the_page_and_edits_only_a_focused_control_data() {
