@@ -138,6 +138,12 @@ void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& s
   const std::int32_t range = site.ENDYEAR - site.BEGYEAR + 1;
   for (std::int32_t k = 1; k <= range; ++k) st.GR_INI[k] = site.GR_INI[k];
   for (std::int32_t k = 1; k <= st.NUM; ++k) st.YEARS_ARRAY[k] = site.YEARS_ARRAY[k];
+  st.chronology_gaps.clear();
+  for (const YearValue& g : site.chronology_without_model) {
+    if (st.NUM > 0 && g.year > st.YEARS_ARRAY[1] && g.year < st.YEARS_ARRAY[st.NUM]) {
+      st.chronology_gaps.push_back(g);
+    }
+  }
   st.GR_MIDDLE = evaluation.GR_MIDDLE();
   st.GRW = evaluation.GRW;
   st.GRT = evaluation.GRT;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "base/year_value.h"
 #include "io/output_file.h"
 #include "io/output_guard.h"
 #include "io/parameter_set.h"
@@ -65,6 +66,9 @@ struct ProgramState {
   REAL100 ANOTHER_GR_MIDDLE;
   REAL100 GR_NORM;
   REAL100 INI_NORM;
+  // The chronology of the years without climate between the first and the last processed
+  // year, which have no model index (Site::chronology_without_model).
+  std::vector<YearValue> chronology_gaps;
 
   // Daily responses: the means over the years of the last run.
   ARRAY366 GRW;

@@ -263,6 +263,7 @@ Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT) 
       ++position;
       continue;
     }
+    site.chronology_without_model.push_back({year, site.GR_INI[position]});
     JJ1 -= 1;
     if (year >= ENDYEAR) break;
     for (std::int32_t p = position; p <= JJ1; ++p) site.GR_INI[p] = site.GR_INI[p + 1];

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "base/year_value.h"
 #include "io/chronology_formats.h"
 #include "io/climate_file.h"
 #include "io/parameter_set.h"
@@ -66,6 +67,9 @@ struct Site {
   // The chronology at positions 1..NUM for the years that have climate, in the order of
   // the years; later places keep what pairing them left there.
   REAL100 GR_INI;
+  // The chronology of the years inside the range that have no climate, and so no model
+  // index: dropped from GR_INI to keep the pairs, kept here for the charts and tables.
+  std::vector<YearValue> chronology_without_model;
   INTEGER100 YEARS_ARRAY;  // the calendar year of each position
   std::vector<SiteYear> years;
   // How many distinct temperatures the years' days have (Rara50Climate::TEM_KEY).

@@ -519,6 +519,7 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   index.years = state_.YEARS_ARRAY;
   index.model = state_.ANOTHER_GR_MIDDLE;
   index.chronology = state_.GR_INI;
+  index.chronology_gaps = state_.chronology_gaps;
   index.decimal_separator = state_.decimal_separator;
   if (replaced_index != nullptr && previous_valid_) {
     index.with_previous = true;

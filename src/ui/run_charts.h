@@ -25,6 +25,8 @@ struct IndexSeries {
   REAL100 previous_scale;
   // While the run uses the set an ensemble was fitted around: the ensemble's band.
   std::optional<IndexBand> band;
+  // The chronology of the years between the first and the last that have no model index.
+  std::vector<YearValue> chronology_gaps;
   char decimal_separator = '.';
 };
 

@@ -126,6 +126,8 @@ void WindowExactTest::values_between_steps_survive_reruns_and_restores() {
     QVERIFY2(!child<QLabel>(mark.c_str())->isVisible(), mark.c_str());
   }
   QVERIFY(!main_->unsaved_changes());
+  // 1983 has no climate: no model index, but its chronology value stays for the chart.
+  QCOMPARE(main_->state().chronology_gaps, (std::vector<YearValue>{{1983, 1.257}}));
 
   // Again and again: the same bits as lignara-run of the file.
   calculate();
