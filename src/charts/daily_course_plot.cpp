@@ -7,7 +7,10 @@
 #include <fmt/format.h>
 
 #include "charts/chart_geometry.h"
+#include "charts/month_axis.h"
 #include "charts/plot_geometry.h"
+#include "io/calendar.h"
+#include "io/growth_year.h"
 
 namespace lignara {
 
@@ -30,9 +33,8 @@ constexpr int kTop = 40;
 constexpr int kGap = 34;  // between strips: the next strip's legend
 constexpr int kBottom = 46;
 
-constexpr std::array<int, 12> kMonthStart = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
-constexpr std::array<const char*, 12> kMonthName = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// The winter's precipitation, released on one day, in a colour of its own.
+constexpr Rgb kReleased{40, 70, 160};
 
 // A value axis of one strip: from `low` to `high`, mapped onto the strip's pixels.
 struct Axis {
@@ -83,7 +85,28 @@ void series_line(Canvas& canvas, const DailyCourseLayout& l, const Rara50Days& d
   }
 }
 
+// A label that nothing drawn before it strikes through: on a white ground of its own.
+void clear_text(Canvas& canvas, int x, int y, const std::string& text) {
+  canvas.fill_rect(Rgb::white, x - 2, y, x + chart_text_width(text) + 2, y + 15);
+  canvas.set_pen(Rgb::black, 1);
+  canvas.text(x, y, text);
+}
+
 }  // namespace
+
+std::int32_t release_day(const Rara50Days& d) {
+  return d.BEGDEP >= 2 && d.BEGDEP - 1 <= d.M ? d.BEGDEP - 1 : 0;
+}
+
+double daily_precipitation_max(const Rara50Days& d) {
+  const std::int32_t M = std::clamp(d.M, 0, kMaxDays);
+  const std::int32_t released = release_day(d);
+  double high = 0.0;
+  for (int i = 1; i <= M; ++i) {
+    if (i != released) high = std::max(high, d.PRE[i]);
+  }
+  return high;
+}
 
 int DailyCourseLayout::x(int day) const {
   return left +
@@ -147,7 +170,8 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
   canvas.set_pen(Rgb::navy, 2);
   canvas.set_line_style(LineStyle::solid);
   series_line(canvas, l, d, d.GR_DOUBLE, r, M);
-  // The season's first and last day.
+  // The season's first and last day, their labels on a ground of their own over the
+  // lines, and two rows apart where the season is too short for both side by side.
   canvas.set_font_size(kChartFontSize);
   if (d.BEGDEP > 0) {
     canvas.set_pen(Rgb::black, 1);
@@ -157,9 +181,17 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
     canvas.line(xb, r.top, xb, r.bottom);
     canvas.line(xe, r.top, xe, r.bottom);
     canvas.set_line_style(LineStyle::solid);
-    canvas.text(xb + 3, r.top + 2, fmt::format("season start, day {}", d.NU + d.BEGDEP));
+    const std::string start = fmt::format("season start, day {}", d.NU + d.BEGDEP);
     const std::string end = fmt::format("end, day {}", d.NU + last);
-    canvas.text(xe - 3 - chart_text_width(end), r.top + 2, end);
+    clear_text(canvas, xb + 3, r.top + 2, start);
+    const int end_x = xe - 3 - chart_text_width(end);
+    const bool apart = end_x > xb + 3 + chart_text_width(start) + 6;
+    clear_text(canvas, apart ? end_x : std::max(l.left, end_x), r.top + (apart ? 2 : 18), end);
+  } else {
+    // Every day has a rate, but without a season none of them counts toward the ring.
+    clear_text(canvas, l.left + 6, r.top + 2,
+               fmt::format("No growth season in {}: no day's rate counts toward the ring",
+                           d.YEAR));
   }
   {
     PlotFrame f{l.left, r.top, l.right, r.bottom};
@@ -197,7 +229,9 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
     depth_max = std::max(depth_max, d.DEP[i]);
     snow_max = std::max(snow_max, d.SNOW[i]);
   }
-  const bool thaw = depth_max > 0.0;
+  // Without soil thaw the model counts the whole root depth as thawed every day: a line of
+  // it would suggest a thaw that is not modelled.
+  const bool thaw = d.MM > 0 && depth_max > 0.0;
   const Axis moist{0.0, 1.0, l.top[1], l.bottom[1]};
   const Axis water{0.0, round_up(thaw ? depth_max : snow_max), l.top[1], l.bottom[1]};
   const Axis snow = thaw ? Axis{0.0, round_up(snow_max), l.top[1], l.bottom[1]} : water;
@@ -215,9 +249,11 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
   canvas.set_pen(Rgb::black, 1);
   canvas.line(l.left - 6, moist.top, l.left - 6, moist.bottom);
   canvas.line(l.right + 6, water.top, l.right + 6, water.bottom);
-  canvas.set_pen(kDepth, 1);
-  canvas.set_line_style(LineStyle::dashed);
-  series_line(canvas, l, d, d.DEP, water, M);
+  if (thaw) {
+    canvas.set_pen(kDepth, 1);
+    canvas.set_line_style(LineStyle::dashed);
+    series_line(canvas, l, d, d.DEP, water, M);
+  }
   canvas.set_pen(kSnow, 2);
   canvas.set_line_style(LineStyle::solid);
   series_line(canvas, l, d, d.SNOW, snow, M);
@@ -234,12 +270,15 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
   }
 
   // Strip 3: temperature (line) and precipitation (bars).
-  double t_low = 0.0, t_high = 0.0, p_high = 0.0;
+  double t_low = 0.0, t_high = 0.0;
   for (int i = 1; i <= M; ++i) {
     t_low = std::min(t_low, d.TEM[i]);
     t_high = std::max(t_high, d.TEM[i]);
-    p_high = std::max(p_high, d.PRE[i]);
   }
+  // The scale is that of the daily readings: the winter's precipitation released on one
+  // day is many times any day's and would flatten every other bar.
+  const double p_high = daily_precipitation_max(d);
+  const std::int32_t released = release_day(d);
   const Axis temp{std::floor(t_low / 10.0) * 10.0, std::max(10.0, std::ceil(t_high / 10.0) * 10.0),
                   l.top[2], l.bottom[2]};
   // One scale for the whole run where the caller knows its wettest day.
@@ -248,7 +287,9 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
     if (!(d.PRE[i] > 0.0)) continue;
     const int x = l.x(d.NU + i);
     const int w = std::max(1, (l.x(d.NU + i + 1) - x) - 1);
-    canvas.fill_rect(kRain, x - w / 2, rain.y(d.PRE[i]), x - w / 2 + w, rain.bottom);
+    // The released store runs off the top of the scale (Axis::y stops it just above).
+    canvas.fill_rect(i == released ? kReleased : kRain, x - w / 2, rain.y(d.PRE[i]),
+                     x - w / 2 + w, rain.bottom);
   }
   // A label every 10 degrees.
   axis_labels(canvas, temp, l.left - 6, false, sep, kGrid, l.right,
@@ -271,20 +312,33 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
     };
     draw_legend(canvas, f, legend, 2);
   }
+  if (released != 0) {
+    const std::string text = fmt::format("winter precipitation released on day {}: {} mm",
+                                         d.NU + released, number(d.PRE[released], sep));
+    const int x = l.x(d.NU + released);
+    const int tx = std::clamp(x + 6, l.left, std::max(l.left, l.right - chart_text_width(text)));
+    clear_text(canvas, tx, temp.top + 10, text);
+    canvas.set_pen(kReleased, 1);
+    canvas.line(x, temp.top + 2, std::clamp(x, tx, tx + chart_text_width(text)), temp.top + 10);
+  }
 
-  // The day axis, months of the calendar year.
+  // The day axis, months counted from the first of the model year.
   const int axis_y = l.bottom[2] + 6;
   canvas.set_pen(Rgb::black, 1);
   canvas.line(l.left - 6, axis_y, l.right + 1, axis_y);
   canvas.set_font_size(kChartFontSize);
-  for (std::size_t m = 0; m < kMonthStart.size(); ++m) {
-    const int x = l.x(kMonthStart[m]);
+  const std::array<MonthTick, 12> months = month_ticks(d.START_MONTH);
+  for (std::size_t m = 0; m < months.size(); ++m) {
+    const int x = l.x(months[m].day);
     canvas.line(x, axis_y, x, axis_y + 5);
-    const int next = m + 1 < kMonthStart.size() ? kMonthStart[m + 1] : 366;
-    canvas.text(l.x((kMonthStart[m] + next) / 2) - chart_text_width(kMonthName[m]) / 2, axis_y + 7,
-                kMonthName[m]);
+    const int next = m + 1 < months.size() ? months[m + 1].day : 366;
+    const std::string name(months[m].name);
+    canvas.text(l.x((months[m].day + next) / 2) - chart_text_width(name) / 2, axis_y + 7, name);
   }
-  const std::string title = fmt::format("Day of the year {}", d.YEAR);
+  const std::string day_one = day_one_text(d.START_MONTH);
+  const std::string title =
+      day_one.empty() ? fmt::format("Day of the year {}", d.YEAR)
+                      : fmt::format("Day of growth year {} ({} {})", d.YEAR, day_one, d.YEAR);
   canvas.text(l.left + (l.right - l.left) / 2 - chart_text_width(title) / 2, H - 18, title);
 
   for (int i = 1; i <= M; ++i) {
@@ -306,15 +360,17 @@ void draw_daily_course_plot(Canvas& canvas, const Rara50Days& d, char sep,
 }
 
 std::string daily_course_csv(const Rara50Days& d) {
+  // The calendar date beside the day, so that a growth year's day 1 reads as 1 July.
   std::string csv =
-      "Year,Day of year,Growth rate,Temperature response,Soil-moisture response,Solar factor,"
+      "Year,Day of year,Date,Growth rate,Temperature response,Soil-moisture response,Solar factor,"
       "Limited by,Soil moisture,Snow (mm),Thawed depth (mm),Temperature (C),Precipitation (mm),"
       "In season\r\n";
   const std::int32_t M = std::clamp(d.M, 0, kMaxDays);
   const int last = d.BEGDEP > 0 ? (d.ENDDEP > 0 ? d.ENDDEP : M) : -1;
+  const GrowthYear g = growth_year(d.YEAR, d.START_MONTH >= 1 && d.START_MONTH <= 12 ? d.START_MONTH : 1);
   for (int i = 1; i <= M; ++i) {
-    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{}\r\n", d.YEAR, d.NU + i,
-                       d.GR_DOUBLE[i], d.GRTEMP[i], d.SM_DOUBLE[i], d.DL[i],
+    csv += fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{}\r\n", d.YEAR, d.NU + i,
+                       iso_date(g.date(d.NU + i)), d.GR_DOUBLE[i], d.GRTEMP[i], d.SM_DOUBLE[i], d.DL[i],
                        limit_factor_text(d.LIMIT_FACTOR[i]), d.MOISTURE[i], d.SNOW[i], d.DEP[i],
                        d.TEM[i], d.PRE[i], d.BEGDEP > 0 && i >= d.BEGDEP && i <= last ? 1 : 0);
   }

@@ -38,8 +38,14 @@ DailyCourseLayout daily_course_layout(int W, int H);
 void draw_daily_course_plot(Canvas& canvas, const Rara50Days& days, char decimal_separator,
                             double precipitation_max = 0.0);
 
-// The year's days as CSV: one row per day of the series with its calendar day and the
-// quantities drawn. CR LF line ends, shortest exact numbers.
+// The day on which the winter's precipitation reaches the soil at once (the day before the
+// season starts), whose PRE holds that store rather than a reading; 0 if none.
+std::int32_t release_day(const Rara50Days& days);
+// The largest daily precipitation of the year, the released winter store left out.
+double daily_precipitation_max(const Rara50Days& days);
+
+// The year's days as CSV: one row per day of the series with its day of the model year, its
+// calendar date (2005-07-01) and the quantities drawn. CR LF line ends, shortest exact numbers.
 std::string daily_course_csv(const Rara50Days& days);
 
 }  // namespace lignara

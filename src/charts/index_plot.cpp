@@ -197,15 +197,45 @@ void describe_points(Canvas& canvas, const Scale& s, std::int32_t N, const INTEG
   }
 }
 
+// Positions 1..N of YEAR and KURS2 with the years of `gaps` inserted in order; returns
+// their count.
+std::int32_t with_gaps(std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS2,
+                       std::span<const YearValue> gaps, INTEGER100& years, REAL100& values) {
+  std::int32_t n = 0;
+  std::size_t g = 0;
+  const auto put = [&](std::int32_t year, double value) {
+    ++n;
+    years[n] = year;
+    values[n] = value;
+  };
+  for (int i = 1; i <= N; ++i) {
+    while (g < gaps.size() && gaps[g].year < YEAR[i]) {
+      put(gaps[g].year, gaps[g].value);
+      ++g;
+    }
+    put(YEAR[i], KURS2[i]);
+  }
+  return n;
+}
+
 void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
                 const REAL100& KURS2, const REAL100* KURS_SCALE, const REAL100* KURS_OLD,
                 char decimal_separator, const IndexChartOptions& options) {
   if (N <= 0) return;
   // What the check refuses is refused here too, before anything is drawn.
   scale_top(N, YEAR, largest_value(N, KURS1, KURS2, KURS_SCALE, options.band));
-  const Scale s = make_scale(canvas, N, YEAR,
-                             smallest_value(N, KURS1, KURS2, KURS_OLD, options.band),
-                             largest_value(N, KURS1, KURS2, KURS_OLD, options.band));
+  // The chronology with the years that have no model index in their place.
+  INTEGER100 chronology_years;
+  REAL100 chronology;
+  const std::int32_t chronology_n = with_gaps(N, YEAR, KURS2, options.chronology_gaps,
+                                              chronology_years, chronology);
+  double low = smallest_value(N, KURS1, KURS2, KURS_OLD, options.band);
+  double high = largest_value(N, KURS1, KURS2, KURS_OLD, options.band);
+  for (const YearValue& g : options.chronology_gaps) {
+    low = std::min(low, g.value);
+    high = std::max(high, g.value);
+  }
+  const Scale s = make_scale(canvas, N, YEAR, low, high);
 
   canvas.fill_rect(Rgb::white, 0, 0, s.W, s.H);
   if (options.band != nullptr) draw_band(canvas, s, N, YEAR, *options.band);
@@ -216,16 +246,19 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
   // how heavy they look.
   draw_series(canvas, s, N, YEAR, KURS1, Rgb::navy, kCurveWidth, kModelStyle,
               options.show_values, decimal_separator);
-  draw_series(canvas, s, N, YEAR, KURS2, Rgb::maroon, kCurveWidth, kChronologyStyle,
-              options.show_values, decimal_separator);
+  draw_series(canvas, s, chronology_n, chronology_years, chronology, Rgb::maroon, kCurveWidth,
+              kChronologyStyle, options.show_values, decimal_separator);
   if (KURS_OLD != nullptr) {
     draw_series(canvas, s, N, YEAR, *KURS_OLD, Rgb::green, kCurveWidth, kPreviousStyle, false,
                 decimal_separator);
   }
+  // The legend shows markers where the curves have them (draw_series).
+  const LegendSymbol symbol = s.year_pixels >= kMarkerSpacing ? LegendSymbol::line_and_marker
+                                                              : LegendSymbol::line;
   const LegendEntry legend[] = {
-      {"Model index", Rgb::navy, kCurveWidth, kModelStyle},
-      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle},
-      {"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle},
+      {"Model index", Rgb::navy, kCurveWidth, kModelStyle, symbol},
+      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle, symbol},
+      {"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle, symbol},
   };
   const int legend_end = draw_legend(canvas, s.frame, legend, KURS_OLD != nullptr ? 3 : 2);
   if (options.band != nullptr) draw_band_legend(canvas, s.frame, legend_end, options.band->name);

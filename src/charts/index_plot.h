@@ -23,9 +23,11 @@
 // is shown is the run's choice (run/rerun.h); the chart only draws series.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/array1.h"
+#include "base/year_value.h"
 #include "view/canvas.h"
 
 namespace lignara {
@@ -47,6 +49,10 @@ struct IndexChartOptions {
   bool show_values = false;
   // Drawn behind the model index when given.
   const IndexBand* band = nullptr;
+  // The chronology of years without a model index inside the chart's years: the
+  // chronology's curve runs through them (a measured ring does not vanish with a year's
+  // climate).
+  std::span<const YearValue> chronology_gaps = {};
 };
 
 // What keeps the chart of years 1..N of YEAR, KURS1 and KURS2 (and after a rerun

@@ -156,10 +156,12 @@ int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entri
       y += 15;
     }
     canvas.set_pen(e.colour, e.pen_width);
-    canvas.set_line_style(e.style);
-    canvas.line(x, y, x + 28, y);
+    if (e.symbol != LegendSymbol::marker) {
+      canvas.set_line_style(e.style);
+      canvas.line(x, y, x + 28, y);
+    }
     canvas.set_line_style(LineStyle::solid);
-    draw_marker(canvas, x + 14, y);
+    if (e.symbol != LegendSymbol::line) draw_marker(canvas, x + 14, y);
     canvas.text(x + 34, y - 7, e.name);
     x += 34 + chart_text_width(e.name) + 20;
   }

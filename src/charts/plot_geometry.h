@@ -87,11 +87,15 @@ FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixel
 void draw_axis_title_up(Canvas& canvas, const PlotFrame& frame, int x, std::string_view title);
 
 // One entry of a legend: a short piece of the series' line and its name.
+// What a legend entry shows of its series: the symbol matches what the chart draws.
+enum class LegendSymbol { line, line_and_marker, marker };
+
 struct LegendEntry {
   std::string_view name;
   Rgb colour;
   int pen_width = 1;
   LineStyle style = LineStyle::solid;
+  LegendSymbol symbol = LegendSymbol::line;
 };
 
 // The legend in a row above the frame, from its left edge; an entry that would pass the

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/month_axis.h"
 #include "charts/plot_geometry.h"
 
 namespace lignara {
@@ -21,17 +22,13 @@ constexpr LineStyle kTemperatureStyle = LineStyle::dashed;
 // The day only leap years have.
 constexpr int kLeapDay = 366;
 
-// The first day of each month in a year of 365 days; a leap year's months after February
-// start a day later, which the axis does not show.
-constexpr std::array<int, 12> kMonthStart = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
-constexpr std::array<const char*, 12> kMonthName = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 struct Scale {
   PlotFrame frame;
   std::int32_t N = 0;
   double DY = 0.0;
   double day_pixels = 0.0;
+  std::int32_t first_month = 1;
 
   int x(int day) const { return plot_x(frame, day, 1, N, kChart); }
   int y(double v) const { return chart_y(v, frame.bottom, DY); }
@@ -47,17 +44,21 @@ void draw_day_axis(Canvas& canvas, const Scale& s, int H) {
   // Month names need about 30 pixels; on a narrow chart every other month is named.
   const double month_pixels = s.day_pixels * 30.4;
   const int every = month_pixels >= 30 ? 1 : (month_pixels >= 15 ? 2 : 3);
-  for (std::size_t m = 0; m < kMonthStart.size(); ++m) {
-    if (kMonthStart[m] > s.N) break;
-    const int x = s.x(kMonthStart[m]);
+  const std::array<MonthTick, 12> months = month_ticks(s.first_month);
+  for (std::size_t m = 0; m < months.size(); ++m) {
+    if (months[m].day > s.N) break;
+    const int x = s.x(months[m].day);
     canvas.line(x, axis_y, x, axis_y + 5);
     if (m % static_cast<std::size_t>(every) == 0) {
-      const int next = m + 1 < kMonthStart.size() ? kMonthStart[m + 1] : 366;
-      const int middle = s.x(std::min(s.N, (kMonthStart[m] + next) / 2));
-      canvas.text(middle - chart_text_width(kMonthName[m]) / 2, axis_y + 7, kMonthName[m]);
+      const int next = m + 1 < months.size() ? months[m + 1].day : 366;
+      const int middle = s.x(std::min(s.N, (months[m].day + next) / 2));
+      const std::string name(months[m].name);
+      canvas.text(middle - chart_text_width(name) / 2, axis_y + 7, name);
     }
   }
-  const char* title = "Day of year";
+  const std::string day_one = day_one_text(s.first_month);
+  const std::string title =
+      day_one.empty() ? std::string("Day of year") : "Day of growth year (" + day_one + ")";
   canvas.text(f.left + f.width() / 2 - chart_text_width(title) / 2, H - 18, title);
 }
 
@@ -78,13 +79,15 @@ void draw_series(Canvas& canvas, const Scale& s, const ARRAY366& series, Rgb col
 
 }  // namespace
 
-void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRAY366& KURS2) {
+void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRAY366& KURS2,
+               std::int32_t first_month) {
   if (!chart_has_points(N, kMaxDays, kChart)) return;
   const int W = canvas.width();
   const int H = canvas.height();
   Scale s;
   s.frame = plot_frame(W, H);
   s.N = N;
+  s.first_month = first_month;
   s.x(1);  // a single day is refused before anything is drawn
   s.DY = static_cast<double>(s.frame.height()) / kScaleHundredths;
   s.day_pixels = static_cast<double>(s.frame.width()) / (N - 1);
@@ -94,9 +97,12 @@ void GRAF_RATE(Canvas& canvas, std::int32_t N, const ARRAY366& KURS1, const ARRA
   draw_day_axis(canvas, s, H);
   draw_series(canvas, s, KURS1, Rgb::navy, 1, kSoilStyle);
   draw_series(canvas, s, KURS2, Rgb::maroon, 2, kTemperatureStyle);
+  // Markers in the legend where the days have them (draw_series).
+  const LegendSymbol symbol =
+      s.day_pixels >= kMarkerSpacing ? LegendSymbol::line_and_marker : LegendSymbol::line;
   const LegendEntry legend[] = {
-      {"Response to soil moisture", Rgb::navy, 1, kSoilStyle},
-      {"Response to temperature", Rgb::maroon, 2, kTemperatureStyle},
+      {"Response to soil moisture", Rgb::navy, 1, kSoilStyle, symbol},
+      {"Response to temperature", Rgb::maroon, 2, kTemperatureStyle, symbol},
   };
   draw_legend(canvas, s.frame, legend, 2);
   for (int i = 1; i <= N; ++i) {

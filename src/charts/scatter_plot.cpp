@@ -177,7 +177,7 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
   }
   const std::string years = fmt::format("{} years", N);
   const LegendEntry legend[] = {
-      {years, Rgb::navy, 2, LineStyle::solid},
+      {years, Rgb::navy, 2, LineStyle::solid, LegendSymbol::marker},
       {"1:1 line", kOneToOne, 1, LineStyle::dashed},
       {fit_name, Rgb::maroon, 2, LineStyle::solid},
   };

@@ -33,7 +33,7 @@ std::string decimal_count(std::string& text) {
 }
 
 // Adds --par, --climate, --first-year, --chronology, --series, --latitude, --end-year,
-// --soil-melting, --mean-rates and --set to `app`.
+// --growth-year-start, --result-folder, --soil-melting, --mean-rates and --set to `app`.
 void add_run_options(CLI::App& app, RunOptions& options) {
   RunInputs& in = options.in;
   app.add_option("--par", in.FILENAME_1, "Parameter file (.par)")->required();
@@ -57,6 +57,9 @@ void add_run_options(CLI::App& app, RunOptions& options) {
                  "Month (1-12) each model year starts in; 7 for a southern site: July to "
                  "June, each ring dated by the year its growth starts in (default: 1)")
       ->check(CLI::Range(1, 12));
+  app.add_option("--result-folder", in.RESULT_FOLDER,
+                 "Folder for the run's tables (default: \"<parameter file> result\" beside the "
+                 "parameter file); made if missing");
   app.add_flag("--soil-melting", options.soil_melting, "Switch soil melting on (K[1] = 1)");
   app.add_flag("--mean-rates", options.mean_rates,
                "Normalise the yearly model growth with the stored mean P[24]");

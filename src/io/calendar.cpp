@@ -4,6 +4,10 @@
 
 namespace lignara {
 
+std::string iso_date(const CalendarDate& date) {
+  return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
+}
+
 std::string date_text(const CalendarDate& date) {
   return fmt::format("{}.{}.{}", date.day, date.month, date.year);
 }

@@ -59,6 +59,9 @@ constexpr CalendarDate next_day(CalendarDate date) {
 // The English name of `month` (1..12), "January" to "December".
 std::string_view month_name(std::int32_t month);
 
+// The date as tables write it: 1962-01-01.
+std::string iso_date(const CalendarDate& date);
+
 // The date as messages name a day: day.month.year, without leading zeros ("5.1.1961").
 std::string date_text(const CalendarDate& date);
 

@@ -2,6 +2,10 @@
 
 #include <cassert>
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "base/error.h"
@@ -39,6 +43,32 @@ Entry read_entry(TextReader& reader) {
   return entry;
 }
 
+// What the user can change when the chronology does not cover the run: its years beside
+// the run's, and which input to change.
+std::string span_advice(std::int32_t first, std::int32_t last, std::int32_t BEGYEAR,
+                        std::int32_t ENDYEAR, bool start_missing) {
+  if (first > last) {
+    return fmt::format(". It holds no year; the run asks for {} to {}.", BEGYEAR, ENDYEAR);
+  }
+  if (!start_missing && first <= ENDYEAR && last >= ENDYEAR) {
+    return fmt::format(". Its line for {} stands before the line for {}: the years must follow "
+                       "one another in order.",
+                       ENDYEAR, BEGYEAR);
+  }
+  const std::string span =
+      fmt::format(". It holds the years {} to {}; the run asks for {} to {}: ", first, last,
+                  BEGYEAR, ENDYEAR);
+  if (start_missing) {
+    return span + fmt::format(
+                      "type a first year from {} on in \"First year\", or name a chronology "
+                      "that reaches back to {}.",
+                      std::max(first, BEGYEAR), BEGYEAR);
+  }
+  return span + fmt::format(
+                    "type a last year up to {}, or name a chronology that reaches {}.",
+                    std::min(last, ENDYEAR), ENDYEAR);
+}
+
 }  // namespace
 
 void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDYEAR,
@@ -58,8 +88,12 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
   std::int64_t consecutive = 0;
   std::int64_t end_position = 0;
   Entry first_break;
+  std::int32_t first_held = std::numeric_limits<std::int32_t>::max();
+  std::int32_t last_held = std::numeric_limits<std::int32_t>::min();
   while (!reader.at_end()) {
     const Entry entry = read_entry(reader);
+    first_held = std::min(first_held, entry.year);
+    last_held = std::max(last_held, entry.year);
     if (entry.year == BEGYEAR) {
       started = true;
       begin_line = entry.line;
@@ -85,14 +119,15 @@ void read_chronology(TextReader& reader, std::int32_t BEGYEAR, std::int32_t ENDY
 
   if (!started) {
     throw FileError(fmt::format(
-        "The chronology file \"{}\" has no line for the year {}, the first year of the run",
-        reader.source(), BEGYEAR));
+        "The chronology file \"{}\" has no line for the year {}, the first year of the run{}",
+        reader.source(), BEGYEAR, span_advice(first_held, last_held, BEGYEAR, ENDYEAR, true)));
   }
   if (end_position == 0) {
     throw FileError(fmt::format(
         "The chronology file \"{}\" has no line for the year {}, the last year of the run, "
-        "after the line of the year {} (line {})",
-        reader.source(), ENDYEAR, BEGYEAR, begin_line));
+        "after the line of the year {} (line {}){}",
+        reader.source(), ENDYEAR, BEGYEAR, begin_line,
+        span_advice(first_held, last_held, BEGYEAR, ENDYEAR, false)));
   }
   if (consecutive < end_position) {
     throw FileError(fmt::format(

@@ -52,8 +52,7 @@ void append_daily_line(FixedWriter& out, const DailyLine& line) {
       .blanks(4)
       .text(line.LIMIT_FACTOR);
   if (line.DATE) {
-    out.blanks(2).text(fmt::format("{:04}-{:02}-{:02}", line.DATE->year, line.DATE->month,
-                                   line.DATE->day));
+    out.blanks(2).text(iso_date(*line.DATE));
   }
   out.end_line();
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -70,6 +71,12 @@ std::optional<std::int32_t> parse_first_year(const std::string& FIRSTYEAR_STR) {
 
 }  // namespace
 
+ResultFolderError::ResultFolderError(std::filesystem::path folder, const std::string& cause)
+    : FileError(cause +
+                "\nChoose another folder for the results: \"Results in\" on the page Open Data, "
+                "or --result-folder on the command line."),
+      folder_(std::move(folder)) {}
+
 RunInputs last_inputs(const ProgramState& state) {
   return state.inputs;
 }
@@ -101,6 +108,7 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   files.FIRSTYEAR = parse_first_year(in.FIRSTYEAR_STR);
   files.SERIES = in.SERIES;
   files.growth_year_start = in.growth_year_start;
+  files.RESULT_FOLDER = in.RESULT_FOLDER;
   st.ENDYEAR = files.ENDYEAR;
   st.NUM = 0;
   Site site = open_site(files, set, st.FILT);
@@ -110,6 +118,7 @@ std::optional<Site> prepare_run(const RunInputs& in, ProgramState& st, Parameter
   st.JJ1 = site.NUM();
 
   st.result = prepare_run_set(set, st.sliders, st.K1);
+  st.started = st.result;
   check_root_depth(set.P, in.FILENAME_1, st.sliders.P13_TB.L);
   read_site_climate(site);
   if (site.NUM() < 2) {
@@ -131,6 +140,12 @@ void keep_series(const Site& site, const Evaluation& evaluation, ProgramState& s
   const std::int32_t range = site.ENDYEAR - site.BEGYEAR + 1;
   for (std::int32_t k = 1; k <= range; ++k) st.GR_INI[k] = site.GR_INI[k];
   for (std::int32_t k = 1; k <= st.NUM; ++k) st.YEARS_ARRAY[k] = site.YEARS_ARRAY[k];
+  st.chronology_gaps.clear();
+  for (const YearValue& g : site.chronology_without_model) {
+    if (st.NUM > 0 && g.year > st.YEARS_ARRAY[1] && g.year < st.YEARS_ARRAY[st.NUM]) {
+      st.chronology_gaps.push_back(g);
+    }
+  }
   st.GR_MIDDLE = evaluation.GR_MIDDLE();
   st.GRW = evaluation.GRW;
   st.GRT = evaluation.GRT;
@@ -200,14 +215,24 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
   // Complete the run. The tables are written under temporary names and replace the
   // previous run's together, only once everything has succeeded: a run that stops leaves
   // them as they were. One run at a time writes a result folder.
-  const fs::path folder = result_folder(in.FILENAME_1);
+  const fs::path folder = result_folder(in.FILENAME_1, in.RESULT_FOLDER);
   std::error_code made;
   fs::create_directories(folder, made);
   if (made) {
-    throw FileError(fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
-                                made.message()));
+    throw ResultFolderError(
+        folder, fmt::format("Cannot create the result folder \"{}\": {}", folder.string(),
+                            made.message()));
   }
-  const FolderLock lock(folder, st.writes.waiting, st.writes.lock_wait);
+  std::optional<FolderLock> lock;
+  try {
+    lock.emplace(folder, st.writes.waiting, st.writes.lock_wait);
+  } catch (const ResultFolderError&) {
+    throw;
+  } catch (const FileError& e) {
+    // A folder the run may not write (read-only media, another user's folder): the
+    // message says how to choose another.
+    throw ResultFolderError(folder, e.what());
+  }
   if (const PendingFile* fitted = st.writes.parameter_file) {
     // Every writer of a fitted file holds this lock: a temporary file of it that is not
     // this process's own is the leftover of a killed fit.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "run/program_state.h"
 #include "run/run_inputs.h"
 #include "run/site.h"
@@ -37,6 +38,17 @@ struct RunResult {
   // The chronology the run compared with, and the file's others (a Tucson file holding
   // standard, residual and arstan chronologies), for a note to the user.
   ChronologyChoice chronology = {};
+};
+
+// The tables cannot be written where the run puts them (the folder cannot be created or
+// locked). The message names the cause and how to choose another folder.
+class ResultFolderError : public FileError {
+ public:
+  ResultFolderError(std::filesystem::path folder, const std::string& cause);
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
 };
 
 // Prepares a run: the latitude, the parameter file, the range, the chronology and the

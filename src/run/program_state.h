@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "base/year_value.h"
 #include "io/folder_lock.h"
 #include "io/output_file.h"
 #include "io/output_guard.h"
@@ -50,7 +51,12 @@ struct ProgramState {
   std::vector<GuardedFile> run_files;
 
   SliderValues sliders;
+  // The set the last run used. A completed run leaves in it the snowpack at the end of its
+  // last season and its mean growth rate, a state to continue from, as SAVE RESULT saves it.
   ResultSet result;
+  // The same set as the run started from it, before those two took the run's values: saved,
+  // it runs the same run again.
+  ResultSet started;
   std::string FILT;  // line 3 of the last parameter file read, carried into saved files
 
   // Yearly series of the last run, position k = k-th processed year.
@@ -64,6 +70,9 @@ struct ProgramState {
   REAL100 ANOTHER_GR_MIDDLE;
   REAL100 GR_NORM;
   REAL100 INI_NORM;
+  // The chronology of the years without climate between the first and the last processed
+  // year, which have no model index (Site::chronology_without_model).
+  std::vector<YearValue> chronology_gaps;
 
   // Daily responses: the means over the years of the last run.
   ARRAY366 GRW;

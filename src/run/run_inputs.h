@@ -25,6 +25,9 @@ struct RunInputs {
   // The month each model year starts in, 1..12: 1 for calendar years, 7 for the growth
   // years of a southern site (July to June, dated by the year growth starts in).
   int growth_year_start = 1;
+  // The folder the tables go to; empty: "<parameter file> result" beside the parameter
+  // file.
+  std::string RESULT_FOLDER = {};
 
   bool operator==(const RunInputs&) const = default;
 };

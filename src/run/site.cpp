@@ -52,7 +52,13 @@ std::int32_t year_of_first_file(const std::string& PATH, const std::optional<std
 
 }  // namespace
 
-std::string result_folder(const std::string& FILENAME_1) {
+std::string result_folder(const std::string& FILENAME_1, const std::string& chosen) {
+  if (!chosen.empty()) {
+    std::string folder = chosen;
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    if (folder.back() != separator && folder.back() != '/') folder += separator;
+    return folder;
+  }
   // Named after the file without its extension, whatever its length: "demo.par" and
   // "demo" both give "demo result".
   return fs::path(FILENAME_1).replace_extension().string() + " result" +
@@ -274,12 +280,13 @@ Site open_site(const SiteFiles& files, ParameterSet file_set, std::string FILT) 
       ++position;
       continue;
     }
+    site.chronology_without_model.push_back({year, site.GR_INI[position]});
     JJ1 -= 1;
     if (year >= ENDYEAR) break;
     for (std::int32_t p = position; p <= JJ1; ++p) site.GR_INI[p] = site.GR_INI[p + 1];
   }
 
-  const std::string folder = result_folder(files.FILENAME_1);
+  const std::string folder = result_folder(files.FILENAME_1, files.RESULT_FOLDER);
   site.daily_file =
       folder + names.AREANAME + fmt::format(" rate {} - {}.dat", BEGYEAR, ENDYEAR);
   site.summary_file = folder + names.AREANAME + fmt::format(" {} - {}.dat", BEGYEAR, ENDYEAR);

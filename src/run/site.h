@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/array1.h"
+#include "base/year_value.h"
 #include "io/chronology_formats.h"
 #include "io/climate_file.h"
 #include "io/parameter_set.h"
@@ -44,6 +45,8 @@ struct SiteFiles {
   // years that run into the next calendar year (July for southern sites), each dated by
   // the year it starts in, and the run spans the complete growth years the climate holds.
   std::int32_t growth_year_start = 1;
+  // Where the tables go; empty: beside the parameter file (result_folder).
+  std::string RESULT_FOLDER = {};
 };
 
 // One year that has climate: the model's climate of the year (solar factor included)
@@ -64,6 +67,9 @@ struct Site {
   // The chronology at positions 1..NUM for the years that have climate, in the order of
   // the years; later places keep what pairing them left there.
   REAL100 GR_INI;
+  // The chronology of the years inside the range that have no climate, and so no model
+  // index: dropped from GR_INI to keep the pairs, kept here for the charts and tables.
+  std::vector<YearValue> chronology_without_model;
   INTEGER100 YEARS_ARRAY;  // the calendar year of each position
   std::vector<SiteYear> years;
   // How many distinct temperatures the years' days have (Rara50Climate::TEM_KEY).
@@ -100,9 +106,10 @@ struct Site {
   std::int32_t NUM() const { return static_cast<std::int32_t>(years.size()); }
 };
 
-// The folder beside the parameter file that a run's tables go to, with its trailing
-// separator: the parameter file's name without its extension, then " result".
-std::string result_folder(const std::string& FILENAME_1);
+// The folder a run's tables go to, with its trailing separator: `chosen` when the user
+// named one, else the folder beside the parameter file named after it without its
+// extension, then " result".
+std::string result_folder(const std::string& FILENAME_1, const std::string& chosen = {});
 
 // Reads the range, the chronology and the climate texts of a site whose parameter file
 // has already been read into `file_set`. Throws ConversionError for a per-year climate

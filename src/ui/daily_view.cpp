@@ -45,7 +45,7 @@ void DailyView::show_run(const std::vector<Rara50Days>& days, char decimal_separ
   // The wettest day of the run sets the precipitation scale of every year.
   precipitation_max_ = 0.0;
   for (const Rara50Days& d : days_) {
-    for (int i = 1; i <= d.M; ++i) precipitation_max_ = std::max(precipitation_max_, d.PRE[i]);
+    precipitation_max_ = std::max(precipitation_max_, daily_precipitation_max(d));
   }
   const QSignalBlocker quiet(selector_);
   selector_->clear();

@@ -41,12 +41,19 @@ QString QtDialogs::save_file(QWidget* parent, const QString& title, const QStrin
 void QtDialogs::message_box(QWidget* parent, const QString& text, const QString& title,
                             MessageIcon icon) {
   bring_forward(parent);
-  const auto buttons = QMessageBox::Ok | QMessageBox::Cancel;
+  // A notice leaves nothing to decide: the run goes on and a saved file is saved whatever
+  // the answer, so a Cancel would only mislead.
+  const auto buttons = QMessageBox::Ok;
   if (icon == MessageIcon::warning) {
     QMessageBox::warning(parent, title, text, buttons, QMessageBox::Ok);
   } else {
     QMessageBox::information(parent, title, text, buttons, QMessageBox::Ok);
   }
+}
+
+QString QtDialogs::choose_folder(QWidget* parent, const QString& title, const QString& start) {
+  bring_forward(parent);
+  return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
 void QtDialogs::error_box(QWidget* parent, const QString& text) {

@@ -36,9 +36,17 @@ class Dialogs {
   virtual QString save_file(QWidget* parent, const QString& title, const QString& filter,
                             const QString& default_suffix) = 0;
 
-  // A message box with the buttons OK and Cancel; the answer is not used.
+  // A message box with the button OK: a notice, after which the command goes on.
   virtual void message_box(QWidget* parent, const QString& text, const QString& title,
                            MessageIcon icon) = 0;
+
+  // A folder dialog starting in `start`; the chosen folder, or empty when cancelled.
+  virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start) {
+    (void)parent;
+    (void)title;
+    (void)start;
+    return {};
+  }
 
   // The standard error box that ends a command which failed.
   virtual void error_box(QWidget* parent, const QString& text) = 0;
@@ -78,6 +86,7 @@ class QtDialogs final : public Dialogs {
   void message_box(QWidget* parent, const QString& text, const QString& title,
                    MessageIcon icon) override;
   void error_box(QWidget* parent, const QString& text) override;
+  QString choose_folder(QWidget* parent, const QString& title, const QString& start) override;
   UnsavedAnswer ask_unsaved(QWidget* parent, const QString& text) override;
   TunedAnswer ask_tuned(QWidget* parent, const QString& text, const QString& list,
                         int count) override;

@@ -326,7 +326,8 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
     box->setObjectName(QStringLiteral("FitFree") + to_qstring(kSliders[i].name));
     box->setToolTip(to_qstring(kSliders[i].caption_text).trimmed());
     free_[i] = box;
-    free->addWidget(box, static_cast<int>(i / 8), static_cast<int>(1 + i % 8));
+    // Six to a row, so that the panel fits beside the docked charts on a laptop.
+    free->addWidget(box, static_cast<int>(i / 6), static_cast<int>(1 + i % 6));
   }
   fit_button_ = new QPushButton(QStringLiteral("FIT"), this);
   fit_button_->setObjectName(QStringLiteral("FitButton"));
@@ -366,14 +367,18 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   row->addWidget(ensemble_on_);
   row->addWidget(ensemble_size_);
   row->addStretch(1);
-  row->addWidget(fit_button_);
-  row->addWidget(fit_cancel_);
+  // The command with its progress on a row of its own: on a narrow page it stays in
+  // sight instead of behind a horizontal scroll.
+  auto* command = new QHBoxLayout;
+  command->addWidget(fit_button_);
+  command->addWidget(fit_cancel_);
+  command->addWidget(progress_, 1);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 4, 8, 6);
   column->setSpacing(4);
   column->addLayout(row);
   column->addLayout(free);
-  column->addWidget(progress_);
+  column->addLayout(command);
   column->addWidget(status_);
   column->addWidget(statistics_, 1);
   column->addWidget(ensemble_summary_);

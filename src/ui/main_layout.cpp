@@ -3,7 +3,7 @@
 namespace lignara::ui {
 
 // clang-format off
-const std::array<InputRow, 6> kInputRows{{
+const std::array<InputRow, 7> kInputRows{{
     {"Label1", "File of Paramteres (e.g. rara50.par)", "Edit1", "Button1", "text file (*.par)",
      "parameter_file"},
     // Every format the readers take, in both cases of the extension: the file dialog of a
@@ -18,6 +18,8 @@ const std::array<InputRow, 6> kInputRows{{
     {"Label8", "Year of Ending of Calculation", "Edit8", "", "", "last_year"},
     {"LabelFirstYear", "First year (a climate file of many years; empty: its first year)",
      "EditFirstYear", "", "", "first_year"},
+    {"LabelResults", "Results in (a folder; empty: beside the parameter file)", "EditResults",
+     "", "", "result_folder"},
 }};
 
 const std::array<CommandButton, 4> kCommands{{

@@ -18,6 +18,8 @@ inline constexpr int kMainHeight = 860;
 // it, the main window may shrink to this width to make room.
 inline constexpr int kMainNarrowWidth = 780;
 inline constexpr int kChartRoom = 560;
+// On a screen narrower than this the charts start docked beside the pages.
+inline constexpr int kDockBelowWidth = 1600;
 
 inline constexpr std::string_view kOpenDataTitle = "Open Data";
 inline constexpr std::string_view kParametrizationTitle = "Model Parametrization";
@@ -33,7 +35,7 @@ struct InputRow {
   std::string_view filter;   // the file dialog's own filter; "All files (*)" is added
   std::string_view key;      // the name under which the input is remembered
 };
-extern const std::array<InputRow, 6> kInputRows;
+extern const std::array<InputRow, 7> kInputRows;
 
 // The choice of chronology in a file holding several (a Tucson file with its standard,
 // residual and arstan versions), below the input rows; the first entry, empty, stands for

@@ -51,6 +51,7 @@
 #include "ui/slider_page.h"
 #include "ui/slider_table.h"
 #include "ui/track_bar.h"
+#include "ui/wheel_guard.h"
 
 namespace lignara {
 
@@ -95,6 +96,16 @@ const QString kSaveNeedsLabels = QStringLiteral(
     "saved file takes.");
 const QString kSaveReady =
     QStringLiteral("Save the parameters the last completed run used as a parameter file.");
+// What SAVE RESULT's file holds besides the values the run used.
+const QString kResultSetLine = QStringLiteral(
+    "It holds the snowpack and mean growth rate the run ended with, a state to continue "
+    "from; \"Save parameters\u2026\" saves the values the run started from.");
+const QString kSaveParametersTitle =
+    QStringLiteral("Save the parameters the last run started from");
+const QString kSaveParametersReady = QStringLiteral(
+    "Save the values the last completed run started from, so that lignara-run of the file "
+    "reproduces the run.");
+
 const QString kUnsavedQuestion = QStringLiteral(
     "The sliders hold changes that were not saved in a parameter file.\n"
     "Save them before leaving?");
@@ -188,6 +199,7 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
   connect(fit_panel_, &ui::FitPanel::search_ended, this,
           [this] { run_handler([this] { finish_fit(); }); });
   set_tab_order();
+  ui::guard_wheel(this);
   sliders_->Panel2->raise();
   open_data_->restore_inputs();
   update_save_button();
@@ -243,6 +255,13 @@ void TMainform::dock_charts(bool docked) {
 void TMainform::offer_docking() {
   if (dock_offered_ || graphform_.docked() || !graphform_.isVisible()) return;
   dock_offered_ = true;
+  // A laptop's screen has no room for two readable windows side by side: the charts start
+  // as a panel beside the pages, and the button in the tabs' corner takes them out again.
+  if (const QScreen* s = screen();
+      dock_on_narrow_screens_ && s != nullptr && s->availableGeometry().width() < ui::kDockBelowWidth) {
+    dock_charts(true);
+    return;
+  }
   // The chart window found no room beside this one: it covers part of the pages.
   if (graphform_.frameGeometry().intersects(frameGeometry())) dock_hint_->show();
 }
@@ -278,6 +297,7 @@ void TMainform::connect_commands() {
       {page.Button1, &TMainform::Button1Click},  {page.Button2, &TMainform::Button2Click},
       {page.Button5, &TMainform::Button5Click},  {page.Button7, &TMainform::Button7Click},
       {page.Button8, &TMainform::Button8Click},  {page.Button9, &TMainform::Button9Click},
+      {page.SaveParameters, &TMainform::save_parameters},
       {page.Button10, &TMainform::Button10Click},
   };
   for (const auto& [button, handler] : handlers) {
@@ -454,7 +474,19 @@ void TMainform::Button7Click() {
   open_data_->remember_inputs();
   // A run that fails leaves no inputs a fit could use.
   fit_panel_->set_ready(false);
-  if (!calculate(in)) return;
+  try {
+    if (!calculate(in)) return;
+  } catch (const ResultFolderError& e) {
+    // Said first, then the way forward: another folder, and the run again there.
+    dialogs_.error_box(this, QString::fromUtf8(e.what()));
+    const QString chosen = dialogs_.choose_folder(
+        this, QStringLiteral("Choose a folder for the results"),
+        QString::fromStdString(std::filesystem::path(in.FILENAME_1).parent_path().string()));
+    if (chosen.isEmpty()) return;
+    open_data_->EditResults->setText(chosen);
+    Button7Click();
+    return;
+  }
   fit_panel_->set_ready(true);
   fit_panel_->follow_calculation(state_);
 }
@@ -465,6 +497,7 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   if (ensemble_run_ && !run_is_fitted_run()) drop_ensemble();
   CompletedRun done;
   done.result = state_.result;
+  done.started = state_.started;
   done.FILT = state_.FILT;
   done.parameter_file = state_.inputs.FILENAME_1;
   done.inputs = state_.inputs;
@@ -486,6 +519,7 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   index.years = state_.YEARS_ARRAY;
   index.model = state_.ANOTHER_GR_MIDDLE;
   index.chronology = state_.GR_INI;
+  index.chronology_gaps = state_.chronology_gaps;
   index.decimal_separator = state_.decimal_separator;
   if (replaced_index != nullptr && previous_valid_) {
     index.with_previous = true;
@@ -498,6 +532,7 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   RateSeries rate;
   rate.soil = state_.GRW;
   rate.temperature = state_.GRT;
+  rate.first_month = state_.inputs.growth_year_start;
   graphform_.show_run(index, rate);
   sync_value_boxes();
   show_run_notices();
@@ -538,6 +573,9 @@ void TMainform::update_save_button() {
   const bool ready = completed_.has_value() && labels;
   Button8->setEnabled(ready);
   Button8->setToolTip(!completed_ ? kSaveNeedsRun : (labels ? kSaveReady : kSaveNeedsLabels));
+  open_data_->SaveParameters->setEnabled(ready);
+  open_data_->SaveParameters->setToolTip(
+      !completed_ ? kSaveNeedsRun : (labels ? kSaveParametersReady : kSaveNeedsLabels));
   const bool file_values = completed_ && completed_->file_set;
   for (QWidget* reset : sliders_->reset_buttons) reset->setEnabled(file_values);
   sliders_->reset_all->setEnabled(file_values);
@@ -698,7 +736,6 @@ bool TMainform::resolve_tuned_values(const RunInputs& in) {
     // Unmarked, every slider stands for the new file: the run takes the file's values and
     // positions the sliders on them.
     for (const ui::SliderSpec& s : kSliders) (state_.sliders.*(s.variable)).L = false;
-    exact_.fill(false);
     if (ensemble_run_) drop_ensemble();
     unsaved_ = false;
     set_caption(sliders_->Label4, to_qstring(fmt::format("The values of {} are used", file)));
@@ -720,6 +757,44 @@ bool TMainform::save_result() {
       dialogs_.save_file(this, QStringLiteral("Save Rara file as"),
                          QStringLiteral("text file *.par (*.par)"), QStringLiteral("par"));
   if (chosen.isEmpty()) return false;
+  const QString target = save_parameter_file(chosen, completed_->result);
+  unsaved_ = false;
+  dialogs_.message_box(
+      this,
+      QStringLiteral("Changing in parameters is saved in") + QDir::toNativeSeparators(target) +
+          QStringLiteral("\n") + kResultSetLine,
+      QStringLiteral("Attention"), ui::MessageIcon::information);
+  return true;
+}
+
+void TMainform::save_parameters() {
+  if (!open_data_->SaveParameters->isEnabled() || !completed_) return;
+  const QString chosen = dialogs_.save_file(this, kSaveParametersTitle,
+                                            QStringLiteral("text file *.par (*.par)"),
+                                            QStringLiteral("par"));
+  if (chosen.isEmpty()) return;
+  const QString target = save_parameter_file(chosen, completed_->started);
+  unsaved_ = false;
+  dialogs_.message_box(this, started_set_message(target), QStringLiteral("Parameters saved"),
+                       ui::MessageIcon::information);
+}
+
+QString TMainform::started_set_message(const QString& target) const {
+  // The switches are no part of the file: the run is the same only with the same ones.
+  std::string switches;
+  if (state_.K1 == 1) switches += " --soil-melting";
+  if (state_.MEAN_RATES == 1) switches += " --mean-rates";
+  if (state_.inputs.growth_year_start != 1) {
+    switches += fmt::format(" --growth-year-start {}", state_.inputs.growth_year_start);
+  }
+  return to_qstring(fmt::format(
+      "The parameters the last run started from are saved in {}.\n"
+      "lignara-run of this file{} reproduces the run.",
+      QDir::toNativeSeparators(target).toStdString(),
+      switches.empty() ? std::string() : fmt::format(" with{}", switches)));
+}
+
+QString TMainform::save_parameter_file(const QString& chosen, const ResultSet& set) {
   const QString target = saved_file_name(chosen);
   try {
     // The file named now, which may differ from the one the last run read, lends its
@@ -734,17 +809,12 @@ bool TMainform::save_result() {
     if (!state_.run_files.empty()) {
       refuse_output_clash("The parameter file", file, std::span(state_.run_files).subspan(1));
     }
-    write_parameter_file(file, completed_->result,
-                         completed_->FILT, labels);
+    write_parameter_file(file, set, completed_->FILT, labels);
   } catch (const Error& e) {
     throw FileError(fmt::format("The parameters were not saved in \"{}\".\n{}",
                                 QDir::toNativeSeparators(target).toStdString(), e.what()));
   }
-  unsaved_ = false;
-  dialogs_.message_box(
-      this, QStringLiteral("Changing in parameters is saved in") + QDir::toNativeSeparators(target),
-      QStringLiteral("Attention"), ui::MessageIcon::information);
-  return true;
+  return target;
 }
 
 void TMainform::Button9Click() {
@@ -764,19 +834,13 @@ void TMainform::set_position(std::size_t i, int position) {
 }
 
 void TMainform::position_sliders() {
-  ++programmatic_;
-  try {
-    for (std::size_t i = 0; i < kSliders.size(); ++i) {
-      // A value of its own stays where it was shown: moved as "CALCULATION" moves a slider,
-      // it would take the position's value, and every later run would use that instead.
-      if (exact_[i]) continue;
-      set_position(i, ui::position_after_run(kSliders[i], state_.sliders));
-    }
-  } catch (...) {
-    --programmatic_;
-    throw;
+  // Every slider stands at the step nearest the value the run used and leaves that value
+  // as it is. Moved as a user moves it, a slider would take its step's value, and the
+  // next run would use 11 where the file holds 11.5991.
+  for (std::size_t i = 0; i < kSliders.size(); ++i) {
+    const SliderValue& v = state_.sliders.*(kSliders[i].variable);
+    show_exact_value(i, ui::nearest_position(kSliders[i], v.TB));
   }
-  --programmatic_;
   sync_value_boxes();
 }
 
@@ -802,23 +866,24 @@ void TMainform::show_exact_value(std::size_t i, int position) {
     const QSignalBlocker quiet(sliders_->track_bars[i]);
     sliders_->track_bars[i]->setValue(position);
   }
-  write_caption(i, sliders_->track_bars[i]->value());
+  write_caption(i);
 }
 
-void TMainform::write_caption(std::size_t i, int position) {
+void TMainform::write_caption(std::size_t i) {
   const SliderValue& value = state_.sliders.*(kSliders[i].variable);
-  set_caption(sliders_->captions[i], to_qstring(ui::slider_caption(kSliders[i], position, value,
-                                                          state_.decimal_separator)));
+  set_caption(sliders_->captions[i],
+              to_qstring(ui::slider_caption(i, value.TB, state_.decimal_separator)));
+  sliders_->captions[i]->setToolTip(
+      to_qstring(ui::previous_value_tip(i, value.PREV, state_.decimal_separator)));
 }
 
 void TMainform::TrackBarChange(std::size_t i) {
-  if (programmatic_ == 0) {
-    unsaved_ = true;
-    // Moved by the user: the slider's own value replaces any exact one it showed.
-    exact_[i] = false;
-    // The set is no longer the fitted one the ensemble was fitted around.
-    if (ensemble_run_) drop_ensemble();
-  }
+  // Moved by the user (the program moves sliders with their signals blocked): the
+  // slider's own value replaces any exact one it showed.
+  unsaved_ = true;
+  exact_[i] = false;
+  // The set is no longer the fitted one the ensemble was fitted around.
+  if (ensemble_run_) drop_ensemble();
   if (i == kTrackBar2) {
     TrackBar2Change();
   } else if (i == kTrackBar3) {
@@ -829,8 +894,8 @@ void TMainform::TrackBarChange(std::size_t i) {
     const int p = sliders_->track_bars[i]->value();
     SliderValue& value = state_.sliders.*(kSliders[i].variable);
     value.TB = kSliders[i].from_position(p);
-    write_caption(i, p);
     value.L = true;
+    write_caption(i);
   }
   if (handler_depth_ <= 1) sync_value_boxes();
 }
@@ -848,17 +913,17 @@ void TMainform::keep_above(std::size_t lower, std::size_t i, double lower_value)
 
 void TMainform::TrackBar2Change() {
   SliderValue& T2 = state_.sliders.P2_TB;
-  write_caption(kTrackBar2, sliders_->track_bars[kTrackBar2]->value());
   T2.L = true;
   keep_above(kTrackBar1, kTrackBar2, state_.sliders.P1_TB.TB);
   T2.TB = sliders_->track_bars[kTrackBar2]->value();
+  write_caption(kTrackBar2);
 }
 
 void TMainform::TrackBar3Change() {
   SliderValue& T3 = state_.sliders.P3_TB;
   T3.TB = sliders_->track_bars[kTrackBar3]->value();
   keep_above(kTrackBar2, kTrackBar3, state_.sliders.P2_TB.TB);
-  write_caption(kTrackBar3, sliders_->track_bars[kTrackBar3]->value());
+  write_caption(kTrackBar3);
   T3.L = true;
 }
 
@@ -868,9 +933,9 @@ void TMainform::TrackBar4Change() {
   // T3 (fitted or typed) stays, as its slider only approximates it.
   if (!exact_[kTrackBar3]) state_.sliders.P3_TB.TB = sliders_->track_bars[kTrackBar3]->value();
   keep_above(kTrackBar3, kTrackBar4, state_.sliders.P3_TB.TB);
-  write_caption(kTrackBar4, sliders_->track_bars[kTrackBar4]->value());
   T4.L = true;
   T4.TB = sliders_->track_bars[kTrackBar4]->value();
+  write_caption(kTrackBar4);
 }
 
 void TMainform::TrackBarKeyUp(std::size_t i) {
@@ -941,9 +1006,9 @@ void TMainform::set_typed_value(std::size_t i, double value) {
   v.TB = value;
   v.L = true;
   unsaved_ = true;
-  // The slider goes to the position nearest below the value without taking that
-  // position's value: the parameter is exactly what was typed.
-  show_exact_value(i, ui::position_after_run(s, state_.sliders));
+  // The slider goes to the step nearest the value without taking that step's value: the
+  // parameter is exactly what was typed.
+  show_exact_value(i, ui::nearest_position(s, value));
   rerun_after(i);
 }
 
@@ -964,15 +1029,7 @@ void TMainform::restore_run(int index) {
     open_data_->CheckBox2->setChecked(e.MEAN_RATES == 1);
   }
   state_.sliders = e.sliders;
-  exact_.fill(false);
   position_sliders();
-  state_.sliders = e.sliders;
-  // The sliders stand where that run put them; the values they stand for are the run's
-  // own, kept exactly.
-  for (std::size_t i = 0; i < kSliders.size(); ++i) {
-    exact_[i] = (state_.sliders.*(kSliders[i].variable)).L;
-  }
-  sync_value_boxes();
   unsaved_ = true;
   MUP();
   set_caption(sliders_->Label4, to_qstring(fmt::format("Run {} restored", index + 1)));
@@ -1011,12 +1068,7 @@ void TMainform::reset_to_file_value(std::size_t i) {
   // Unmarked, the slider no longer stands in for the file: the run takes the file's value.
   v.TB = file_value(i);
   v.L = false;
-  exact_[i] = false;
-  {
-    const QSignalBlocker quiet(sliders_->track_bars[i]);
-    sliders_->track_bars[i]->setValue(ui::position_after_run(s, state_.sliders));
-  }
-  write_caption(i, sliders_->track_bars[i]->value());
+  show_exact_value(i, ui::nearest_position(s, v.TB));
   rerun_after(i);
 }
 
@@ -1027,14 +1079,7 @@ void TMainform::reset_all_to_file_values() {
     v.TB = file_value(i);
     v.L = false;
   }
-  exact_.fill(false);
-  for (std::size_t i = 0; i < kSliders.size(); ++i) {
-    const QSignalBlocker quiet(sliders_->track_bars[i]);
-    sliders_->track_bars[i]->setValue(ui::position_after_run(kSliders[i], state_.sliders));
-  }
-  for (std::size_t i = 0; i < kSliders.size(); ++i) {
-    write_caption(i, sliders_->track_bars[i]->value());
-  }
+  position_sliders();
   // Every slider stands on the file again: nothing is left to save.
   unsaved_ = false;
   MUP();

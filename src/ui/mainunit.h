@@ -52,6 +52,10 @@ class TMainform final : public QWidget {
   // side by side) or as a window of its own; the button in the tabs' corner switches.
   void dock_charts(bool docked);
   bool charts_docked() const;
+  // Whether the charts dock by themselves when they first appear on a screen narrower
+  // than ui::kDockBelowWidth (on by default; window tests that place the chart window
+  // themselves turn it off).
+  void dock_on_narrow_screens(bool on) { dock_on_narrow_screens_ = on; }
   const ProgramState& state() const { return state_; }
 
   // The commands of the page "Open Data".
@@ -60,6 +64,10 @@ class TMainform final : public QWidget {
   void Button5Click();   // Browse for the chronology
   void Button7Click();   // CALCULATION
   void Button8Click();   // SAVE RESULT, only once a run has completed
+  // "Save parameters…": the values the last completed run started from (the snowpack and
+  // mean growth rate of its parameter file, not the ones it ended with), so that
+  // lignara-run of the saved file reproduces the run.
+  void save_parameters();
   void Button9Click();   // CLEAR ALL
   void Button10Click();  // CLOSE: asks first about slider changes that were not saved
 
@@ -140,6 +148,10 @@ class TMainform final : public QWidget {
   // Whether slider i's value is the same as `other` as a parameter file stores it.
   bool same_stored(std::size_t i, double a, double b) const;
   bool save_result();
+  // Writes `set` as the parameter file the save dialog gave (`chosen`), with the labels of
+  // the file named now (after CLEAR ALL, of the last run's); returns its full name.
+  QString save_parameter_file(const QString& chosen, const ResultSet& set);
+  QString started_set_message(const QString& target) const;
   void rerun_after(std::size_t i);
   void sync_value_boxes();
   double shown_value(std::size_t i) const;
@@ -162,10 +174,11 @@ class TMainform final : public QWidget {
   void TrackBarMouseUp(std::size_t i);
   // Slider i goes one degree above its lower neighbour when it stands below it.
   void keep_above(std::size_t lower, std::size_t i, double lower_value);
-  void write_caption(std::size_t i, int position);
+  // Slider i's caption: the value in use, and the previous run's in its tooltip.
+  void write_caption(std::size_t i);
   void set_position(std::size_t i, int position);
-  // Every slider whose variable does not hold an exact value of its own goes where
-  // "CALCULATION" puts it for the last run.
+  // After a run or a restore: every slider stands at the step nearest its variable's
+  // value, which it keeps exactly.
   void position_sliders();
   // Slider i shows its variable's value, which it keeps exactly: the slider stands at
   // `position` without taking that position's value.
@@ -185,6 +198,7 @@ class TMainform final : public QWidget {
   // parameter file, and that file's labels and values, read when the run completed.
   struct CompletedRun {
     ResultSet result;
+    ResultSet started;  // as it stood before the run: what "Save parameters…" saves
     std::string FILT;
     std::string parameter_file;  // the file the run read
     RunInputs inputs;
@@ -194,11 +208,9 @@ class TMainform final : public QWidget {
   std::optional<CompletedRun> completed_;
   bool unsaved_ = false;  // a slider changed since the last save
   // Per slider (ui::kSliders' order): its variable holds a value that its position only
-  // approximates (fitted, typed or restored from the history). The program's own
-  // positioning of the sliders after a run leaves such a value alone; the user moving
-  // that slider gives it the position's value again.
+  // approximates (read from the file, fitted, typed or restored from the history). The
+  // user moving that slider gives it the position's value again.
   std::array<bool, ui::kSliderCount> exact_{};
-  int programmatic_ = 0;  // > 0 while the program itself moves sliders
   // The fitted run an ensemble belongs to, by what made it: its inputs, switches and set.
   struct FittedRun {
     RunInputs inputs;
@@ -225,6 +237,7 @@ class TMainform final : public QWidget {
   // beside this one.
   QFrame* dock_hint_ = nullptr;
   bool dock_offered_ = false;
+  bool dock_on_narrow_screens_ = true;
   QRect undocked_geometry_;
   void offer_docking();
   ui::OpenDataPage* open_data_ = nullptr;

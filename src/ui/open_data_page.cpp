@@ -135,6 +135,10 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   Edit7 = edits_[3];
   Edit8 = edits_[4];
   EditFirstYear = edits_[5];
+  EditResults = edits_[6];
+  EditResults->setToolTip(QStringLiteral(
+      "The folder the run's tables go to, made if missing. Empty: a folder named after the "
+      "parameter file, beside it"));
   Button1 = buttons[0];
   Button2 = buttons[1];
   Button5 = buttons[2];
@@ -198,6 +202,14 @@ OpenDataPage::OpenDataPage(QWidget* parent) : QWidget(parent) {
   Button8 = command_buttons[1];
   Button9 = command_buttons[2];
   Button10 = command_buttons[3];
+  // Beside SAVE RESULT, which saves the state a run ends in, the values it started from:
+  // the file that runs the same run again.
+  SaveParameters = new QPushButton(QStringLiteral("Save parameters\u2026"), page);
+  SaveParameters->setObjectName(QStringLiteral("SaveParameters"));
+  SaveParameters->setFocusPolicy(Qt::StrongFocus);
+  SaveParameters->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  commands->addWidget(SaveParameters, 2, 0, 1, 2);
+  command_buttons.insert(command_buttons.begin() + 2, SaveParameters);
 
   Memo1 = new QPlainTextEdit(page);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -255,6 +267,7 @@ RunInputs OpenDataPage::inputs() const {
   in.FIRSTYEAR_STR = EditFirstYear->text().toStdString();
   in.SERIES = ComboSeries->currentText().toStdString();
   in.growth_year_start = ComboGrowthStart->currentIndex() + 1;
+  in.RESULT_FOLDER = EditResults->text().toStdString();
   return in;
 }
 

@@ -56,6 +56,7 @@ class OpenDataPage final : public QWidget {
   QLineEdit* Edit7 = nullptr;
   QLineEdit* Edit8 = nullptr;
   QLineEdit* EditFirstYear = nullptr;
+  QLineEdit* EditResults = nullptr;  // the result folder; empty: beside the parameter file
   QComboBox* ComboSeries = nullptr;
   QComboBox* ComboGrowthStart = nullptr;  // item i is month i + 1
   QCheckBox* CheckBox1 = nullptr;
@@ -66,6 +67,7 @@ class OpenDataPage final : public QWidget {
   QPushButton* Button5 = nullptr;   // Browse: chronology
   QPushButton* Button7 = nullptr;   // CALCULATION
   QPushButton* Button8 = nullptr;   // SAVE RESULT
+  QPushButton* SaveParameters = nullptr;  // the values the last run started from
   QPushButton* Button9 = nullptr;   // CLEAR ALL
   QPushButton* Button10 = nullptr;  // CLOSE
 

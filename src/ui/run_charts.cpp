@@ -15,6 +15,7 @@ void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values) {
   IndexChartOptions options;
   options.show_values = show_values;
   if (s.band) options.band = &*s.band;
+  options.chronology_gaps = s.chronology_gaps;
   if (s.with_previous) {
     GRAF2(canvas, s.N, s.years, s.model, s.chronology, s.previous_scale, s.previous,
           s.decimal_separator, options);
@@ -24,7 +25,7 @@ void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values) {
 }
 
 void draw_rate_chart(Canvas& canvas, const RateSeries& r) {
-  GRAF_RATE(canvas, kMaxDays, r.soil, r.temperature);
+  GRAF_RATE(canvas, kMaxDays, r.soil, r.temperature, r.first_month);
 }
 
 std::string index_csv(const IndexSeries* s) {
@@ -34,14 +35,19 @@ std::string index_csv(const IndexSeries* s) {
                              : "Year,Model index,Chronology";
   csv += band ? ",band_low,band_high\r\n" : "\r\n";
   if (s == nullptr) return csv;
-  // A year without climate has no model index: it gets a row of empty fields, which R,
-  // Python and spreadsheets read as missing, so that a line drawn from the file breaks
-  // there as the chart does instead of joining across the gap.
-  const std::size_t empty_fields = 2 + (previous ? 1 : 0) + (band ? 2 : 0);
+  // A year without climate has no model index: its fields are empty, which R, Python and
+  // spreadsheets read as missing, so that a line drawn from the file breaks there as the
+  // chart does instead of joining across the gap. Its chronology value stays: the ring
+  // was measured whatever the climate files hold.
+  const std::size_t empty_after = (previous ? 1 : 0) + (band ? 2 : 0);
   for (int i = 1; i <= s->N; ++i) {
     if (i > 1) {
       for (std::int32_t year = s->years[i - 1] + 1; year < s->years[i]; ++year) {
-        csv += std::to_string(year) + std::string(empty_fields, ',') + "\r\n";
+        std::string chronology;
+        for (const YearValue& g : s->chronology_gaps) {
+          if (g.year == year) chronology = fmt::format("{}", g.value);
+        }
+        csv += std::to_string(year) + ",," + chronology + std::string(empty_after, ',') + "\r\n";
       }
     }
     csv += fmt::format("{},{},{}", s->years[i], s->model[i], s->chronology[i]);

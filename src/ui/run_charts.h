@@ -25,6 +25,8 @@ struct IndexSeries {
   REAL100 previous_scale;
   // While the run uses the set an ensemble was fitted around: the ensemble's band.
   std::optional<IndexBand> band;
+  // The chronology of the years between the first and the last that have no model index.
+  std::vector<YearValue> chronology_gaps;
   char decimal_separator = '.';
 };
 
@@ -32,6 +34,7 @@ struct IndexSeries {
 struct RateSeries {
   ARRAY366 soil;         // GRW
   ARRAY366 temperature;  // GRT
+  std::int32_t first_month = 1;  // day 1 is the first of this month (the growth year's)
 };
 
 // The index chart of `s` on `canvas`: GRAF, or GRAF2 with the previous curve; each

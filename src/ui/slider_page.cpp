@@ -33,8 +33,8 @@ namespace lignara::ui {
 
 namespace {
 
-const QString kPreviousKey =
-    QStringLiteral("(x) after a value: the value the previous run used");
+const QString kPreviousKey = QStringLiteral(
+    "A caption shows the value in use; the pointer on it, the value the previous run used");
 
 // A number box that writes its value without trailing zeros: 11.18 for a fitted T1, 5 for
 // a value on the slider's grid, rather than 11.1800 and 5.0000.
@@ -177,6 +177,7 @@ SliderPage::SliderPage(QWidget* parent) : QWidget(parent) {
   Label4->setPalette(palette);
   auto* key = new QLabel(kPreviousKey, content);
   key->setObjectName(QStringLiteral("PreviousKey"));
+  key->setWordWrap(true);
   reset_all = new QPushButton(QStringLiteral("Reset all to file values"), content);
   reset_all->setObjectName(QStringLiteral("ResetAll"));
   reset_all->setToolTip(
@@ -233,7 +234,7 @@ SliderPage::SliderPage(QWidget* parent) : QWidget(parent) {
       stack->addWidget(group);
       stack->addWidget(melting);
       stack->addStretch(1);
-      columns->addLayout(stack, 0, column);
+      stacks_[static_cast<std::size_t>(column)] = stack;
       auto* panel = new QLabel(to_qstring(kSoilMeltingHeading), melting);
       panel->setObjectName(QStringLiteral("Panel1"));
       panel->setAlignment(Qt::AlignCenter);
@@ -246,12 +247,17 @@ SliderPage::SliderPage(QWidget* parent) : QWidget(parent) {
       auto* stack = new QVBoxLayout;
       stack->addWidget(group);
       stack->addStretch(1);
-      columns->addLayout(stack, 0, column);
+      stacks_[static_cast<std::size_t>(column)] = stack;
     }
     columns->setColumnStretch(column, 1);
     ++column;
   }
+  columns_ = columns;
+  arrange(false);
   content_layout->addLayout(columns);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->installEventFilter(this);
+  viewport_ = scroll->viewport();
 
   // Panel2 covers the whole page at any window size until the first "CALCULATION".
   auto* cover = new QLabel(to_qstring(kParametrizationTitle), page);
@@ -279,7 +285,6 @@ QWidget* SliderPage::build_slider_cell(std::size_t i, QWidget* parent) {
   auto* caption = new QLabel(to_qstring(kStartCaptions[i].caption), cell);
   caption->setObjectName(to_qstring(s.label));
   caption->setWordWrap(true);
-  caption->setToolTip(kPreviousKey);
   captions[i] = caption;
 
   auto* bar = new TrackBar(cell);
@@ -365,7 +370,28 @@ void SliderPage::clear_refused(std::size_t i) {
   set_note(notes[i], QString(), false);
 }
 
+void SliderPage::arrange(bool narrow) {
+  for (QLayout* stack : stacks_) columns_->removeItem(stack);
+  columns_->addLayout(stacks_[0], 0, 0);
+  columns_->addLayout(stacks_[1], 0, 1);
+  // Narrow (the charts docked beside the page on a laptop), the third column goes below
+  // the first two: the page scrolls down, never sideways.
+  if (narrow) {
+    columns_->addLayout(stacks_[2], 1, 0, 1, 2);
+  } else {
+    columns_->addLayout(stacks_[2], 0, 2);
+  }
+  columns_->setColumnStretch(2, narrow ? 0 : 1);
+  narrow_ = narrow;
+}
+
 bool SliderPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == viewport_) {
+    // The width three columns need, measured while they stand side by side.
+    if (!narrow_) wide_width_ = content_->minimumSizeHint().width();
+    const bool narrow = viewport_->width() < wide_width_;
+    if (narrow != narrow_) arrange(narrow);
+  }
   if (event->type() == QEvent::Resize) {
     if (Panel2 != nullptr && watched == Panel2->parent()) {
       Panel2->setGeometry(Panel2->parentWidget()->rect());

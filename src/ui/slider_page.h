@@ -16,6 +16,8 @@
 #include "ui/slider_table.h"
 
 class QComboBox;
+class QGridLayout;
+class QLayout;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -63,6 +65,14 @@ class SliderPage final : public QWidget {
 
  private:
   QWidget* build_slider_cell(std::size_t i, QWidget* parent);
+  // The three slider columns side by side, or (narrow) the third below the first two.
+  void arrange(bool narrow);
+
+  QGridLayout* columns_ = nullptr;
+  std::array<QLayout*, 3> stacks_{};
+  QWidget* viewport_ = nullptr;
+  bool narrow_ = false;
+  int wide_width_ = 0;
 
   QWidget* content_ = nullptr;
   std::vector<QWidget*> tab_chain_;

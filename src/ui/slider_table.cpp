@@ -227,22 +227,14 @@ int nearest_position(const SliderSpec& slider, double value) {
   return best;
 }
 
-std::string slider_caption(const SliderSpec& slider, int p, const SliderValue& value,
-                           char decimal_separator) {
-  std::string shown;
-  switch (slider.shown) {
-    case ShownNumber::position:
-      shown = std::to_string(p);
-      break;
-    case ShownNumber::position_times_50:
-      shown = std::to_string(p * 50);
-      break;
-    case ShownNumber::slider_variable:
-      shown = format_general(value.TB, 15, decimal_separator);
-      break;
-  }
-  return std::string(slider.caption_text) + shown + " (" +
-         format_general(value.PREV, 15, decimal_separator) + ")";
+std::string slider_caption(std::size_t i, double value, char decimal_separator) {
+  return std::string(kSliders.at(i).caption_text) +
+         slider_value_with_unit(i, value, decimal_separator);
+}
+
+std::string previous_value_tip(std::size_t i, double previous, char decimal_separator) {
+  return fmt::format("The previous run used {} = {}", kWords.at(i).name,
+                     slider_value_with_unit(i, previous, decimal_separator));
 }
 
 }  // namespace lignara::ui

@@ -90,10 +90,12 @@ int stored_decimals(const SliderSpec& s);
 // The index of the slider that moves the slider variable of `binding`.
 std::size_t slider_of(const SliderBinding& binding);
 
-// The caption after a change to position p: caption text, the shown number, then the
-// value of the last completed run in brackets. `value` is the slider's value after the
-// change; general numbers use `decimal_separator`.
-std::string slider_caption(const SliderSpec& slider, int p, const SliderValue& value,
-                           char decimal_separator);
+// The caption of slider i: its caption text, then the value the runs use, with its unit
+// ("Root depth 227.8451 mm"). The value is the one the number box beside it shows, so
+// that the slider row carries one number, not a position and a value that differ.
+std::string slider_caption(std::size_t i, double value, char decimal_separator);
+
+// The caption's tooltip: the value the previous completed run used.
+std::string previous_value_tip(std::size_t i, double previous, char decimal_separator);
 
 }  // namespace lignara::ui

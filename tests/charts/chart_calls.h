@@ -3,6 +3,8 @@
 // years, and the texts or markers among recorded drawing calls.
 
 #include <initializer_list>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "base/array1.h"
@@ -35,6 +37,11 @@ inline std::vector<Call> only(const std::vector<Call>& calls, Call::Kind kind) {
 }
 inline std::vector<Call> texts(const std::vector<Call>& calls) {
   return only(calls, Call::Kind::text);
+}
+inline bool has_text(const std::vector<Call>& calls, const std::string& text) {
+  return std::any_of(calls.begin(), calls.end(), [&](const Call& c) {
+    return c.kind == Call::Kind::text && c.text == text;
+  });
 }
 inline std::vector<Call> markers(const std::vector<Call>& calls) {
   return only(calls, Call::Kind::rect_outline);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ using test::Call;
 using test::NotingCanvas;
 using test::RecordingCanvas;
 using test::Surface;
+using test::has_text;
 using test::texts;
 using Kind = Call::Kind;
 
@@ -61,11 +63,6 @@ std::vector<Rgb> shades(const std::vector<Call>& calls) {
     }
   }
   return out;
-}
-
-bool has_text(const std::vector<Call>& calls, const std::string& text) {
-  const auto t = texts(calls);
-  return std::any_of(t.begin(), t.end(), [&](const Call& c) { return c.text == text; });
 }
 
 TEST(DailyCoursePlot, DaysLieAtTheirCalendarPlace) {
@@ -133,11 +130,84 @@ TEST(DailyCoursePlot, DayDescriptionAndCsv) {
             "1 \u00b0C, 0 mm");
   const std::string csv = daily_course_csv(year(3, 7));
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 11);
-  EXPECT_NE(csv.find("\r\n1975,103,0.15000000000000002,0.5,0.9,0.8,temp,0.6,0,130,1,0,1\r\n"),
+  EXPECT_TRUE(csv.starts_with("Year,Day of year,Date,Growth rate,")) << csv;
+  EXPECT_NE(
+      csv.find("\r\n1975,103,1975-04-13,0.15000000000000002,0.5,0.9,0.8,temp,0.6,0,130,1,0,1\r\n"),
+      std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\n1975,108,1975-04-18,0.4,0.5,0.9,0.8,both,0.6,0,180,6,4.5,0\r\n"),
             std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\r\n1975,108,0.4,0.5,0.9,0.8,both,0.6,0,180,6,4.5,0\r\n"), std::string::npos)
-      << csv;
+}
+
+// A growth year from July: the months, the title and the dates count from 1 July, so that
+// day 185 is New Year's Day of the next calendar year.
+TEST(DailyCoursePlot, AGrowthYearFromJulyIsDatedFromItsFirstDay) {
+  Rara50Days d = year(3, 7);
+  d.START_MONTH = 7;
+  d.NU = 180;  // days 181..190: 28 December 1975 to 6 January 1976
+  std::vector<Call> calls;
+  RecordingCanvas canvas(calls, Surface::image1, 1145, 721);
+  draw_daily_course_plot(canvas, d, '.');
+  std::vector<std::string> months;
+  for (const Call& t : texts(calls)) {
+    if (t.text.size() == 3 && std::isalpha(static_cast<unsigned char>(t.text[0])) && t.y1 > 640) {
+      months.push_back(t.text);
+    }
+  }
+  const std::vector<std::string> expected = {"Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+                                             "Jan", "Feb", "Mar", "Apr", "May", "Jun"};
+  EXPECT_EQ(months, expected);
+  EXPECT_TRUE(has_text(calls, "Day of growth year 1975 (day 1 = 1 July 1975)"));
+  const std::string csv = daily_course_csv(d);
+  EXPECT_NE(csv.find("\r\n1975,184,1975-12-31,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n1975,185,1976-01-01,"), std::string::npos) << csv;
+}
+
+// What the daily course must not suggest: a thaw the run did not model, a season in a year
+// without one, a precipitation scale set by the released winter store.
+TEST(DailyCoursePlot, DrawsOnlyWhatTheModelDid) {
+  constexpr Rgb kDepth{140, 90, 40};
+  constexpr Rgb kReleased{40, 70, 160};
+  const auto colour_used = [](const std::vector<Call>& calls, Rgb colour) {
+    return std::any_of(calls.begin(), calls.end(), [colour](const Call& c) {
+      return c.colour == colour && (c.kind == Kind::set_pen || c.kind == Kind::fill_rect);
+    });
+  };
+  // Without soil thaw (MM = 0) the whole root depth counts as thawed: no line of it.
+  Rara50Days no_thaw = year(3, 7);
+  no_thaw.MM = 0;
+  std::vector<Call> calls;
+  RecordingCanvas plain(calls, Surface::image1, 1145, 721);
+  draw_daily_course_plot(plain, no_thaw, '.');
+  EXPECT_FALSE(has_text(calls, "Thawed depth (right, mm)"));
+  Rara50Days thawing = year(3, 7);
+  thawing.MM = 1;
+  std::vector<Call> thaw_calls;
+  RecordingCanvas with_thaw(thaw_calls, Surface::image1, 1145, 721);
+  draw_daily_course_plot(with_thaw, thawing, '.');
+  EXPECT_TRUE(has_text(thaw_calls, "Thawed depth (right, mm)"));
+  EXPECT_TRUE(colour_used(thaw_calls, kDepth));
+
+  // No season: said in the strip.
+  std::vector<Call> none;
+  RecordingCanvas no_season(none, Surface::image1, 1145, 721);
+  draw_daily_course_plot(no_season, year(0, 0), '.');
+  EXPECT_TRUE(has_text(none, "No growth season in 1975: no day's rate counts toward the ring"));
+
+  // The release on the day before the season start: 558 mm beside readings of 4.5 mm. The
+  // scale stays that of the readings (a top of 5 mm), the released bar is its own colour
+  // and is named.
+  Rara50Days released = year(3, 7);
+  released.PRE[2] = 558.0;
+  EXPECT_EQ(release_day(released), 2);
+  EXPECT_EQ(daily_precipitation_max(released), 4.5);
+  std::vector<Call> pulse;
+  RecordingCanvas with_release(pulse, Surface::image1, 1145, 721);
+  draw_daily_course_plot(with_release, released, '.');
+  EXPECT_TRUE(has_text(pulse, "winter precipitation released on day 102: 558 mm"));
+  EXPECT_TRUE(has_text(pulse, "5"));
+  EXPECT_TRUE(colour_used(pulse, kReleased));
 }
 
 TEST(DailyCoursePlot, AYearOfFewerThanTwoDaysIsOnlyTheWhiteSurface) {

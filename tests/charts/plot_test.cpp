@@ -16,6 +16,7 @@
 #include "charts/chart_geometry.h"
 #include "charts/index_plot.h"
 #include "charts/plot_geometry.h"
+#include "charts/month_axis.h"
 #include "charts/rate_plot.h"
 
 namespace lignara {
@@ -26,6 +27,7 @@ using test::ChartRecorder;
 using test::Surface;
 using test::markers;
 using test::series;
+using test::has_text;
 using test::texts;
 using test::years;
 using Kind = Call::Kind;
@@ -40,11 +42,6 @@ std::vector<Call> shapes(const std::vector<Call>& calls) {
     return c.kind == Kind::line || c.kind == Kind::rect_outline;
   });
   return out;
-}
-
-bool has_text(const std::vector<Call>& calls, const std::string& text) {
-  return std::any_of(calls.begin(), calls.end(),
-                     [&](const Call& c) { return c.kind == Kind::text && c.text == text; });
 }
 
 TEST(ChartGeometry, ScaleTopAndHundredthSteps) {
@@ -410,6 +407,45 @@ TEST(RatePlot, MonthsAlongTheDaysAndAResponseScaleFromZeroToOne) {
   ASSERT_EQ(maroon.size(), 365u);
   EXPECT_EQ(maroon[363].y2, f.top);
   EXPECT_EQ(maroon[363].x2, day365);
+}
+
+// Growth years from July: the month ticks and the axis title count from 1 July, and the
+// days of a southern summer stand under "Dec" and "Jan".
+TEST(RatePlot, GrowthYearMonthsCountFromTheFirstMonth) {
+  const struct {
+    std::int32_t first_month;
+    std::vector<std::string> months;
+    const char* title;
+  } cases[] = {
+      {1, {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
+       "Day of year"},
+      {7, {"Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jan", "Feb", "Mar", "Apr", "May", "Jun"},
+       "Day of growth year (day 1 = 1 July)"},
+      {10, {"Oct", "Nov", "Dec", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep"},
+       "Day of growth year (day 1 = 1 October)"},
+  };
+  for (const auto& c : cases) {
+    ChartRecorder view;
+    ARRAY366 soil, temperature;
+    soil.fill(0.5);
+    temperature.fill(1.0);
+    GRAF_RATE(view.image2, 366, soil, temperature, c.first_month);
+    std::vector<std::string> months;
+    for (const Call& t : texts(view.calls)) {
+      if (t.text.size() == 3 && std::isupper(static_cast<unsigned char>(t.text[0]))) {
+        months.push_back(t.text);
+      }
+    }
+    EXPECT_EQ(months, c.months) << c.first_month;
+    EXPECT_TRUE(has_text(view.calls, c.title)) << c.first_month;
+  }
+  // From July, January starts on day 185 (184 days of July to December).
+  const std::array<MonthTick, 12> july = month_ticks(7);
+  EXPECT_EQ(july[0].day, 1);
+  EXPECT_EQ(july[6].name, "Jan");
+  EXPECT_EQ(july[6].day, 185);
+  EXPECT_EQ(july[11].day, 336);
+  EXPECT_EQ(month_ticks(1)[2].day, 60);
 }
 
 TEST(RatePlot, OneDayIsAnArithmeticError) {

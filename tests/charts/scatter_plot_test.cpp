@@ -116,13 +116,13 @@ TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   draw_scatter_plot(canvas, 6, years(1961, 6), model, chronology, std::nullopt, '.', &periods);
 
   const ScatterFrame s = scatter_frame(1145, 721, 2);
-  // Squares at the three calibration points, between the period box's and the 1:1 line's
-  // legend squares; none at the others.
+  // Squares at the three calibration points, after the period box's legend square; none
+  // at the others, and none on the 1:1 line's legend entry, a line without markers.
   std::vector<Call> squares;
   for (const Call& c : markers(log)) {
     if (c.x2 - c.x1 == 7 && c.y2 - c.y1 == 7) squares.push_back(c);
   }
-  ASSERT_EQ(squares.size(), 5u);
+  ASSERT_EQ(squares.size(), 4u);
   squares = std::vector<Call>(squares.begin() + 1, squares.begin() + 4);
   std::vector<Call> expected;
   for (int i = 1; i <= 3; ++i) {

@@ -101,14 +101,18 @@ TEST(ReadChronology, RefusesFilesThatCannotGiveTheRun) {
   const Case cases[] = {
       {"no line for the first year", crn_lines(1960, 1969), 1950, 1965, Kind::kFile,
        "The chronology file \"pine.crn\" has no line for the year 1950, the first year of the "
-       "run"},
+       "run. It holds the years 1960 to 1969; the run asks for 1950 to 1965: type a first year "
+       "from 1960 on in \"First year\", or name a chronology that reaches back to 1950."},
       {"no line for the last year", crn_lines(1960, 1965), 1962, 1970, Kind::kFile,
        "The chronology file \"pine.crn\" has no line for the year 1970, the last year of the "
-       "run, after the line of the year 1962 (line 3)"},
+       "run, after the line of the year 1962 (line 3). It holds the years 1960 to 1965; the run "
+       "asks for 1962 to 1970: type a last year up to 1965, or name a chronology that reaches "
+       "1970."},
       {"last year only before the first year", crn_lines(1960, 1961) + crn_lines(1955, 1958), 1957,
        1961, Kind::kFile,
        "The chronology file \"pine.crn\" has no line for the year 1961, the last year of the "
-       "run, after the line of the year 1957 (line 5)"},
+       "run, after the line of the year 1957 (line 5). Its line for 1961 stands before the line "
+       "for 1957: the years must follow one another in order."},
       {"a year missing inside the run", crn_lines(1960, 1963) + crn_lines(1965, 1970), 1960, 1968,
        Kind::kFile,
        "The chronology file \"pine.crn\" does not hold the years 1960 to 1968 on consecutive "

@@ -48,6 +48,8 @@ class DemoWindow {
     dialogs_ = std::make_unique<FakeDialogs>();
     graph_ = std::make_unique<TGraphform>();
     main_ = std::make_unique<TMainform>(*graph_, *dialogs_);
+    // The chart window stays a window of its own unless a test docks it.
+    main_->dock_on_narrow_screens(false);
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
   }

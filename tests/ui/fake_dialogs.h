@@ -40,6 +40,14 @@ class FakeDialogs final : public ui::Dialogs {
     int count = 0;
   };
   std::vector<TunedQuestion> tuned_questions;
+  // Answers to the folder dialog (cancel when none is queued) and how often it opened.
+  std::deque<QString> folder_answers;
+  int folder_questions = 0;
+
+  QString choose_folder(QWidget*, const QString&, const QString&) override {
+    ++folder_questions;
+    return take(folder_answers);
+  }
 
   QString open_file(QWidget* parent, const QString& filter) override {
     return open_file_in(parent, QString(), filter);

@@ -411,6 +411,11 @@ void GraphformTest::series_save_as_csv_and_the_chart_copies() {
            std::string("Year,Model index,Chronology\r\n"
                        "2001,1,0.95\r\n2002,1.1,0.9\r\n2003,,\r\n2004,0.9,1.05\r\n"
                        "2005,1.25,1.2\r\n"));
+  // The chronology of a year without climate stays in its column.
+  lignara::IndexSeries with_gap = small_run();
+  with_gap.chronology_gaps = {{2003, 0.85}};
+  form.show_run(with_gap, flat_rates());
+  QVERIFY(form.data_csv(TGraphform::index_page).find("\r\n2003,,0.85\r\n") != std::string::npos);
   lignara::IndexSeries rerun = small_run();
   rerun.with_previous = true;
   rerun.previous[1] = 0.5;

@@ -184,10 +184,10 @@ void MainformTest::focus_starts_in_edit1_and_tab_follows_the_tab_order() {
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
   QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
-  // The check boxes come before the commands; SAVE RESULT waits for a run, disabled, and
-  // the series list for a file holding several.
+  // The check boxes come before the commands; SAVE RESULT and "Save parameters…" wait for
+  // a run, disabled, and the series list for a file holding several.
   const char* const order[] = {"Button1",   "Edit2",     "Button2", "Edit5",
-                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "ComboGrowthStart", "CheckBox1",
+                               "Button5",   "Edit7",     "Edit8",   "EditFirstYear", "EditResults", "ComboGrowthStart", "CheckBox1",
                                "CheckBox2", "Button7",   "Button9", "Button10", "Memo1"};
   for (const char* name : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -226,13 +226,14 @@ void MainformTest::calculation_fills_both_charts_and_writes_both_files() {
   const fs::path results = site_ / "demo result";
   QVERIFY(fs::file_size(results / "demo 1961 - 2005.dat") > 0);
   QVERIFY(fs::file_size(results / "demo rate 1961 - 2005.dat") > 0);
-  // Step 7 put the sliders on the run's values, and the captions say so.
+  // The sliders stand on the run's values, the captions say so, and the file's values are
+  // not taken for tuned ones.
   QCOMPARE(bar("TrackBar1")->value(), 5);
   QCOMPARE(bar("TrackBar8")->value(), 8);
   QCOMPARE(bar("TrackBar20")->value(), 10);
-  QCOMPARE(caption("Label28"), QStringLiteral("Root depth 500 (500)"));
-  QCOMPARE(caption("Label16"), QStringLiteral("Soil moisture W2 0.2 (0.2)"));
-  QVERIFY(main_->state().sliders.P18_TB.L);
+  QCOMPARE(caption("Label28"), QStringLiteral("Root depth 500 mm"));
+  QCOMPARE(caption("Label16"), QStringLiteral("Soil moisture W2 0.2"));
+  QVERIFY(!main_->state().sliders.P18_TB.L);
 }
 
 void MainformTest::slider_release_reruns_with_the_remembered_texts() {
@@ -254,7 +255,8 @@ void MainformTest::slider_release_reruns_with_the_remembered_texts() {
   QCOMPARE(main_->state().result.P_RES[18], 9 * 0.025);
   QCOMPARE(main_->state().K1, 0);
   QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is W2"));
-  QCOMPARE(caption("Label16"), QStringLiteral("Soil moisture W2 0.225 (0.2)"));
+  QCOMPARE(caption("Label16"), QStringLiteral("Soil moisture W2 0.225"));
+  QCOMPARE(child<QLabel>("Label16")->toolTip(), QStringLiteral("The previous run used W2 = 0.2"));
   // The outgoing index is the previous curve, drawn in green.
   QCOMPARE(main_->state().KURS_OLD[1], first_index[1]);
   QVERIFY(count_pixels(graph_->Image1().image(), QColor(0, 128, 0)) > 0);
@@ -278,9 +280,9 @@ void MainformTest::tab_onto_a_slider_reruns_and_a_held_key_reruns_once() {
   QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), bar("TrackBar8"));
   QCOMPARE(caption("Label4"), QStringLiteral("Last changed paramereter is W2"));
-  // The rerun took W0 from its slider, on the slider's grid, where the calculation had
-  // taken the file's 0.3.
-  QVERIFY(main_->state().result.P_RES[10] == (11 + 1.0) * 0.025);
+  // The rerun kept W0 as the file has it, not as its slider's step gives it
+  // ((11 + 1) x 0.025 is 0.30000000000000004).
+  QVERIFY(main_->state().result.P_RES[10] == 0.3);
   // The chart window came to the front without taking the keyboard from the slider.
   QVERIFY(graph_->isVisible());
   QCOMPARE(QApplication::focusWidget(), bar("TrackBar8"));
@@ -314,23 +316,23 @@ void MainformTest::temperature_sliders_keep_their_order() {
   QCOMPARE(t2->value(), 11);
   QCOMPARE(main_->state().sliders.P2_TB.TB, 11.0);
   QVERIFY(main_->state().sliders.P2_TB.L);
-  QCOMPARE(caption("Label10"), QStringLiteral("Temperature T2 11 (0)"));
+  QCOMPARE(caption("Label10"), QString::fromUtf8("Temperature T2 11 \u00b0C"));
 
   t1->setValue(35);
   t2->setValue(30);
   QCOMPARE(t2->value(), 36);  // one above T1, held at the maximum
   QCOMPARE(main_->state().sliders.P2_TB.TB, 36.0);
-  QCOMPARE(caption("Label10"), QStringLiteral("Temperature T2 36 (0)"));
+  QCOMPARE(caption("Label10"), QString::fromUtf8("Temperature T2 36 \u00b0C"));
 
   // T3 below T2 goes one above T2; T4 below T3 one above T3.
   bar("TrackBar3")->setValue(20);
   QCOMPARE(bar("TrackBar3")->value(), 37);
   QCOMPARE(main_->state().sliders.P3_TB.TB, 37.0);
-  QCOMPARE(caption("Label11"), QStringLiteral("Temperature T3 37 (0)"));
+  QCOMPARE(caption("Label11"), QString::fromUtf8("Temperature T3 37 \u00b0C"));
   bar("TrackBar4")->setValue(3);
   QCOMPARE(bar("TrackBar4")->value(), 38);
   QCOMPARE(main_->state().sliders.P4_TB.TB, 38.0);
-  QCOMPARE(caption("Label12"), QStringLiteral("Maximum temperature T4 38 (0)"));
+  QCOMPARE(caption("Label12"), QString::fromUtf8("Maximum temperature T4 38 \u00b0C"));
 
   // T1 has no such rule.
   t1->setValue(1);
@@ -344,20 +346,20 @@ void MainformTest::calculation_positions_the_sliders() {
   replace_line(par, 15, "150.0000  11 Pmax - Maximum daily precipitation for saturated s");
   calculate_demo();
   QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
-  // Above the range: the slider goes to its maximum and takes that value.
+  // Above the range: the slider stands at its maximum, the value stays the file's.
   QCOMPARE(bar("TrackBar19")->value(), 100);
-  QCOMPARE(main_->state().sliders.P11_TB.TB, 100.0);
-  QVERIFY(main_->state().sliders.P11_TB.L);
+  QCOMPARE(main_->state().sliders.P11_TB.TB, 150.0);
+  QVERIFY(!main_->state().sliders.P11_TB.L);
   QCOMPARE(caption("Label27"),
-           QStringLiteral("Maximum daily precipitation for saturated soil Pmax 100 (150)"));
-  // Trunc(1.4) is where the slider already stands: nothing runs.
+           QStringLiteral("Maximum daily precipitation for saturated soil Pmax 150 mm/d"));
+  // Between two steps: the slider at the nearer, the value as the file has it.
   QCOMPARE(bar("TrackBar1")->value(), 1);
   QCOMPARE(main_->state().sliders.P1_TB.TB, 1.4);
   QVERIFY(!main_->state().sliders.P1_TB.L);
-  QCOMPARE(caption("Label9"), QStringLiteral("Min temperature T1"));
-  // The next run uses the slider's 100 instead of the file's 150.
+  QCOMPARE(caption("Label9"), QString::fromUtf8("Min temperature T1 1.4 \u00b0C"));
+  // The next run uses the file's values again, not the sliders' steps.
   click("Button7");
-  QCOMPARE(main_->state().result.P_RES[11], 100.0);
+  QCOMPARE(main_->state().result.P_RES[11], 150.0);
   QCOMPARE(main_->state().result.P_RES[1], 1.4);
 }
 
@@ -371,7 +373,7 @@ void MainformTest::solar_slider_reruns_on_mouse_release_only() {
   QTest::keyClick(solar, Qt::Key_Left);
   QCOMPARE(solar->value(), 39);
   QCOMPARE(main_->state().sliders.P31_TB.TB, 39 * 0.01 + 0.6);
-  QCOMPARE(caption("Label3"), QStringLiteral("Coefficient for solar modification 0.99 (1)"));
+  QCOMPARE(caption("Label3"), QStringLiteral("Coefficient for solar modification 0.99"));
   // No rerun: DELGRAF has not kept the outgoing index, the last run still used 1.
   QCOMPARE(main_->state().KURS_OLD[1], 0.0);
   QCOMPARE(main_->state().result.P_RES[31], 1.0);
@@ -395,8 +397,11 @@ void MainformTest::save_appends_the_extension_and_reports_the_full_name() {
   QVERIFY(fs::exists(saved));
   QVERIFY(!fs::exists(site_ / "test"));
   QCOMPARE(dialogs_->boxes.size(), std::size_t{1});
-  QCOMPARE(dialogs_->boxes[0].text,
-           QStringLiteral("Changing in parameters is saved in") + q(saved));
+  // The first line as it always was; the second says what the file holds.
+  const QStringList lines = dialogs_->boxes[0].text.split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(lines[0], QStringLiteral("Changing in parameters is saved in") + q(saved));
+  QVERIFY(lines[1].contains(QStringLiteral("state to continue from")));
   QCOMPARE(dialogs_->boxes[0].title, QStringLiteral("Attention"));
   // A run reads the saved file as it read the original.
   lignara::ParameterSet set;

@@ -87,15 +87,15 @@ void SliderEditingTest::typed_value_is_taken_exactly_and_reruns_data() {
   QTest::addColumn<int>("position");
   QTest::addColumn<QString>("label4");
   QTest::addColumn<QString>("shown");  // in the box afterwards, as a parameter file keeps it
-  // Between two steps of the slider's grid: the slider goes to the step below.
-  QTest::newRow("W2 off the grid") << "TrackBar8" << "0.2130" << 0.213 << 18 << 8
+  // Between two steps of the slider's grid: the slider goes to the nearer step.
+  QTest::newRow("W2 off the grid") << "TrackBar8" << "0.2130" << 0.213 << 18 << 9
                                    << "Last changed paramereter is W2" << "0.213";
   QTest::newRow("root depth") << "TrackBar20" << "725" << 725.0 << 13 << 14
                               << "Last changed paramereter is Root depth" << "725";
   QTest::newRow("T1 with a fraction") << "TrackBar1" << "6.25" << 6.25 << 1 << 6
                                       << "Last changed paramereter is T1" << "6.25";
   // Four decimals, as a parameter file keeps P; the fifth cannot be typed.
-  QTest::newRow("q in the fourth decimal") << "TrackBar11" << "0.00061" << 0.0006 << 21 << 0
+  QTest::newRow("q in the fourth decimal") << "TrackBar11" << "0.00061" << 0.0006 << 21 << 1
                                            << "Last changed paramereter is q" << "0.0006";
 }
 

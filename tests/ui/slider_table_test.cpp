@@ -274,44 +274,36 @@ void SliderTableTest::nearest_position() {
 }
 
 void SliderTableTest::caption_data() {
+  // The caption carries the value in use, as the box beside it shows it: a value between
+  // the slider's steps (read from a file, fitted or typed) stands as it is.
   QTest::addColumn<QString>("slider");
-  QTest::addColumn<int>("p");
-  QTest::addColumn<double>("previous");
+  QTest::addColumn<double>("value");
   QTest::addColumn<char>("separator");
   QTest::addColumn<QString>("caption");
-  QTest::newRow("W2 general number")
-      << "TrackBar8" << 24 << 0.5 << '.' << "Soil moisture W2 0.6 (0.5)";
-  QTest::newRow("T1 shows the position")
-      << "TrackBar1" << 5 << 5.5 << '.' << "Min temperature T1 5 (5.5)";
-  QTest::newRow("root depth shows p x 50")
-      << "TrackBar20" << 20 << 500.0 << '.' << "Root depth 1000 (500)";
-  QTest::newRow("Pmax shows the position") << "TrackBar19" << 37 << 20.0 << '.'
-                                           << "Maximum daily precipitation for saturated soil "
-                                              "Pmax 37 (20)";
-  QTest::newRow("comma in force") << "TrackBar8" << 24 << 0.5 << ','
-                                  << "Soil moisture W2 0,6 (0,5)";
+  QTest::newRow("W2 on a step") << "TrackBar8" << 0.6 << '.' << "Soil moisture W2 0.6";
+  QTest::newRow("T1 between steps")
+      << "TrackBar1" << 11.5991 << '.' << "Min temperature T1 11.5991 \u00b0C";
+  QTest::newRow("root depth between steps, not its step of 50")
+      << "TrackBar20" << 227.8451 << '.' << "Root depth 227.8451 mm";
+  QTest::newRow("Pmax") << "TrackBar19" << 37.0 << '.'
+                        << "Maximum daily precipitation for saturated soil Pmax 37 mm/d";
+  QTest::newRow("comma in force") << "TrackBar8" << 0.6 << ',' << "Soil moisture W2 0,6";
   QTest::newRow("C1 with a Latin C")
-      << "TrackBar13" << 70 << 0.65 << '.'
-      << "Fraction of precip. penetrating soil (not caught by crown) C1 0.7 (0.65)";
-  QTest::newRow("drainage") << "TrackBar11" << 4 << 0.0 << '.'
-                            << "the rate of drenage water from soil q 0.004 (0)";
-  QTest::newRow("solar") << "TrackBar25" << 39 << 1.0 << '.'
-                         << "Coefficient for solar modification 0.99 (1)";
-  QTest::newRow("growth period") << "TrackBar21" << 12 << 10.0 << '.'
-                                 << "The period of sum temp. to start growth 12 (10)";
+      << "TrackBar13" << 0.7 << '.'
+      << "Fraction of precip. penetrating soil (not caught by crown) C1 0.7";
+  QTest::newRow("Vcr keeps the two decimals of PC")
+      << "TrackBar5" << 0.123 << '.' << "Critical growth rate Vcr 0.12";
+  QTest::newRow("growth period, a whole number")
+      << "TrackBar21" << 12.0 << '.' << "The period of sum temp. to start growth 12 d";
 }
 
 void SliderTableTest::caption() {
   QFETCH(QString, slider);
-  QFETCH(int, p);
-  QFETCH(double, previous);
+  QFETCH(double, value);
   QFETCH(char, separator);
   QFETCH(QString, caption);
-  const SliderSpec& s = named(slider);
-  lignara::SliderValue value;
-  value.TB = s.from_position(p);
-  value.PREV = previous;
-  QCOMPARE(QString::fromStdString(lignara::ui::slider_caption(s, p, value, separator)), caption);
+  const std::size_t i = static_cast<std::size_t>(&named(slider) - kSliders.data());
+  QCOMPARE(QString::fromStdString(lignara::ui::slider_caption(i, value, separator)), caption);
 }
 
 void SliderTableTest::ranges_and_release_texts() {

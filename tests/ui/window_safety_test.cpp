@@ -112,6 +112,10 @@ void WindowSafetyTest::wheel_on_a_slider_reruns_once_when_it_settles() {
   lignara::ui::TrackBar* w2 = main_->track_bar("TrackBar8");
   const int start = w2->value();
   const double before = main_->state().result.P_RES[18];
+  // The slider chosen with Tab takes the wheel (unchosen, the wheel scrolls the page).
+  main_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+  w2->setFocus(Qt::TabFocusReason);
   // Two quick notches of the wheel over the slider.
   for (int i = 0; i < 2; ++i) {
     const QPoint at = w2->rect().center();

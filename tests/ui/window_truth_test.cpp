@@ -4,6 +4,7 @@
 // run that ends before the year asked for.
 
 #include <QComboBox>
+#include <QScreen>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ class WindowTruthTest : public QObject, public DemoWindow {
   void a_rerun_that_changed_nothing_draws_no_previous_curve_of_zeros();
   void a_run_shorter_than_asked_says_where_it_ends();
   void the_charts_dock_beside_the_pages_and_come_out_again();
+  void a_narrow_screen_starts_with_the_charts_docked();
 
  private:
   void calculate_demo() const {
@@ -213,6 +215,21 @@ void WindowTruthTest::the_charts_dock_beside_the_pages_and_come_out_again() {
   click_dock(false);
   QVERIFY(graph_->isWindow());
   QVERIFY(graph_->isVisible());
+  click_dock(true);
+}
+
+// On a screen narrower than 1600 pixels (the offscreen one is) the charts appear docked
+// after the first run; the button takes them out, and they stay out.
+void WindowTruthTest::a_narrow_screen_starts_with_the_charts_docked() {
+  QVERIFY(main_->screen()->availableGeometry().width() < 1600);
+  main_->dock_on_narrow_screens(true);
+  fill_demo_fields();
+  click("Button7");
+  QVERIFY(main_->charts_docked());
+  QVERIFY(graph_->isVisible());
+  click_dock(false);
+  click("Button7");
+  QVERIFY(!main_->charts_docked());
   click_dock(true);
 }
 

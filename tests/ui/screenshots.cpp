@@ -1,0 +1,125 @@
+// The README's pictures of the window, taken on a real display (Xvfb):
+//   xvfb-run -s '-screen 0 1366x768x24' build/tests/ui/lignara_screenshots docs 1366
+// Not a test: it checks nothing, it only shows. It runs the demo with values between the
+// sliders' steps (as a fit leaves them) and the southern site with growth years from July,
+// and saves the whole screen and the chart window's pages as PNG files named after the
+// screen width.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QTabWidget>
+#include <QComboBox>
+#include <QTest>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "fake_dialogs.h"
+#include "test_paths.h"
+#include "ui/daily_view.h"
+#include "ui/graphunit.h"
+#include "ui/mainunit.h"
+#include "ui/open_data_page.h"
+
+#include "../test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const fs::path& p) {
+  return QString::fromStdString(p.string());
+}
+
+void replace_line(const fs::path& p, int number, const std::string& line) {
+  std::vector<std::string> lines = lignara::test::split_lines(lignara::test::read_file(p));
+  lines.at(static_cast<std::size_t>(number - 1)) = line;
+  lignara::test::write_file(p, lignara::test::join_lines(lines));
+}
+
+void settle() {
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(50);
+  }
+}
+
+void save_screen(const fs::path& file) {
+  settle();
+  QGuiApplication::primaryScreen()->grabWindow(0).save(q(file));
+  std::cout << file.string() << "\n";
+}
+
+void save_widget(QWidget* w, const fs::path& file) {
+  settle();
+  w->grab().save(q(file));
+  std::cout << file.string() << "\n";
+}
+
+template <class T>
+T* child(QWidget* w, const char* name) {
+  return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 3) {
+    std::cerr << "usage: lignara_screenshots FOLDER WIDTH\n";
+    return 2;
+  }
+  const fs::path out = argv[1];
+  const std::string width = argv[2];
+  const fs::path work = fs::temp_directory_path() / "lignara_screenshots";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, q(work / "settings"));
+  fs::copy(fs::path(LIGNARA_EXAMPLES_DIR), work / "examples", fs::copy_options::recursive);
+  const fs::path demo = work / "examples" / "demo";
+  replace_line(demo / "demo.par", 5, " 4.5991   1 T1   - Minimum temperature for tree growth");
+  replace_line(demo / "demo.par", 17, "227.8451  13 lr   - Root depth");
+  replace_line(demo / "demo.par", 22, "  0.2130  18 W2   - Lower end of range of optimal soil moisture");
+
+  lignara::test::FakeDialogs dialogs;
+  lignara::TGraphform graph;
+  lignara::TMainform main(graph, dialogs);
+  main.show();
+  settle();
+  const auto fill = [&](const fs::path& par, const fs::path& climate, const fs::path& crn,
+                        const char* latitude, int first_month) {
+    child<QLineEdit>(&main, "Edit1")->setText(q(par));
+    child<QLineEdit>(&main, "Edit2")->setText(q(climate));
+    child<QLineEdit>(&main, "Edit5")->setText(q(crn));
+    child<QLineEdit>(&main, "Edit7")->setText(QString::fromLatin1(latitude));
+    child<QLineEdit>(&main, "Edit8")->setText(QStringLiteral("2005"));
+    child<QComboBox>(&main, "ComboGrowthStart")->setCurrentIndex(first_month - 1);
+  };
+  fill(demo / "demo.par", demo / "climate" / "demo1961.cli", demo / "demo.crn", "56.0", 1);
+  main.Button7Click();
+  main.Button7Click();  // twice: the values between the steps stay
+  save_screen(out / ("window-open-data-" + width + ".png"));
+  child<QTabWidget>(&main, "PageControl1")->setCurrentIndex(1);
+  save_screen(out / ("window-exact-values-" + width + ".png"));
+
+  graph.daily_view()->select_year(1969);
+  graph.pages()->setCurrentIndex(lignara::TGraphform::daily_page);
+  save_widget(&graph, out / ("view-daily-release-" + width + ".png"));
+
+  const fs::path south = work / "examples" / "southern";
+  fill(south / "southern.par", south / "southern.csv", south / "southern.crn", "-56", 7);
+  main.Button7Click();
+  graph.pages()->setCurrentIndex(lignara::TGraphform::rate_page);
+  save_widget(&graph, out / ("view-rates-july-" + width + ".png"));
+  graph.daily_view()->select_year(1975);
+  graph.pages()->setCurrentIndex(lignara::TGraphform::daily_page);
+  save_widget(&graph, out / ("view-daily-july-" + width + ".png"));
+  fs::remove_all(work);
+  return 0;
+}
