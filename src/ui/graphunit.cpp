@@ -249,7 +249,7 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
   });
 }
 
-void TGraphform::place_on_screen() {
+void TGraphform::place_on_screen(QRect main) {
   // Entirely on the part of the screen that windows may use; beside the main window where
   // there is room for a readable chart, otherwise over its right-hand part.
   QSize size(1153, 820);
@@ -261,8 +261,10 @@ void TGraphform::place_on_screen() {
     const QRect avail = screen->availableGeometry();
     size = size.boundedTo(avail.size());
     place = QPoint(avail.right() - size.width() + 1, avail.top());
-    if (companion_ != nullptr && companion_->isVisible()) {
-      const QRect main = companion_->frameGeometry();
+    if (main.isEmpty() && companion_ != nullptr && companion_->isVisible()) {
+      main = companion_->frameGeometry();
+    }
+    if (!main.isEmpty()) {
       const int room = avail.right() - main.right();
       if (room >= ui::kChartRoom) {
         size.setWidth(std::min(size.width(), room));
@@ -321,6 +323,12 @@ void TGraphform::show_window() {
   fit_on_screen();
   // The main window keeps the keyboard: the user goes on with the inputs or sliders.
   if (companion_ == nullptr || !companion_->isVisible()) activateWindow();
+}
+
+void TGraphform::show_window_beside(const QRect& main) {
+  place_on_screen(main);
+  placed_ = true;
+  show_window();
 }
 
 QLabel* TGraphform::label(StatLabel which) const {

@@ -61,6 +61,9 @@ class TGraphform final : public QWidget {
   // Later it stays where it is; brought forward over the companion's focused widget (the
   // slider being moved), it puts the companion back on top.
   void show_window();
+  // Out of the main window again: the chart window goes beside `main` (the main window's
+  // frame as it is being restored, which the window system may not report yet) and shows.
+  void show_window_beside(const QRect& main);
   void set_companion(QWidget* companion) { companion_ = companion; }
   // Shown as a panel inside the main window (docked) rather than as a window of its own:
   // then show_window only makes it visible. Undocked it is placed anew as on its first
@@ -144,7 +147,8 @@ class TGraphform final : public QWidget {
   ui::PlotView* make_run_chart(QWidget* page_widget, const char* name, Page page);
   // The export row and the size row below the pages, with their commands.
   void add_export_rows(QVBoxLayout* layout);
-  void place_on_screen();
+  // Beside `main` (the main window's frame; empty: as the window system reports it).
+  void place_on_screen(QRect main = {});
   void fit_on_screen();
   // What a page of a run's chart shows: the chart of the kept series, blank before any run.
   void draw_run_chart(Page page, Canvas& canvas) const;

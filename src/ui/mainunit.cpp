@@ -249,7 +249,11 @@ void TMainform::dock_charts(bool docked) {
   graphform_.setParent(nullptr, Qt::Window);
   graphform_.set_docked(false);
   if (undocked_geometry_.isValid()) setGeometry(undocked_geometry_);
-  if (shown) graphform_.show_window();
+  // Placed against the geometry just restored: the full-screen one the window system may
+  // still report would leave the chart window no room beside it, and it would cover the
+  // main window's commands.
+  if (shown) graphform_.show_window_beside(undocked_geometry_.isValid() ? undocked_geometry_
+                                                                        : frameGeometry());
 }
 
 void TMainform::offer_docking() {

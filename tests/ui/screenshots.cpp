@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
   child<QTabWidget>(&main, "PageControl1")->setCurrentIndex(1);
   save_screen(out / ("window-exact-values-" + width + ".png"));
 
+  // Out of the main window again: beside it, never over its commands.
+  if (main.charts_docked()) {
+    main.dock_charts(false);
+    child<QTabWidget>(&main, "PageControl1")->setCurrentIndex(0);
+    save_screen(out / ("window-undocked-" + width + ".png"));
+    main.dock_charts(true);
+  }
   graph.daily_view()->select_year(1969);
   graph.pages()->setCurrentIndex(lignara::TGraphform::daily_page);
   save_widget(&graph, out / ("view-daily-release-" + width + ".png"));
