@@ -126,7 +126,7 @@ FolderLock::FolderLock(const fs::path& folder,
     if (!lock_within(fd_, wait)) {
       const std::string holder = holder_of(fd_);
       ::close(fd_);
-      throw FileError(fmt::format(
+      throw FolderBusyError(fmt::format(
           "Another run holds the result folder \"{}\" ({}) and did not finish within {} s; "
           "nothing was changed. Run again once it has finished, or wait longer with "
           "--lock-wait SECONDS",

@@ -24,17 +24,27 @@
 #include <functional>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace lignara {
 
 // How long a run waits for the lock of its result folder unless told otherwise.
 inline constexpr std::chrono::seconds kDefaultLockWait{600};
+
+// The lock of a result folder that another run held for longer than the run would wait:
+// the folder is sound, the holder only has to finish.
+class FolderBusyError : public FileError {
+ public:
+  using FileError::FileError;
+};
 
 class FolderLock {
  public:
   // Takes the lock of `folder` (which must exist), waiting at most `wait` while another
   // process holds it (0: not at all); `on_wait` is told once, before waiting, with a
   // message naming the folder. Throws FileError when the lock file cannot be made or used,
-  // or naming the holder when the wait ends without the lock; then nothing was changed.
+  // and FolderBusyError naming the holder when the wait ends without the lock; then
+  // nothing was changed.
   explicit FolderLock(const std::filesystem::path& folder,
                       const std::function<void(std::string_view)>& on_wait = {},
                       std::chrono::seconds wait = kDefaultLockWait);

@@ -228,6 +228,8 @@ RunResult GROWTH(const RunInputs& in, ProgramState& st, RunView& view) {
     lock.emplace(folder, st.writes.waiting, st.writes.lock_wait);
   } catch (const ResultFolderError&) {
     throw;
+  } catch (const FolderBusyError&) {
+    throw;  // another folder is no answer to a run that only has to wait its turn
   } catch (const FileError& e) {
     // A folder the run may not write (read-only media, another user's folder): the
     // message says how to choose another.
