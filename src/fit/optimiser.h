@@ -99,7 +99,7 @@ struct SearchShape {
 };
 SearchShape search_shape(std::size_t dimension);
 
-// The budget of a fit unless the user gives one, all its searches together: about 10 s for
+// The budget of a fit unless the user gives one, all its searches together: 11-14 s for
 // 52 years on two cores, in lanes.
 inline constexpr std::int64_t kDefaultEvaluations = 160000;
 // Independent searches of a fit unless the user asks for another number. Four searches of
