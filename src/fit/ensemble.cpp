@@ -122,9 +122,7 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
       member.converged = best.found && best.search.converged();
       // The member's model index over every year, formed as a run forms it.
       evaluate(site, best.set, evaluation, Detail::yearly);
-      double mean_out = 0.0;
-      MIDDLE(N, evaluation.GR_MIDDLE(), best.set.P[kMeanGrowth], member.index, mean_out,
-             options.MEAN_RATES);
+      member.index = model_index(evaluation, best.set, options.MEAN_RATES);
       const auto r_over = [&](YearSet years) -> std::optional<double> {
         if (same_to_rounding(over(member.index, years))) return std::nullopt;
         return CORRELATION(over(member.index, years), over(site.GR_INI, years));

@@ -243,9 +243,7 @@ CrossDirection judged_direction(const Site& site, const ParameterSet& set, YearS
                                 YearSet verification, std::int32_t MEAN_RATES) {
   Evaluation evaluation;
   evaluate(site, set, evaluation, Detail::yearly);
-  REAL100 index;
-  double mean_out = 0.0;
-  MIDDLE(site.NUM(), evaluation.GR_MIDDLE(), set.P[kMeanGrowth], index, mean_out, MEAN_RATES);
+  const REAL100 index = model_index(evaluation, set, MEAN_RATES);
   CrossDirection d;
   d.calibration = period_statistics(index, site.GR_INI, site.YEARS_ARRAY, calibration,
                                     calibration, false);

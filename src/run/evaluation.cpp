@@ -12,6 +12,8 @@
 #include "base/error.h"
 #include "base/fp_check.h"
 #include "model/parameters.h"
+#include "run/statistics.h"
+#include "model/parameters.h"
 
 namespace lignara {
 
@@ -253,6 +255,15 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
       lanes[j].failure = nullptr;
     }
   }
+}
+
+REAL100 model_index(const Evaluation& evaluation, const ParameterSet& run_set,
+                    std::int32_t MEAN_RATES) {
+  REAL100 index;
+  double mean = 0.0;  // what a run would save as P[24]
+  MIDDLE(evaluation.NUM(), evaluation.GR_MIDDLE(), run_set.P[kMeanGrowth], index, mean,
+         MEAN_RATES);
+  return index;
 }
 
 }  // namespace lignara

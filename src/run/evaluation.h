@@ -67,6 +67,12 @@ struct Evaluation {
 void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out,
               Detail detail = Detail::yearly);
 
+// The model index of an evaluation of `run_set` at positions 1..NUM, formed as a run forms
+// it: MIDDLE over the yearly growth with the set's stored mean and the run's mean-rates
+// setting.
+REAL100 model_index(const Evaluation& evaluation, const ParameterSet& run_set,
+                    std::int32_t MEAN_RATES);
+
 // Several parameter sets of one site at once, as a search, an ensemble or a sweep has
 // them: the evaluation of each set (Detail::yearly), or the error evaluate throws for it.
 struct EvaluationBatch {

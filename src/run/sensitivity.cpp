@@ -87,9 +87,7 @@ const SliderGrid& grid_of(const SliderBinding& binding) {
 Comparison run_comparison(const Site& site, const ParameterSet& set, std::int32_t MEAN_RATES,
                           YearSet years, const Evaluation& evaluation) {
   const std::int32_t N = evaluation.NUM();
-  REAL100 index;
-  double mean = 0.0;  // what a run would save as P[24]; not needed here
-  MIDDLE(N, evaluation.GR_MIDDLE(), set.P[kMeanGrowth], index, mean, MEAN_RATES);
+  const REAL100 index = model_index(evaluation, set, MEAN_RATES);
   REAL100 standardised;
   DEVIATION(index, N, standardised);
   return compare(over(index, years), over(site.GR_INI, years));

@@ -667,8 +667,7 @@ void FitPanel::draw_preview() {
   REAL100 index;
   try {
     evaluate(job.site, set, job.preview, Detail::yearly);
-    double mean_out = 0.0;
-    MIDDLE(N, job.preview.GR_MIDDLE(), set.P[kMeanGrowth], index, mean_out, job.MEAN_RATES);
+    index = model_index(job.preview, set, job.MEAN_RATES);
   } catch (const Error&) {
     return;  // the search scored it, so this does not happen; a preview is no reason to stop
   }
