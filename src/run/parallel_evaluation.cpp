@@ -46,9 +46,13 @@ void ThreadedBatch::evaluate(const Site& site, std::span<const ParameterSet> set
   const std::size_t n = sets.size();
   order_.resize(n);
   std::iota(order_.begin(), order_.end(), std::size_t{0});
+  // The season starts where a temperature sum over K9 days first reaches Tbeg: sets with
+  // the same whole number of days and neighbouring thresholds start on the same days or
+  // nearly. (Ordered by the threshold first, as a continuous value it would leave the
+  // days no say at all.)
   const auto key = [&](std::size_t i) {
     const ParameterSet& s = sets[i];
-    return std::tuple(s.P[kTbeg], s.K[kTempSumDays], s.P[kT1]);
+    return std::tuple(s.K[kTempSumDays], s.P[kTbeg], s.P[kT1]);
   };
   std::stable_sort(order_.begin(), order_.end(),
                    [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
