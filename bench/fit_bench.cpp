@@ -214,7 +214,7 @@ void BM_PosteriorSwissTwin(benchmark::State& state) {
 BENCHMARK(BM_PosteriorSwissTwin)
     ->ArgNames({"twin", "seed", "chains", "thin"})
     ->ArgsProduct({{0, 1, 2}, {1}, {0}, {0}})
-    ->Args({0, 1, 16, 100})
+    ->Args({0, 1, 32, 25})
     ->Args({0, 1, 32, 50})
     ->Args({0, 1, 16, 50})
     ->Unit(benchmark::kSecond)

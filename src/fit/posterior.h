@@ -68,9 +68,13 @@ struct PosteriorOptions {
   int threads = 2;
   SetEvaluator evaluator;  // empty: the engine's lanes
   // The sampler's shape: chains, generations between kept draws, and generations before
-  // the first (0: as many as the kept draws take).
-  std::size_t chains = 32;
-  std::int64_t thin = 25;
+  // the first (0: as many as the kept draws take). Sixteen chains fill the lanes of two
+  // cores (eight sets each) in every generation. On the temperature twin of 52 years with
+  // 18 free parameters, 16 chains thinned by 100 (800,000 evaluations for 4,000 draws)
+  // reached R-hat 1.04 and ESS 470 at worst, where 32 chains thinned by 25 (200,000)
+  // left R-hat at 1.29 and ESS at 85.
+  std::size_t chains = 16;
+  std::int64_t thin = 100;
   std::int64_t burn_in = 0;
 };
 
