@@ -83,7 +83,11 @@ Whitened whitened(std::span<const double> z, std::span<const double> y, double p
   const double half_m = 0.5 * w.m;
   // The share of b's posterior (Student's t) above 0: the prior's b > 0.
   const double t = w.b / std::sqrt(w.sse / w.m * w.V22);
-  const boost::math::students_t student(w.m);
+  // In double precision: Boost's default promotes to long double, which costs as much as
+  // the model's own evaluation of the set.
+  using Double = boost::math::policies::policy<boost::math::policies::promote_float<false>,
+                                               boost::math::policies::promote_double<false>>;
+  const boost::math::students_t_distribution<double, Double> student(w.m);
   const double log_above =
       t >= 0.0 ? std::log1p(-boost::math::cdf(boost::math::complement(student, t)))
                : std::log(boost::math::cdf(student, t));
