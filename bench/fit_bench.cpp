@@ -15,6 +15,7 @@
 // thread, which evaluates them in lanes. Both give the same results.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <string>
@@ -153,7 +154,9 @@ BENCHMARK(BM_FitSwissTwin)
 //   mean_verification_r  the posterior-mean index's verification r, beside the known
 //                  values' (`known_verification_r`)
 //   max_rhat, min_ess    the worst diagnostics over the parameters
-// The later arguments change the sampler's shape (chains, thinning), for tuning.
+// The later arguments change the sampler's shape (chains, thinning), for tuning, and
+// `from_fit` starts the chains near the default fit's best set (the time then includes
+// the fit).
 void BM_PosteriorSwissTwin(benchmark::State& state) {
   const auto kind = static_cast<test::SwissTwin>(state.range(0));
   const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_posterior";
@@ -166,8 +169,12 @@ void BM_PosteriorSwissTwin(benchmark::State& state) {
   o.threads = 2;
   if (state.range(2) > 0) o.chains = static_cast<std::size_t>(state.range(2));
   if (state.range(3) > 0) o.thin = state.range(3);
+  const bool from_fit = state.range(4) != 0;
   Posterior p;
-  for (auto _ : state) p = sample_posterior(site, space.base(), space.parameters(), periods, o);
+  for (auto _ : state) {
+    if (from_fit) o.start_near = optimise(site, space, options).x;
+    p = sample_posterior(site, space.base(), space.parameters(), periods, o);
+  }
 
   const ParameterSet known = test::known_set(site, test::swiss_twin_values(kind));
   SensitivityOptions sweep;
@@ -184,16 +191,25 @@ void BM_PosteriorSwissTwin(benchmark::State& state) {
   double max_rhat = 0.0;
   double min_ess = 1e300;
   std::string missed;
+  // One line per parameter on stderr, for the acceptance table.
+  fmt::print(stderr, "{} {}\n", test::swiss_twin_name(kind),
+             "parameter known low median high width_ratio r_range rhat ess holds");
   for (const PosteriorParameter& q : p.parameters) {
     const double truth = slot_value(known, *q.binding);
     const bool holds = q.interval.low <= truth && truth <= q.interval.high;
     covered += holds ? 1 : 0;
     if (!holds) missed += std::string(q.binding->name) + " ";
+    double r_range = 0.0;
     for (const SensitivityParameter& sp : table.parameters) {
+      if (sp.binding == q.binding) r_range = sp.r_range;
       if (sp.binding != q.binding || !(sp.r_range > 0.3)) continue;
       ++sensitive;
       sensitive_narrow += q.width_ratio < 0.5 ? 1 : 0;
     }
+    fmt::print(stderr, "{} {} {:g} {:g} {:g} {:g} {:.2f} {:.3f} {:.3f} {:.0f} {}\n",
+               test::swiss_twin_name(kind), q.binding->name, truth, q.interval.low,
+               q.interval.median, q.interval.high, q.width_ratio, r_range, q.rhat.value_or(0.0),
+               q.ess, holds ? "yes" : "NO");
     max_rhat = std::max(max_rhat, q.rhat.value_or(1e9));
     min_ess = std::min(min_ess, q.ess);
   }
@@ -212,11 +228,11 @@ void BM_PosteriorSwissTwin(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PosteriorSwissTwin)
-    ->ArgNames({"twin", "seed", "chains", "thin"})
-    ->ArgsProduct({{0, 1, 2}, {1}, {0}, {0}})
-    ->Args({0, 1, 32, 25})
-    ->Args({0, 1, 32, 50})
-    ->Args({0, 1, 16, 50})
+    ->ArgNames({"twin", "seed", "chains", "thin", "from_fit"})
+    ->ArgsProduct({{0, 1, 2}, {1}, {0}, {0}, {0, 1}})
+    ->Args({0, 1, 32, 25, 0})
+    ->Args({0, 1, 32, 50, 0})
+    ->Args({0, 1, 16, 50, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

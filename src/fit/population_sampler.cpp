@@ -121,7 +121,7 @@ class Sampler {
       std::vector<double> points(waiting.size() * d_);
       for (std::size_t w = 0; w < waiting.size(); ++w) {
         const std::span<double> p{points.data() + w * d_, d_};
-        for (std::size_t i = 0; i < d_; ++i) p[i] = random_.uniform(lower_[i], upper_[i]);
+        for (std::size_t i = 0; i < d_; ++i) p[i] = start_value(i);
         if (repair) repair(p);
       }
       std::vector<double> density(waiting.size());
@@ -145,6 +145,15 @@ class Sampler {
           "draws each",
           waiting.size(), chains, options_.start_attempts));
     }
+  }
+
+  // A start coordinate: anywhere in the box, or near the given start point.
+  double start_value(std::size_t i) {
+    if (options_.start_near.empty()) return random_.uniform(lower_[i], upper_[i]);
+    const double reach = options_.start_spread * (upper_[i] - lower_[i]);
+    const double lo = std::max(lower_[i], options_.start_near[i] - reach);
+    const double hi = std::min(upper_[i], options_.start_near[i] + reach);
+    return random_.uniform(lo, hi);
   }
 
   // Three different archive points.
@@ -238,6 +247,9 @@ SamplerDraws sample_population(const BatchLogDensity& density, std::span<const d
                                std::span<const double> upper, const SamplerOptions& options,
                                const StartRepair& repair) {
   if (lower.size() != upper.size() || lower.empty()) throw Error("A sampler needs a box of at least one dimension");
+  if (!options.start_near.empty() && options.start_near.size() != lower.size()) {
+    throw Error("A sampler's start point needs one coordinate per dimension");
+  }
   if (options.chains < 4 || options.per_chain < 2 || options.thin < 1 || options.burn_in < 0) {
     throw Error("A sampler needs at least 4 chains, 2 draws a chain and a thinning of 1");
   }

@@ -78,6 +78,10 @@ struct SamplerOptions {
   // Attempts to find every chain a start point of positive density, each a generation of
   // fresh uniform points for the chains still without one.
   int start_attempts = 200;
+  // When not empty, the chains start near this point instead of anywhere in the box:
+  // uniformly within `start_spread` of the box's width on each side of it.
+  std::vector<double> start_near;
+  double start_spread = 0.02;
 };
 
 // What a sampler run keeps: chain c's k-th kept draw is draws[(c * per_chain + k) * d ...].

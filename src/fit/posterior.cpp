@@ -341,6 +341,12 @@ Posterior sample_posterior(const Site& site, const ParameterSet& start,
   s.thin = options.thin;
   s.burn_in = options.burn_in > 0 ? options.burn_in : s.per_chain * s.thin;
   s.seed = options.seed;
+  if (!options.start_near.empty()) {
+    s.start_near = options.start_near;
+    for (std::size_t i = 0; i < s.start_near.size(); ++i) {
+      s.start_near[i] = std::clamp(s.start_near[i], lower[i], upper[i]);
+    }
+  }
   if (progress != nullptr) {
     progress->budget.fetch_add(static_cast<std::int64_t>(s.chains) * (sampler_generations(s) + 1) +
                                s.per_chain * static_cast<std::int64_t>(s.chains));

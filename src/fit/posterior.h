@@ -73,6 +73,9 @@ struct PosteriorOptions {
   // 18 free parameters, 16 chains thinned by 100 (800,000 evaluations for 4,000 draws)
   // reached R-hat 1.04 and ESS 470 at worst, where 32 chains thinned by 25 (200,000)
   // left R-hat at 1.29 and ESS at 85.
+  // When not empty, the chains start near this point of the free parameters (the fit's
+  // best set) instead of anywhere in the ranges.
+  std::vector<double> start_near;
   std::size_t chains = 16;
   std::int64_t thin = 100;
   std::int64_t burn_in = 0;
