@@ -373,10 +373,14 @@ Posterior sample_posterior(const Site& site, const ParameterSet& start,
   std::vector<std::vector<double>> indices(count);
   post.log_likelihood.assign(count, kNone);
   post.log_prior.assign(count, kNone);
-  {
-    std::vector<double> ignored(count);
-    density.score(draws.values, d, ignored,
-                  [&](std::size_t i, const REAL100* index, double lp, double ll) {
+  // A few generations' worth at a time: a batch keeps one evaluation per set.
+  const std::size_t chunk = 8 * draws.chains;
+  for (std::size_t from = 0; from < count; from += chunk) {
+    const std::size_t m = std::min(chunk, count - from);
+    std::vector<double> ignored(m);
+    density.score(std::span<const double>(draws.values).subspan(from * d, m * d), d, ignored,
+                  [&](std::size_t j, const REAL100* index, double lp, double ll) {
+                    const std::size_t i = from + j;
                     post.log_prior[i] = lp;
                     post.log_likelihood[i] = ll;
                     if (index == nullptr) return;
