@@ -6,6 +6,7 @@
 // hundred model years:
 //
 //   build/bench/fit_bench --benchmark_filter=SwissTwin
+//   build/bench/fit_bench --benchmark_filter=Posterior
 //   build/bench/model_bench --benchmark_filter=Hundred
 //
 // Real time is what the user waits; evaluations_per_second counts all threads together.
@@ -14,6 +15,7 @@
 // threads, each thread's share evaluated in lanes. Both give the same results.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <string>
@@ -23,8 +25,10 @@
 #include "fit/free_parameters.h"
 #include "fit/optimiser.h"
 #include "fit/periods.h"
+#include "fit/posterior.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
+#include "run/sensitivity.h"
 #include "run/site.h"
 #include "test_paths.h"
 #include "swiss_twins.h"
@@ -136,6 +140,99 @@ void BM_FitSwissTwin(benchmark::State& state) {
 BENCHMARK(BM_FitSwissTwin)
     ->ArgNames({"twin", "seed"})
     ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The posterior as lignara-fit --posterior samples it by default (4,000 draws, every slider
+// the run uses free, uniform priors), on the three twins on real weather, on two threads.
+// The counters are the acceptance checks of a posterior on a twin:
+//   covered        free parameters whose 5-95 % interval holds the known value (of `free`)
+//   sensitive      parameters whose one-at-a-time sweep at the known values changes the
+//                  calibration r by more than 0.3, and `sensitive_narrow` how many of them
+//                  have a width ratio below 0.5
+//   mean_verification_r  the posterior-mean index's verification r, beside the known
+//                  values' (`known_verification_r`)
+//   max_rhat, min_ess    the worst diagnostics over the parameters
+// The later arguments change the sampler's shape (chains, thinning), for tuning, and
+// `from_fit` starts the chains near the default fit's best set (the time then includes
+// the fit).
+void BM_PosteriorSwissTwin(benchmark::State& state) {
+  const auto kind = static_cast<test::SwissTwin>(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / "lignara_fit_bench_posterior";
+  const test::TwinSite twin = test::make_swiss_twin(dir, kind);
+  const Site site = load_site(twin.files);
+  const auto [space, options] = default_search(site, 2);
+  const Periods periods = calibration_periods(site, "");
+  PosteriorOptions o;
+  o.seed = static_cast<std::uint64_t>(state.range(1));
+  o.threads = 2;
+  if (state.range(2) > 0) o.chains = static_cast<std::size_t>(state.range(2));
+  if (state.range(3) > 0) o.thin = state.range(3);
+  const bool from_fit = state.range(4) != 0;
+  Posterior p;
+  for (auto _ : state) {
+    if (from_fit) o.start_near = optimise(site, space, options).x;
+    p = sample_posterior(site, space.base(), space.parameters(), periods, o);
+  }
+
+  const ParameterSet known = test::known_set(site, test::swiss_twin_values(kind));
+  SensitivityOptions sweep;
+  sweep.threads = 2;
+  const SensitivityTable table = compute_sensitivity(site, known, 0, periods.calibration, sweep);
+  Evaluation evaluation;
+  evaluate(site, known, evaluation, Detail::yearly);
+  const REAL100 known_index = model_index(evaluation, known, 0);
+  const double known_verification_r = CORRELATION(over(known_index, *periods.verification),
+                                                  over(site.GR_INI, *periods.verification));
+  int covered = 0;
+  int sensitive = 0;
+  int sensitive_narrow = 0;
+  double max_rhat = 0.0;
+  double min_ess = 1e300;
+  std::string missed;
+  // One line per parameter on stderr, for the acceptance table.
+  fmt::print(stderr, "{} {}\n", test::swiss_twin_name(kind),
+             "parameter known low median high width_ratio r_range rhat ess holds");
+  for (const PosteriorParameter& q : p.parameters) {
+    const double truth = slot_value(known, *q.binding);
+    const bool holds = q.interval.low <= truth && truth <= q.interval.high;
+    covered += holds ? 1 : 0;
+    if (!holds) missed += std::string(q.binding->name) + " ";
+    double r_range = 0.0;
+    for (const SensitivityParameter& sp : table.parameters) {
+      if (sp.binding == q.binding) r_range = sp.r_range;
+      if (sp.binding != q.binding || !(sp.r_range > 0.3)) continue;
+      ++sensitive;
+      sensitive_narrow += q.width_ratio < 0.5 ? 1 : 0;
+    }
+    fmt::print(stderr, "{} {} {:g} {:g} {:g} {:g} {:.2f} {:.3f} {:.3f} {:.0f} {}\n",
+               test::swiss_twin_name(kind), q.binding->name, truth, q.interval.low,
+               q.interval.median, q.interval.high, q.width_ratio, r_range, q.rhat.value_or(0.0),
+               q.ess, holds ? "yes" : "NO");
+    max_rhat = std::max(max_rhat, q.rhat.value_or(1e9));
+    min_ess = std::min(min_ess, q.ess);
+  }
+  state.SetLabel(std::string(test::swiss_twin_name(kind)) + (missed.empty() ? "" : " missed: " + missed));
+  state.counters["covered"] = covered;
+  state.counters["free"] = static_cast<double>(p.parameters.size());
+  state.counters["sensitive"] = sensitive;
+  state.counters["sensitive_narrow"] = sensitive_narrow;
+  state.counters["mean_verification_r"] =
+      p.mean_verification ? p.mean_verification->comparison.C_COEF : 0.0;
+  state.counters["known_verification_r"] = known_verification_r;
+  state.counters["max_rhat"] = max_rhat;
+  state.counters["min_ess"] = min_ess;
+  state.counters["acceptance"] = p.acceptance;
+  state.counters["evaluations"] = static_cast<double>(p.evaluations);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PosteriorSwissTwin)
+    ->ArgNames({"twin", "seed", "chains", "thin", "from_fit"})
+    ->ArgsProduct({{0, 1, 2}, {1}, {0}, {0}, {0, 1}})
+    ->Args({0, 1, 32, 25, 0})
+    ->Args({0, 1, 32, 50, 0})
+    ->Args({0, 1, 16, 50, 0})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -222,6 +222,20 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       ->transform(CLI::Validator(decimal_count, ""));
   app.add_option("--ensemble-csv", command.ensemble_csv,
                  "With --ensemble: write one row per member to this CSV file");
+  app.add_flag("--posterior", command.posterior,
+               "Also sample the posterior of the free parameters (Markov chain Monte Carlo) and "
+               "report their intervals, R-hat and effective sample size, the band of the model "
+               "index and the posterior-mean index's statistics");
+  app.add_option("--posterior-samples", command.posterior_samples,
+                 fmt::format("With --posterior: draws to keep, at least {} (default {})",
+                             kMinimumPosteriorSamples, kDefaultPosteriorSamples))
+      ->transform(CLI::Validator(decimal_count, ""));
+  app.add_option("--prior", command.priors,
+                 "With --posterior: the prior of a free parameter, NAME=normal:MEAN:SD (truncated "
+                 "to its range) or NAME=uniform:LO:HI (repeatable). Default: uniform on its range");
+  app.add_option("--posterior-csv", command.posterior_csv,
+                 "With --posterior: write one row per draw (values, log-likelihood, log-prior) "
+                 "to this CSV file");
   app.footer(
       "Example (the demo site):\n"
       "  lignara-fit --par examples/demo/demo.par --climate examples/demo/climate/demo1961.cli "
@@ -230,7 +244,7 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
       "stopped or a file could not be written, with the message on stderr; 2 for a usage error "
       "(an unknown option, a missing or repeated one, a value of the wrong kind, a --set, "
       "--free or --calibrate value the fit cannot use).");
-  refuse_repeated_options(app, {"--free"});
+  refuse_repeated_options(app, {"--free", "--prior"});
   if (auto exit_code = parse(app, argc, argv)) return exit_code;
   return check_values([&] {
     const SliderValues fixed = applied_settings(command.options.settings);
@@ -242,6 +256,7 @@ std::optional<int> parse_fit_command(int argc, char** argv, FitCommand& command)
     if (!command.ensemble_csv.empty() && app.count("--ensemble") == 0) {
       throw FitUsageError("--ensemble-csv needs --ensemble N: a single fit has no members");
     }
+    if (app.count("--posterior-samples") > 0) check_posterior_samples(command.posterior_samples);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/run_options.h"
+#include "fit/fit_start.h"
 #include "fit/optimiser.h"
 
 namespace lignara::cli {
@@ -33,6 +34,10 @@ struct FitCommand {
   std::string out;
   std::int32_t ensemble = 0;  // 0: a single fit
   std::string ensemble_csv;
+  bool posterior = false;
+  std::int64_t posterior_samples = kDefaultPosteriorSamples;
+  std::vector<std::string> priors;  // --prior texts, in the order given
+  std::string posterior_csv;
 };
 
 // Reads lignara-run's command line into `command`. Returns the exit status when the tool

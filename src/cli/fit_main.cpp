@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
   inputs.out = command.out;
   inputs.ensemble = command.ensemble;
   inputs.ensemble_csv = command.ensemble_csv;
+  inputs.posterior = command.posterior;
+  inputs.posterior_samples = command.posterior_samples;
+  inputs.priors = command.priors;
+  inputs.posterior_csv = command.posterior_csv;
   inputs.waiting = [](std::string_view note) { std::cerr << note << '\n'; };
   inputs.lock_wait = std::chrono::seconds(options.lock_wait);
   lignara::QuietView view(std::cerr);

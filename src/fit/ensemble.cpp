@@ -40,6 +40,8 @@ std::uint64_t member_seed(std::uint64_t seed, std::int32_t member) {
   return splitmix(state);
 }
 
+}  // namespace
+
 std::optional<double> correlation_of(const std::vector<double>& a, const std::vector<double>& b) {
   if (same_to_rounding(a) || same_to_rounding(b)) return std::nullopt;
   return CORRELATION(a, b);
@@ -49,7 +51,6 @@ Interval interval_of(const std::vector<double>& values) {
   return {quantile(values, 0.5), quantile(values, 0.05), quantile(values, 0.95)};
 }
 
-}  // namespace
 
 std::int32_t bootstrap_block_length(std::int32_t n) {
   return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(std::cbrt(n))));

@@ -107,6 +107,13 @@ struct Ensemble {
 // Quantile q (0..1) of `values` (type 7). Empty values is an Error.
 double quantile(std::vector<double> values, double q);
 
+// The median and the 5-95 % interval of `values` (type 7).
+Interval interval_of(const std::vector<double>& values);
+
+// Pearson's r of two samples of equal length; none when either has the same value
+// throughout.
+std::optional<double> correlation_of(const std::vector<double>& a, const std::vector<double>& b);
+
 struct EnsembleOptions {
   std::int32_t members = 0;
   std::int32_t MEAN_RATES = 0;  // how the model index is formed, as in the run

@@ -20,6 +20,8 @@
 //                             that never varies
 //   search_not_converged      fewer than two of the fit's searches ended within
 //                             kSearchAgreement of the best calibration score
+//   posterior_not_converged   with a posterior: some parameter's R-hat above 1.1 or its
+//                             effective sample size below 200, named (fit/posterior.h)
 
 #include <cstdint>
 #include <optional>

@@ -8,6 +8,8 @@
 
 #include "base/error.h"
 #include "fit/periods.h"
+#include "fit/posterior_report.h"
+#include "fit/report_cells.h"
 #include "fit/verification.h"
 #include "io/climate_file.h"
 #include "io/general_format.h"
@@ -29,16 +31,19 @@ namespace {
 
 // --out may replace neither a file the fit reads nor a table of a run of the input. (The
 // fitted file's own tables go to a folder named after it, which never holds it.)
-// --ensemble-csv may replace none of these, nor a file the fitted file's run writes.
-// Both are checked before the search, so that a refused name has written nothing.
+// --ensemble-csv and --posterior-csv may replace none of these, nor a file the fitted
+// file's run writes, nor each other. All are checked before the search, so that a refused
+// name has written nothing.
 void refuse_overwriting_input(const FitInputs& f, const Site& site) {
   std::vector<GuardedFile> guarded = files_of_run(site);
   refuse_output_clash("--out", f.out, guarded);
+  const std::vector<GuardedFile> fitted = files_of_fitted_run(site, f.out);
+  guarded.insert(guarded.end(), fitted.begin(), fitted.end());
   if (!f.ensemble_csv.empty()) {
-    const std::vector<GuardedFile> fitted = files_of_fitted_run(site, f.out);
-    guarded.insert(guarded.end(), fitted.begin(), fitted.end());
     refuse_output_clash("--ensemble-csv", f.ensemble_csv, guarded);
+    guarded.push_back({f.ensemble_csv, "the --ensemble-csv file"});
   }
+  if (!f.posterior_csv.empty()) refuse_output_clash("--posterior-csv", f.posterior_csv, guarded);
 }
 
 // The folder of the fitted file is made as a run makes its result folder.
@@ -50,80 +55,6 @@ void make_folder_of(const fs::path& out) {
     throw FileError(fmt::format("Cannot create the folder \"{}\" for --out: {}",
                                 out.parent_path().string(), ec.message()));
   }
-}
-
-std::string value_text(const SliderBinding& b, double v) {
-  if (b.array == SlotArray::K) return fmt::format("{:.0f}", v);
-  if (b.array == SlotArray::PC) return fmt::format("{:.2f}", v);
-  return fmt::format("{:.4f}", v);
-}
-
-std::string number_or_na(const std::optional<double>& v, int decimals) {
-  return v ? fmt::format("{:.{}f}", *v, decimals) : std::string("n/a");
-}
-
-std::string p_cell(const std::optional<double>& p) {
-  if (p && *p < 0.0001) return "<0.0001";
-  return number_or_na(p, 4);
-}
-
-constexpr const char* kTableRow =
-    "{:<14}{:<9} {:>8} {:>8} {:>6} {:>9} {:>6} {:>8} {:>8} {:>9} {:>8} {:>8} {:>8}\n";
-
-std::string table_header() {
-  return fmt::format(fmt::runtime(kTableRow), "Period", "Years", "r", "p", "n_eff", "Synchr.%",
-                     "GLK", "GLK p", "RMSE", "RMSE est", "RE", "CE", "sign p");
-}
-
-std::string period_row(std::string_view name, const PeriodStatistics& s) {
-  std::string row = fmt::format(
-      fmt::runtime(kTableRow), name, fmt::format("{}-{}", s.first_year, s.last_year),
-      fmt::format("{:.4f}", s.comparison.C_COEF), p_cell(s.p),
-      fmt::format("{:.1f}", s.n_effective), fmt::format("{:.2f}", s.comparison.SYNCH),
-      number_or_na(s.glk, 3), p_cell(s.glk_p), fmt::format("{:.4f}", s.comparison.RMSE),
-      fmt::format("{:.4f}", s.rmse_estimate), s.RE ? fmt::format("{:.4f}", *s.RE) : "",
-      s.CE ? fmt::format("{:.4f}", *s.CE) : "", s.RE ? p_cell(s.sign_p) : "");
-  // Rows without the verification's columns end where their last number does.
-  row.erase(row.find_last_not_of(" \n") + 1);
-  return row + "\n";
-}
-
-std::string periods_table(const PeriodStatistics& calibration,
-                          const std::optional<PeriodStatistics>& verification,
-                          const PeriodStatistics& all) {
-  std::string text = period_row("calibration", calibration);
-  if (verification) text += period_row("verification", *verification);
-  return text + period_row("all", all);
-}
-
-nlohmann::json optional_json(const std::optional<double>& v) {
-  return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
-}
-
-nlohmann::json period_json(const PeriodStatistics& s) {
-  nlohmann::json j{{"first", s.first_year},
-                   {"last", s.last_year},
-                   {"n", s.n_years},
-                   {"r", s.comparison.C_COEF},
-                   {"p", optional_json(s.p)},
-                   {"n_effective", s.n_effective},
-                   {"synchronicity", s.comparison.SYNCH},
-                   {"glk", optional_json(s.glk)},
-                   {"glk_p", optional_json(s.glk_p)},
-                   {"rmse", s.comparison.RMSE},
-                   {"rmse_estimate", s.rmse_estimate}};
-  if (s.RE) {
-    j["re"] = *s.RE;
-    j["ce"] = *s.CE;
-    j["sign_p"] = optional_json(s.sign_p);
-    j["sign_agreements"] = s.sign_hits;
-    j["sign_years"] = s.sign_n;
-  }
-  return j;
-}
-
-nlohmann::json interval_json(const Interval& i) {
-  return {{"median", i.median}, {"low", i.low}, {"high", i.high}};
 }
 
 nlohmann::json ensemble_json(const Ensemble& e, const std::vector<FittedParameter>& fitted) {
@@ -338,6 +269,21 @@ std::string format_ensemble_csv(const FitReport& r) {
   return text;
 }
 
+std::vector<PriorChoice> check_posterior_options(const FitInputs& f,
+                                                 const std::vector<FreeParameter>& free) {
+  if (!f.posterior) {
+    if (!f.priors.empty()) {
+      throw FitUsageError("--prior needs --posterior: a fit without a posterior has no prior");
+    }
+    if (!f.posterior_csv.empty()) {
+      throw FitUsageError("--posterior-csv needs --posterior: a single fit has no draws");
+    }
+    return {};
+  }
+  check_posterior_samples(f.posterior_samples);
+  return parse_priors(f.priors, free);
+}
+
 FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   const auto started = std::chrono::steady_clock::now();
   FitReport report;
@@ -361,6 +307,7 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
   check_calibration_years(free.size(), periods, site.YEARS_ARRAY);
   if (f.ensemble != 0) check_ensemble_size(f.ensemble, periods.calibration.count());
   if (f.cross_validate) check_cross_validation(free.size(), periods, site.YEARS_ARRAY);
+  const std::vector<PriorChoice> priors = check_posterior_options(f, free);
   const ParameterSpace space(start->set, std::move(free));
   const OptimiserResult best = optimise(site, space, start->options, progress);
   report.evaluations = best.evaluations;
@@ -417,6 +364,25 @@ FitReport run_fit(const FitInputs& f, RunView& view, FitProgress* progress) {
       write_file_atomically(f.ensemble_csv, format_ensemble_csv(report));
     }
   }
+  if (f.posterior) {
+    PosteriorOptions o;
+    o.samples = f.posterior_samples;
+    o.priors = priors;
+    o.MEAN_RATES = state.MEAN_RATES;
+    o.seed = f.seed;
+    o.threads = f.threads;
+    o.evaluator = f.evaluator;
+    report.posterior =
+        sample_posterior(site, start->set, space.parameters(), periods, o, progress);
+    report.evaluations += report.posterior->evaluations;
+    if (const std::optional<FitWarning> w = posterior_warning(*report.posterior)) {
+      report.warnings.push_back(*w);
+    }
+    if (!f.posterior_csv.empty()) {
+      make_folder_of(f.posterior_csv);
+      write_file_atomically(f.posterior_csv, format_posterior_csv(*report.posterior));
+    }
+  }
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;
@@ -443,6 +409,7 @@ std::string format_fit_table(const FitReport& r) {
   for (const FitWarning& w : r.warnings) text += "Warning: " + w.message + "\n";
   if (r.cross_validation) text += cross_validation_table(*r.cross_validation);
   if (r.ensemble) text += ensemble_table(*r.ensemble);
+  if (r.posterior) text += posterior_table(*r.posterior, r.verification);
   text += fmt::format("\n{:<10} {:>10} {:>10}\n", "Parameter", "start", "fitted");
   for (const FittedParameter& p : r.parameters) {
     text += fmt::format("{:<10} {:>10} {:>10}\n", p.binding->name,
@@ -494,6 +461,7 @@ std::string format_fit_json(const FitReport& r) {
   j["warnings"] = warnings;
   if (r.ensemble) j["ensemble"] = ensemble_json(*r.ensemble, r.parameters);
   if (r.cross_validation) j["cross_validation"] = cross_validation_json(*r.cross_validation);
+  if (r.posterior) j["posterior"] = posterior_json(*r.posterior);
   // The one text earlier readers look for, every warning in it.
   if (!joined.empty()) j["warning"] = joined;
   return j.dump() + "\n";

@@ -19,6 +19,7 @@
 #include "fit/fit_start.h"
 #include "fit/optimiser.h"
 #include "fit/period_statistics.h"
+#include "fit/posterior.h"
 #include "run/growth.h"
 #include "run/statistics.h"
 #include "view/run_view.h"
@@ -66,6 +67,7 @@ struct FitReport {
   std::vector<FitWarning> warnings;
   std::optional<Ensemble> ensemble;  // with --ensemble
   std::optional<CrossValidation> cross_validation;  // with --cross-validate
+  std::optional<Posterior> posterior;  // with --posterior
   std::filesystem::path out;
   RunResult run;  // the normal run of the fitted file
 };
@@ -100,6 +102,12 @@ void check_ensemble_size(std::int32_t members, std::int32_t calibration_years);
 // The members of an ensemble as CSV: one row per member with its seed, its values and its
 // correlations.
 std::string format_ensemble_csv(const FitReport& report);
+
+// Refuses what a posterior's options cannot mean (FitUsageError): --posterior-samples below
+// the least, --prior or --posterior-csv without --posterior, and the --prior texts
+// parse_priors refuses. Returns the priors.
+std::vector<PriorChoice> check_posterior_options(const FitInputs& inputs,
+                                                 const std::vector<FreeParameter>& free);
 
 // What lignara-fit --json prints: one JSON object.
 std::string format_fit_json(const FitReport& report);

@@ -35,6 +35,14 @@ std::optional<FitStart> prepare_fit(const FitInputs& f, RunView& view) {
   return FitStart{std::move(*site), set, periods, std::move(options)};
 }
 
+void check_posterior_samples(std::int64_t samples) {
+  if (samples >= kMinimumPosteriorSamples) return;
+  throw FitUsageError(fmt::format(
+      "--posterior-samples {}: a posterior needs at least {} draws for its intervals and "
+      "diagnostics",
+      samples, kMinimumPosteriorSamples));
+}
+
 std::int32_t minimum_calibration_years(std::size_t free) {
   return static_cast<std::int32_t>(free) + 2;
 }

@@ -26,6 +26,11 @@
 
 namespace lignara {
 
+// The draws a posterior keeps unless the user asks for another number, and the fewest it
+// accepts: below a hundred its 5-95 % intervals rest on a handful of draws.
+inline constexpr std::int64_t kDefaultPosteriorSamples = 4000;
+inline constexpr std::int64_t kMinimumPosteriorSamples = 100;
+
 // The inputs of a fit: those of a run, the run's two check boxes, and the search's own.
 struct FitInputs {
   RunInputs in;
@@ -50,6 +55,12 @@ struct FitInputs {
   std::filesystem::path out;  // the fitted parameter file
   std::int32_t ensemble = 0;  // members of an ensemble; 0: a single fit
   std::filesystem::path ensemble_csv;  // one row per member; empty: none
+  // Also sample the posterior of the free parameters (fit/posterior.h), keeping at least
+  // `posterior_samples` draws, with the --prior texts; the draws to `posterior_csv`.
+  bool posterior = false;
+  std::int64_t posterior_samples = kDefaultPosteriorSamples;
+  std::vector<std::string> priors;
+  std::filesystem::path posterior_csv;  // empty: none
   SetEvaluator evaluator;     // empty: the engine's evaluate
   // Told when the final run waits for another run writing the same result folder.
   std::function<void(std::string_view)> waiting;
@@ -87,6 +98,9 @@ void check_calibration_years(std::size_t free, const Periods& periods,
 // Throws FitUsageError when `evaluations` is below what the search needs for `free`
 // parameters (search_shape), naming `option` ("--evaluations").
 void check_search_budget(std::int64_t evaluations, std::size_t free, std::string_view option);
+
+// Throws FitUsageError when `samples` is below kMinimumPosteriorSamples.
+void check_posterior_samples(std::int64_t samples);
 
 // The start of the fit of `inputs`. Refuses what a run refuses (lignara::Error and its
 // kinds) and a stored mean of 0 the run would only find once it had computed; then what

@@ -42,7 +42,8 @@ void evaluate_sets(const SetEvaluator& evaluator, const Site& site,
 ThreadedBatch::ThreadedBatch(SetEvaluator evaluator, int threads)
     : evaluator_(std::move(evaluator)), batches_(static_cast<std::size_t>(std::max(1, threads))) {}
 
-void ThreadedBatch::evaluate(const Site& site, std::span<const ParameterSet> sets) {
+void ThreadedBatch::evaluate(const Site& site, std::span<const ParameterSet> sets,
+                             const Use& use) {
   const std::size_t n = sets.size();
   order_.resize(n);
   std::iota(order_.begin(), order_.end(), std::size_t{0});
@@ -75,7 +76,12 @@ void ThreadedBatch::evaluate(const Site& site, std::span<const ParameterSet> set
       batches_[k].failures.clear();
       return;
     }
-    evaluate_sets(evaluator_, site, share, batches_[k]);
+    EvaluationBatch& batch = batches_[k];
+    evaluate_sets(evaluator_, site, share, batch);
+    if (!use) return;
+    for (std::size_t j = 0; j < share.size(); ++j) {
+      use(order_[first_[k] + j], batch.failures[j] ? nullptr : &batch.evaluations[j]);
+    }
   });
 }
 

@@ -42,9 +42,15 @@ class ThreadedBatch {
  public:
   ThreadedBatch(SetEvaluator evaluator, int threads);
 
+  // What a caller does with each evaluated set on the thread that evaluated it (so that
+  // costly work on the results is spread over the threads too): the index of the set in
+  // `sets`, and its evaluation, or nullptr when the model refused it. Called once per set,
+  // from several threads at once.
+  using Use = std::function<void(std::size_t i, const Evaluation* evaluation)>;
+
   // Evaluates every set of `sets`; afterwards evaluation(i) and failure(i) belong to
   // sets[i].
-  void evaluate(const Site& site, std::span<const ParameterSet> sets);
+  void evaluate(const Site& site, std::span<const ParameterSet> sets, const Use& use = {});
   const Evaluation& evaluation(std::size_t i) const;
   // The Error the evaluation of sets[i] threw; empty when it evaluated.
   const std::exception_ptr& failure(std::size_t i) const;

@@ -245,6 +245,56 @@ TEST(Fit, RefusesItsOwnOptionsWithTheirMessage) {
        },
        "--cross-validate: 18 free parameters cannot be fitted on the 10 verification years "
        "(1996-2005): the swapped fit needs at least 2 more years than free parameters (20)"},
+      {"posterior of too few draws",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.posterior = true;
+         f.posterior_samples = 99;
+       },
+       "--posterior-samples 99: a posterior needs at least 100 draws for its intervals and "
+       "diagnostics"},
+      {"unknown prior family",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.posterior = true;
+         f.priors = {"P1_TB=beta:1:2"};
+       },
+       "--prior \"P1_TB=beta:1:2\": unknown prior family \"beta\"; the families are "
+       "normal:MEAN:SD and uniform:LO:HI"},
+      {"prior on a parameter that is not free",
+       [](FitInputs& f) {
+         f.posterior = true;
+         f.free = {"P1_TB,P2_TB"};
+         f.priors = {"P3_TB=normal:20:2"};
+       },
+       "--prior \"P3_TB=normal:20:2\": \"P3_TB\" is not a free parameter of this fit; the free "
+       "parameters are P1_TB, P2_TB"},
+      {"normal prior without spread",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.posterior = true;
+         f.priors = {"P1_TB=normal:5:0"};
+       },
+       "--prior \"P1_TB=normal:5:0\": the standard deviation 0 must be above 0"},
+      {"uniform prior outside the slider",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.posterior = true;
+         f.priors = {"P1_TB=normal:5:1", "P22_TB=uniform:30:90"};
+       },
+       "--prior \"P22_TB=uniform:30:90\": 30 lies outside the range of the slider, 40 to 200"},
+      {"prior without a posterior",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.priors = {"P1_TB=normal:5:1"};
+       },
+       "--prior needs --posterior"},
+      {"draws file without a posterior",
+       [](FitInputs& f) {
+         f.evaluations = 1000;
+         f.posterior_csv = "draws.csv";
+       },
+       "--posterior-csv needs --posterior"},
       {"more free parameters than the years carry",
        [](FitInputs& f) {
          f.evaluations = 1000;
@@ -308,6 +358,34 @@ TEST(Fit, OutReplacesOnlyItsOwnFileTogetherWithItsTables) {
   EXPECT_EQ(test::read_file(fitted_summary), summary_before);
   for (const auto& entry : fs::directory_iterator(folder.path())) {
     EXPECT_EQ(entry.path().string().find(".tmp-lignara"), std::string::npos) << entry.path();
+  }
+}
+
+// The draws file is an output like every other: it may name no input, no table of a run
+// and not the ensemble's file, and a refused name writes nothing.
+TEST(Fit, PosteriorCsvIsCheckedAsEveryOutputIs) {
+  test::TempFolder folder;
+  FitInputs f = demo_inputs(folder);
+  f.evaluations = 100;
+  f.free = {"P1_TB"};
+  f.posterior = true;
+  f.ensemble = 2;
+  f.ensemble_csv = folder / "members.csv";
+  const std::pair<fs::path, std::string> clashes[] = {
+      {kDemo / "demo.crn", fmt::format("the chronology of the run (\"{}\")", f.in.FILENAME_4)},
+      {folder / "members.csv",
+       fmt::format("the --ensemble-csv file (\"{}\")", (folder / "members.csv").string())},
+      {folder / "fitted result" / "demo 1961 - 2005.dat", "the run summary of the fitted file"},
+  };
+  for (const auto& [csv, clash] : clashes) {
+    SCOPED_TRACE(csv.string());
+    f.posterior_csv = csv;
+    test::RecordingView view;
+    test::expect_error<FileError>([&] { run_fit(f, view); },
+                                  testing::HasSubstr(fmt::format("--posterior-csv \"{}\" would replace {}",
+                                                                 csv.string(), clash)));
+    EXPECT_FALSE(fs::exists(f.out));
+    EXPECT_FALSE(fs::exists(folder / "members.csv"));
   }
 }
 
