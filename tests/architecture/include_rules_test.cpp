@@ -236,37 +236,30 @@ TEST(IncludeRules, EveryIncludeUnderSrcFollowsTheLayerTable) {
   EXPECT_EQ(lines(breaches(all, build_rules())), "");
 }
 
-// The link lists of src/ hold the layers of the design: lower layers see nothing above
-// them, no two folders see each other, Qt belongs to the windows and CLI11 to the
-// command-line tools.
+// The link lists of src/ keep the layers of docs/architecture.md in order: a folder sees
+// only folders of lower layers (so no two folders see each other), Qt belongs to the
+// windows and CLI11 to the command-line tools. The order is the design's; which folder
+// sees which of the layers below it is the build's.
 TEST(IncludeRules, TheBuildsLinksKeepTheLayersInOrder) {
+  const std::map<std::string, int> layer = {{"base", 1}, {"view", 1},   {"model", 2}, {"io", 3},
+                                            {"charts", 4}, {"run", 5},  {"fit", 6},   {"ui", 7},
+                                            {"cli", 7},  {"app", 8}};
   const LayerRules& rules = build_rules();
-  const std::vector<std::pair<std::string, std::set<std::string>>> at_most = {
-      {"base", {"base"}},
-      {"view", {"view"}},
-      {"model", {"base", "model"}},
-      {"io", {"base", "model", "io"}},
-      {"charts", {"base", "view", "model", "io", "charts"}},
-      {"run", {"base", "view", "model", "io", "charts", "run"}},
-      {"fit", {"base", "view", "model", "io", "charts", "run", "fit"}},
-  };
-  for (const auto& [folder, allowed] : at_most) {
-    const auto row = rules.may_include.find(folder);
-    ASSERT_NE(row, rules.may_include.end()) << folder << " has no row: is it still built?";
-    for (const std::string& seen : row->second) {
-      EXPECT_TRUE(allowed.count(seen) != 0) << folder << " links " << seen << ", a layer above it";
+  for (const auto& [folder, seen] : rules.may_include) {
+    const auto rank = layer.find(folder);
+    if (rank == layer.end()) {
+      ADD_FAILURE() << folder << " has no place in the order of the layers";
+      continue;
+    }
+    for (const std::string& other : seen) {
+      const auto other_rank = layer.find(other);
+      if (other == folder || other_rank == layer.end()) continue;
+      EXPECT_LT(other_rank->second, rank->second) << folder << " links " << other
+                                                  << ", which is not a layer below it";
     }
   }
-  for (const auto& [a, seen_by_a] : rules.may_include) {
-    for (const std::string& b : seen_by_a) {
-      const auto row_b = rules.may_include.find(b);
-      if (b == a || row_b == rules.may_include.end()) continue;
-      EXPECT_EQ(row_b->second.count(a), 0u) << a << " and " << b << " see each other";
-    }
-  }
-  const std::set<std::string> windows = {"ui", "app"};
   for (const std::string& folder : rules.qt) {
-    EXPECT_TRUE(windows.count(folder) != 0) << folder << " links Qt";
+    EXPECT_TRUE(folder == "ui" || folder == "app") << folder << " links Qt";
   }
   for (const std::string& folder : rules.cli11) EXPECT_EQ(folder, "cli") << folder << " links CLI11";
 }
