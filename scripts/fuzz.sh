@@ -42,7 +42,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The seed files of one format, one copy per distinct content.
 seed_files() {
-  find tests/data tests/cli/cases examples/demo -path tests/data/fuzz -prune -o \
+  find tests/data tests/cli/site tests/cli/cases examples/demo -path tests/data/fuzz -prune -o \
     -type f -name "*.$1" -print | sort
 }
 

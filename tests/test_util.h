@@ -117,6 +117,14 @@ inline std::string join_lines(const std::vector<std::string>& lines,
   return text;
 }
 
+// Replaces line `number` (from 1) of a text file whose lines end with CR LF, as a
+// parameter file's do: a test's way to give a site other values.
+inline void replace_line(const std::filesystem::path& path, int number, std::string_view line) {
+  std::vector<std::string> lines = split_lines(read_file(path));
+  lines.at(static_cast<std::size_t>(number - 1)) = line;
+  write_file(path, join_lines(lines));
+}
+
 // The number of line ends (LF, whether or not a CR comes before it) in `text`.
 inline int count_lines(std::string_view text) {
   int n = 0;

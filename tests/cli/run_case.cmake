@@ -1,23 +1,30 @@
 # Runs lignara-run on one golden case folder and compares what it wrote with the folder's
 # expected/ files, byte for byte.
 #
-#   cmake -DPROGRAM=<lignara-run> -DCASE_DIR=<cases/name> -DWORK_DIR=<scratch> -P run_case.cmake
+#   cmake -DPROGRAM=<lignara-run> -DCASE_DIR=<cases/name> -DWORK_DIR=<scratch>
+#         -DSHARED_DIR=<tests/cli> -P run_case.cmake
 #
 # A case folder holds
 #   args       the command line, one argument per line, taken verbatim (blanks included);
 #              empty lines and lines starting with # are skipped. Relative paths are
 #              resolved in the work folder, because the run starts there.
+#   inputs     (optional) the shared input folders the run starts from, one name a line:
+#              folders of SHARED_DIR (site: a small site of three climate years) whose
+#              files are copied into the work folder first. A case that reads nothing,
+#              such as a usage error, names none.
 #   expected/  stdout.txt, stderr.txt: the program's output streams (each compared only if
 #              present); exit_code: the exit status (0 if absent); every other file must
 #              exist at the same relative path in the work folder after the run.
-#   the rest   inputs, copied into a fresh work folder (WORK_DIR/run) before each run.
+#   the rest   inputs of this case alone, copied into a fresh work folder (WORK_DIR/run)
+#              before each run, after the shared ones: a file of the same name replaces
+#              the shared one.
 #
 # All differences are reported before the test fails: for each file the first differing
 # line with CR and tab made visible (line ends matter in our files) and, where a `diff`
 # program exists, the start of a unified diff.
 cmake_minimum_required(VERSION 3.20)
 
-foreach(var PROGRAM CASE_DIR WORK_DIR)
+foreach(var PROGRAM CASE_DIR WORK_DIR SHARED_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
   endif()
@@ -27,28 +34,35 @@ set(expected_dir "${CASE_DIR}/expected")
 set(run_dir "${WORK_DIR}/run")
 
 # --- the command line ----------------------------------------------------------------------
+# The lines of a case's text file (args, inputs), each verbatim but for its CR, without
+# empty lines and lines starting with #.
+function(case_lines file out)
+  file(READ "${file}" text)
+  # CMake lists split at ';' and keep whatever stands inside [ ] together, so these three
+  # characters are set aside before the text becomes a list of lines: harmless in a
+  # comment, refused in a line, which would not reach the program as written.
+  string(ASCII 1 set_aside)
+  string(REGEX REPLACE "[][;]" "${set_aside}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(kept)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "\r$" "" line "${line}")
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    if(line MATCHES "${set_aside}")
+      message(FATAL_ERROR "${file}: a line may not contain ';', '[' or ']' "
+                          "(they cannot pass through a CMake list)")
+    endif()
+    list(APPEND kept "${line}")
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 if(NOT EXISTS "${CASE_DIR}/args")
   message(FATAL_ERROR "${CASE_DIR} has no args file (one argument per line)")
 endif()
-file(READ "${CASE_DIR}/args" args_text)
-# CMake lists split at ';' and keep whatever stands inside [ ] together, so these three
-# characters are set aside before the text becomes a list of lines: harmless in a comment,
-# refused in an argument, which would not reach the program as written.
-string(ASCII 1 set_aside)
-string(REGEX REPLACE "[][;]" "${set_aside}" args_text "${args_text}")
-string(REPLACE "\n" ";" args_lines "${args_text}")
-set(args)
-foreach(line IN LISTS args_lines)
-  string(REGEX REPLACE "\r$" "" line "${line}")
-  if(line STREQUAL "" OR line MATCHES "^#")
-    continue()
-  endif()
-  if(line MATCHES "${set_aside}")
-    message(FATAL_ERROR "${CASE_DIR}/args: an argument may not contain ';', '[' or ']' "
-                        "(they cannot pass through a CMake list)")
-  endif()
-  list(APPEND args "${line}")
-endforeach()
+case_lines("${CASE_DIR}/args" args)
 
 set(expected_status 0)
 if(EXISTS "${expected_dir}/exit_code")
@@ -69,8 +83,19 @@ endif()
 # --- the run -------------------------------------------------------------------------------
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${run_dir}")
+if(EXISTS "${CASE_DIR}/inputs")
+  case_lines("${CASE_DIR}/inputs" shared_inputs)
+  foreach(shared IN LISTS shared_inputs)
+    if(NOT IS_DIRECTORY "${SHARED_DIR}/${shared}")
+      message(FATAL_ERROR "${CASE_DIR}/inputs names \"${shared}\", which is no folder of "
+                          "${SHARED_DIR}")
+    endif()
+    file(GLOB shared_files LIST_DIRECTORIES true "${SHARED_DIR}/${shared}/*")
+    file(COPY ${shared_files} DESTINATION "${run_dir}")
+  endforeach()
+endif()
 file(GLOB inputs LIST_DIRECTORIES true RELATIVE "${CASE_DIR}" "${CASE_DIR}/*")
-list(REMOVE_ITEM inputs args expected)
+list(REMOVE_ITEM inputs args inputs expected)
 foreach(input IN LISTS inputs)
   file(COPY "${CASE_DIR}/${input}" DESTINATION "${run_dir}")
 endforeach()

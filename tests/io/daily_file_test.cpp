@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
+#include "model/daylength.h"
+#include "model/rara50.h"
+#include "plain_year.h"
+#include "temp_folder.h"
 #include "test_util.h"
 
 namespace lignara {
@@ -120,6 +127,106 @@ TEST(DailyFile, TooWideValueWidensItsFieldAndShiftsTheRest) {
   EXPECT_EQ(line.substr(48, 8), "  250.00");
   EXPECT_EQ(line.substr(118), "prec\r\n");
   EXPECT_EQ(line.size(), 122u + 2);
+}
+
+using test::plain_year;
+using test::run;
+using test::set_days;
+using test::Year;
+
+// The lines of a written file, each with its CR, as a line-by-line reader sees them.
+std::vector<std::string> read_lines(const std::filesystem::path& file) {
+  return test::split_lines(test::read_file(file), "\n");
+}
+
+// Three years as a run computes them: the daily table gets its header once, then the
+// days of each year (1959 and 1961 have 365 days, 1960 has 366); the run's daily sums
+// collect every year's responses, and a 365-day year leaves day 366 unchanged.
+TEST(DailyFile, ThreeYearsFillTheDailyTableAndTheDailySums) {
+  test::TempFolder folder;
+  const auto file = folder.path() / "site rate 1959 - 1961.dat";
+  ARRAY366 GRW, GRT;
+  double PINIM_CARRIED = 0.3;
+  double SNOW_CARRIED = 0;
+  double TOTAL_PRECIN = 0;
+  double GRW1_expected = 0, GRT1_expected = 0, GRW366_expected = 0;
+  std::vector<Year> years;
+  years.reserve(3);
+  for (const int year : {1959, 1960, 1961}) {
+    const int M = year == 1960 ? 366 : 365;
+    auto in = plain_year(M);
+    in->YEAR = year;
+    in->P[10] = PINIM_CARRIED;
+    in->P[23] = SNOW_CARRIED;
+    in->P[21] = 0.001;
+    in->K[4] = 1;
+    set_days(in->TEM, 1, 366, -3);
+    set_days(in->TEM, 100, 250, 15);
+    in->TEM[1] = 7.5;  // temperature response 0.5 on day 1
+    set_days(in->PRE, 1, 366, 1.5);
+    in->P[16] = 0.1;  // infiltration about balances drainage: moisture near the plateau
+    DAYLENGTH(56, M, in->DL);
+    in->TOTAL_PRECIN = TOTAL_PRECIN;
+    const auto expected = run(*in);
+
+    Year& y = years.emplace_back();
+    compute_rara50(*in, y.days, y.result);
+    accumulate_rara50_days(y.days, GRW, GRT);
+    const Rara50Result& r = y.result;
+    EXPECT_EQ(r.GR_MIDDLE, expected->result.GR_MIDDLE);
+    GRW1_expected += expected->days.SM_DOUBLE[1];
+    GRT1_expected += expected->days.GRTEMP[1];
+    if (M == 366) GRW366_expected += expected->days.SM_DOUBLE[366];
+    PINIM_CARRIED = r.PINIM;
+    SNOW_CARRIED = r.SNOW_LAST;
+    TOTAL_PRECIN = r.TOTAL_PRECOUT;
+  }
+  EXPECT_EQ(GRW[1], GRW1_expected);
+  EXPECT_EQ(GRT[1], GRT1_expected);
+  EXPECT_EQ(GRT[1], 1.5);
+  EXPECT_EQ(GRW[366], GRW366_expected);
+  EXPECT_GT(GRW[366], 0);
+
+  std::vector<Rara50Days> days;
+  for (const Year& y : years) days.push_back(y.days);
+  write_daily_table(file, days);
+  const auto lines = read_lines(file);
+  ASSERT_EQ(lines.size(), 1u + 365 + 366 + 365);
+  EXPECT_EQ(lines[0], std::string(kDailyHeader) + "\r");
+  EXPECT_EQ(lines[1].substr(0, 8), "1959   1");
+  EXPECT_EQ(lines[365].substr(0, 8), "1959 365");
+  EXPECT_EQ(lines[366].substr(0, 8), "1960   1");
+  EXPECT_EQ(lines[731].substr(0, 8), "1960 366");
+  EXPECT_EQ(lines.back().substr(0, 8), "1961 365");
+  for (const auto& line : lines) ASSERT_EQ(line.back(), '\r');
+
+  // A new run starts the table anew.
+  write_daily_table(file, std::span<const Rara50Days>(&days.front(), 1));
+  EXPECT_EQ(read_lines(file).size(), 1u + 365);
+}
+
+TEST(DailyFile, DailyTableLinesOfAYear) {
+  test::TempFolder folder;
+  const auto file = folder.path() / "daily.dat";
+  auto in = plain_year(300);
+  in->NU = 10;  // the series starts on day 11 of the calendar year
+  in->P[22] = 150.6;
+  in->TEM[5] = 15;
+  Year y;
+  compute_rara50(*in, y.days, y.result);
+  write_daily_table(file, std::span<const Rara50Days>(&y.days, 1));
+  const auto lines = read_lines(file);
+  ASSERT_EQ(lines.size(), 301u);
+  // Day 5 (calendar day 15): 15 deg C, moisture 0.3, both responses 1, solar factor 1.
+  // No day starts a season, so the season runs from day 1 to the end found on day 15
+  // (day 14): day 5 is its first growing day, cumulative growth 1. Tbeg written as 151.
+  EXPECT_EQ(y.result.END_GR1, 14);
+  EXPECT_EQ(lines[5],
+            "1961  15    15.00    0.00   0.300    0.00  0.00  500.00  1.0000   1.0000   1.0000"
+            "    1.00    1.00     15.00   151    both\r");
+  EXPECT_EQ(lines[1].substr(0, 8), "1961  11");
+  EXPECT_EQ(lines[300].substr(0, 8), "1961 310");
+  EXPECT_EQ(lines[1].substr(117), "temp\r");
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "base/error.h"
 #include "io/text_reader.h"
 #include "model/parameters.h"
-#include "run/program_state.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 #include "test_util.h"
@@ -369,8 +368,9 @@ TEST_F(ParameterFileTest, AcceptsEveryValueWithinTheLimits) {
 }
 
 // Every parameter file that comes with the program or its tests as a sound site reads
-// without a refusal and without a note: the demo, the test data and the site.par of every
-// command-line case (the cases' deliberately broken files carry other names).
+// without a refusal and without a note: the demo, the test data, the command-line cases'
+// shared site and the site.par of every case that has its own (the cases' deliberately
+// broken files carry other names).
 TEST(ShippedParameterFiles, ReadWithoutRefusalOrNote) {
   std::vector<fs::path> files;
   for (const fs::path& root : {fs::path(LIGNARA_EXAMPLES_DIR), fs::path(LIGNARA_TEST_DATA_DIR)}) {
@@ -378,8 +378,9 @@ TEST(ShippedParameterFiles, ReadWithoutRefusalOrNote) {
       if (entry.path().extension() == ".par") files.push_back(entry.path());
     }
   }
-  for (const auto& entry :
-       fs::directory_iterator(fs::path(LIGNARA_TEST_DATA_DIR).parent_path() / "cli" / "cases")) {
+  const fs::path cli = fs::path(LIGNARA_TEST_DATA_DIR).parent_path() / "cli";
+  files.push_back(cli / "site" / "site.par");
+  for (const auto& entry : fs::directory_iterator(cli / "cases")) {
     if (fs::exists(entry.path() / "site.par")) files.push_back(entry.path() / "site.par");
   }
   ASSERT_GE(files.size(), 3u);
@@ -534,20 +535,15 @@ TEST_F(ParameterFileTest, AByteOrderMarkIsNotPartOfTheFile) {
   EXPECT_EQ(read_carried_labels(name), read_carried_labels(kSampleFile));
 }
 
+// The reader is handed only the set and line 3 (the program's FILT): a read that fails
+// after line 3 has replaced FILT, as the program always did, and leaves the set whole.
 TEST_F(ParameterFileTest, AFailedReadTouchesOnlyFilt) {
-  ProgramState state;
-  state.FILT = "old line 3";
-  state.result.P_RES[1] = 4.0;
-  state.sliders.P1_TB = {6.0, 5.0, true};
-  const ProgramState before = state;
-
+  std::string FILT = "old line 3";
   ParameterSet set = sample_set();
   // Line 3 is read, then P[1] is not a number.
   const std::string bad = put("bad.par", sample_head(2) + "new line 3\r\nPARAMETERS\r\nx\r\n");
-  EXPECT_THROW(read_parameter_file(bad, set, state.FILT), ParameterFileError);
-  EXPECT_EQ(state.FILT, "new line 3");
-  EXPECT_EQ(state.result, before.result);
-  EXPECT_EQ(state.sliders, before.sliders);
+  EXPECT_THROW(read_parameter_file(bad, set, FILT), ParameterFileError);
+  EXPECT_EQ(FILT, "new line 3");
   EXPECT_EQ(set, sample_set());
 }
 

@@ -1,5 +1,4 @@
 #include "model/rara50.h"
-#include "temp_folder.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,72 +13,17 @@
 #include <vector>
 
 #include "base/error.h"
-#include "io/daily_file.h"
 #include "model/daylength.h"
+#include "plain_year.h"
 #include "test_util.h"
 
 namespace lignara {
 namespace {
 
-// A year whose responses are easy to follow by hand: the solar factor is 1 on every day,
-// the soil never freezes (K[1] = 0), nothing drains or transpires, and W0 = 0.3 lies on
-// the plateau of the moisture response, so the growth rate equals the temperature
-// response. Temperature breakpoints 5, 10, 22, 32: 15 deg C gives 1, 0 deg C gives 0.
-// K[9] = 1 makes the temperature sum of a day its temperature; Tbeg = 10, Vcr = 0.5.
-std::unique_ptr<Rara50Input> plain_year(int M = 365) {
-  auto in = std::make_unique<Rara50Input>();
-  in->M = M;
-  in->NU = 0;
-  in->YEAR = 1961;
-  ARRAY30& P = in->P;
-  P[1] = 5;
-  P[2] = 10;
-  P[3] = 22;
-  P[4] = 32;
-  P[17] = 0.05;  // W1
-  P[18] = 0.2;   // W2
-  P[19] = 0.35;  // W3
-  P[5] = 0.45;   // W4
-  P[7] = 20;     // Tm
-  P[8] = 1;      // Sm1
-  P[9] = 0.01;   // Sm2
-  P[10] = 0.3;   // W0
-  P[11] = 20;    // Pmax
-  P[13] = 500;   // root depth
-  P[14] = 0;     // C2: no transpiration
-  P[15] = 0.18;  // C3
-  P[16] = 0.7;   // C1
-  P[21] = 0;     // Cd: no drainage
-  P[22] = 10;    // Tbeg
-  P[31] = 1;
-  in->K[1] = 0;
-  in->K[4] = 0;
-  in->K[9] = 1;
-  in->PC[1] = 0.5;
-  in->PC1_TB = 0.5;
-  in->DL.fill(1.0);
-  return in;
-}
-
-void set_days(ARRAY366& series, int from, int to, double value) {
-  for (int i = from; i <= to; ++i) series[i] = value;
-}
-
-struct Year {
-  Rara50Days days;
-  Rara50Result result;
-};
-
-std::unique_ptr<Year> run(const Rara50Input& in) {
-  auto y = std::make_unique<Year>();
-  compute_rara50(in, y->days, y->result);
-  return y;
-}
-
-// The lines of a written file, each with its CR, as a line-by-line reader sees them.
-std::vector<std::string> read_lines(const std::filesystem::path& file) {
-  return test::split_lines(test::read_file(file), "\n");
-}
+using test::plain_year;
+using test::run;
+using test::set_days;
+using test::Year;
 
 // A season that can be followed by hand with the real solar factor of latitude 56:
 // -5 deg C up to day 119, 20 deg C on days 120..239, -5 deg C afterwards; temperature
@@ -685,96 +629,6 @@ TEST(RARA50, ReusedStorageStartsAfresh) {
   EXPECT_EQ(reused->days.CUMULITIVE_RATE, fresh->days.CUMULITIVE_RATE);
   EXPECT_EQ(reused->days.TOTAL_TEMP, fresh->days.TOTAL_TEMP);
   EXPECT_EQ(reused->days.DEP, fresh->days.DEP);
-}
-
-// Three years as a run computes them: the daily table gets its header once, then the
-// days of each year (1959 and 1961 have 365 days, 1960 has 366); the run's daily sums
-// collect every year's responses, and a 365-day year leaves day 366 unchanged.
-TEST(RARA50, ThreeYearsFillTheDailyTableAndTheDailySums) {
-  test::TempFolder folder;
-  const auto file = folder.path() / "site rate 1959 - 1961.dat";
-  ARRAY366 GRW, GRT;
-  double PINIM_CARRIED = 0.3;
-  double SNOW_CARRIED = 0;
-  double TOTAL_PRECIN = 0;
-  double GRW1_expected = 0, GRT1_expected = 0, GRW366_expected = 0;
-  std::vector<Year> years;
-  years.reserve(3);
-  for (const int year : {1959, 1960, 1961}) {
-    const int M = year == 1960 ? 366 : 365;
-    auto in = plain_year(M);
-    in->YEAR = year;
-    in->P[10] = PINIM_CARRIED;
-    in->P[23] = SNOW_CARRIED;
-    in->P[21] = 0.001;
-    in->K[4] = 1;
-    set_days(in->TEM, 1, 366, -3);
-    set_days(in->TEM, 100, 250, 15);
-    in->TEM[1] = 7.5;  // temperature response 0.5 on day 1
-    set_days(in->PRE, 1, 366, 1.5);
-    in->P[16] = 0.1;  // infiltration about balances drainage: moisture near the plateau
-    DAYLENGTH(56, M, in->DL);
-    in->TOTAL_PRECIN = TOTAL_PRECIN;
-    const auto expected = run(*in);
-
-    Year& y = years.emplace_back();
-    compute_rara50(*in, y.days, y.result);
-    accumulate_rara50_days(y.days, GRW, GRT);
-    const Rara50Result& r = y.result;
-    EXPECT_EQ(r.GR_MIDDLE, expected->result.GR_MIDDLE);
-    GRW1_expected += expected->days.SM_DOUBLE[1];
-    GRT1_expected += expected->days.GRTEMP[1];
-    if (M == 366) GRW366_expected += expected->days.SM_DOUBLE[366];
-    PINIM_CARRIED = r.PINIM;
-    SNOW_CARRIED = r.SNOW_LAST;
-    TOTAL_PRECIN = r.TOTAL_PRECOUT;
-  }
-  EXPECT_EQ(GRW[1], GRW1_expected);
-  EXPECT_EQ(GRT[1], GRT1_expected);
-  EXPECT_EQ(GRT[1], 1.5);
-  EXPECT_EQ(GRW[366], GRW366_expected);
-  EXPECT_GT(GRW[366], 0);
-
-  std::vector<Rara50Days> days;
-  for (const Year& y : years) days.push_back(y.days);
-  write_daily_table(file, days);
-  const auto lines = read_lines(file);
-  ASSERT_EQ(lines.size(), 1u + 365 + 366 + 365);
-  EXPECT_EQ(lines[0], std::string(kDailyHeader) + "\r");
-  EXPECT_EQ(lines[1].substr(0, 8), "1959   1");
-  EXPECT_EQ(lines[365].substr(0, 8), "1959 365");
-  EXPECT_EQ(lines[366].substr(0, 8), "1960   1");
-  EXPECT_EQ(lines[731].substr(0, 8), "1960 366");
-  EXPECT_EQ(lines.back().substr(0, 8), "1961 365");
-  for (const auto& line : lines) ASSERT_EQ(line.back(), '\r');
-
-  // A new run starts the table anew.
-  write_daily_table(file, std::span<const Rara50Days>(&days.front(), 1));
-  EXPECT_EQ(read_lines(file).size(), 1u + 365);
-}
-
-TEST(RARA50, DailyTableLinesOfAYear) {
-  test::TempFolder folder;
-  const auto file = folder.path() / "daily.dat";
-  auto in = plain_year(300);
-  in->NU = 10;  // the series starts on day 11 of the calendar year
-  in->P[22] = 150.6;
-  in->TEM[5] = 15;
-  Year y;
-  compute_rara50(*in, y.days, y.result);
-  write_daily_table(file, std::span<const Rara50Days>(&y.days, 1));
-  const auto lines = read_lines(file);
-  ASSERT_EQ(lines.size(), 301u);
-  // Day 5 (calendar day 15): 15 deg C, moisture 0.3, both responses 1, solar factor 1.
-  // No day starts a season, so the season runs from day 1 to the end found on day 15
-  // (day 14): day 5 is its first growing day, cumulative growth 1. Tbeg written as 151.
-  EXPECT_EQ(y.result.END_GR1, 14);
-  EXPECT_EQ(lines[5],
-            "1961  15    15.00    0.00   0.300    0.00  0.00  500.00  1.0000   1.0000   1.0000"
-            "    1.00    1.00     15.00   151    both\r");
-  EXPECT_EQ(lines[1].substr(0, 8), "1961  11");
-  EXPECT_EQ(lines[300].substr(0, 8), "1961 310");
-  EXPECT_EQ(lines[1].substr(117), "temp\r");
 }
 
 }  // namespace

@@ -326,7 +326,12 @@ TEST_F(ResultFilesOfProcesses, ASecondRunWaitsForTheFirstAndSaysSo) {
   {
     const FolderLock first(result_dir());
     ASSERT_EQ(run_program(dir(), run_args(5.0), 0, &pid, errors), 0);
-    ::usleep(500000);
+    // The second run says that it waits once it has found the folder locked; on a loaded
+    // machine (or under the sanitizers) it may take more than a moment to get there.
+    for (int i = 0; i < 600 && !(fs::exists(errors) && fs::file_size(errors) > 0); ++i) {
+      ::usleep(50000);
+    }
+    ::usleep(200000);
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the second run did not wait";
     EXPECT_TRUE(folder_files(result_dir()).empty());

@@ -1,13 +1,19 @@
 #pragma once
-// The two windows of the program over a fresh copy of the demo site, for the window tests.
-// Each test process works in a folder of its own (so that a sanitizer run beside the
-// normal one never clears the other's files), and each test in its own copy of the demo.
+// The fixture of the window tests: the two windows of the program over a fresh copy of the
+// demo site. A test class derives from DemoWindow and declares only its test functions:
+// Qt Test finds the fixture's initTestCase, init, cleanup and cleanupTestCase in the base
+// class. Each test process works in a folder of its own (so that a sanitizer run beside
+// the normal one never clears the other's files), and each test in its own copy of the
+// demo.
 
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QObject>
 #include <QPushButton>
 #include <QSettings>
 #include <QString>
+#include <QTabWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -22,12 +28,24 @@
 
 namespace lignara::test {
 
-class DemoWindow {
+class DemoWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { make_root(); }
+  void init() { open_windows(); }
+  void cleanup() { close_windows(); }
+  void cleanupTestCase() { remove_root(); }
+
  protected:
   static QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-  // initTestCase: the process's folder, named after `test` and the process.
-  void make_root(const std::string& test) {
+  // The process's folder, named after the test class and the process.
+  void make_root() {
+    std::string test = metaObject()->className();
+    for (char& c : test) {
+      if (c == ':') c = '_';
+    }
     root_ = std::filesystem::temp_directory_path() /
             ("lignara_" + test + "_" + std::to_string(QCoreApplication::applicationPid()));
     std::filesystem::remove_all(root_);
@@ -35,10 +53,9 @@ class DemoWindow {
     // The remembered inputs live in the process' folder, never in the user's settings.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, q(root_ / "settings"));
   }
-  // cleanupTestCase.
   void remove_root() const { std::filesystem::remove_all(root_); }
 
-  // init: a new copy of the demo site and both windows, the main window shown.
+  // A new copy of the demo site and both windows, the main window shown.
   void open_windows() {
     site_ = root_ / ("site" + std::to_string(++test_number_));
     std::filesystem::copy(std::filesystem::path(LIGNARA_EXAMPLES_DIR) / "demo", site_,
@@ -53,8 +70,12 @@ class DemoWindow {
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
   }
-  // cleanup.
   void close_windows() {
+    // Hidden while still whole, the main window hands its focus on now: a number box that
+    // loses it holding a new value then acts on a complete window. Destroyed with the
+    // focus, the window would move it from inside ~QWidget, when TMainform's own members
+    // are already gone.
+    if (main_) main_->hide();
     main_.reset();
     graph_.reset();
     dialogs_.reset();
@@ -76,6 +97,26 @@ class DemoWindow {
     child<QLineEdit>("Edit5")->setText(q(site_ / "demo.crn"));
     child<QLineEdit>("Edit7")->setText(QStringLiteral("56.0"));
     child<QLineEdit>("Edit8")->setText(QStringLiteral("2005"));
+  }
+  // CALCULATION of the demo, then the page the test goes on with.
+  enum class Then { stay, show_sliders };
+  void calculate_demo(Then then = Then::stay) const {
+    fill_demo_fields();
+    click("Button7");
+    if (then == Then::show_sliders) child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  }
+  // Types `text` into a number box and confirms it with Enter.
+  void type_into(QDoubleSpinBox* box, const QString& text) const {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+  // Every message and error box shown so far, "title: text" a line, for a failure's report.
+  QString shown_boxes() const {
+    QString all;
+    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
+    return all;
   }
 
   std::filesystem::path root_;  // all test folders of the process

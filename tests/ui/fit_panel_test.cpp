@@ -40,6 +40,7 @@
 #include "ui/mainunit.h"
 #include "ui/slider_table.h"
 #include "ui/track_bar.h"
+#include "ui_test.h"
 
 namespace fs = std::filesystem;
 using lignara::TGraphform;
@@ -113,15 +114,10 @@ int par_files_under(const fs::path& folder) {
 
 }  // namespace
 
-class FitPanelTest : public QObject, lignara::test::DemoWindow {
+class FitPanelTest : public lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-  void cleanupTestCase();
-
   void fit_waits_for_a_completed_run();
   void fit_moves_the_sliders_to_a_better_set_and_reruns();
   void fitted_values_are_kept_exactly_by_every_later_run();
@@ -136,12 +132,6 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   void other_inputs_clear_the_last_fit();
 
  private:
-  QString shown_boxes() const {
-    QString all;
-    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
-    return all;
-  }
-  void calculate_demo() const;
   // The start lignara-fit would make of the panel's inputs: the last run's and the
   // calibration years in the fields.
   lignara::FitStart fit_start_of_panel() const;
@@ -155,27 +145,6 @@ class FitPanelTest : public QObject, lignara::test::DemoWindow {
   // at the step nearest it.
   void sliders_hold_the_fitted_set() const;
 };
-
-void FitPanelTest::initTestCase() {
-  make_root("fit_panel_test");
-}
-
-void FitPanelTest::init() {
-  open_windows();
-}
-
-void FitPanelTest::cleanup() {
-  close_windows();
-}
-
-void FitPanelTest::cleanupTestCase() {
-  remove_root();
-}
-
-void FitPanelTest::calculate_demo() const {
-  fill_demo_fields();
-  click("Button7");
-}
 
 lignara::FitStart FitPanelTest::fit_start_of_panel() const {
   lignara::FitInputs f;
@@ -703,5 +672,5 @@ void FitPanelTest::an_ensemble_the_calibration_years_cannot_resample_is_refused(
   QCOMPARE(child<QProgressBar>("FitProgress")->value(), 0);
 }
 
-QTEST_MAIN(FitPanelTest)
+LIGNARA_UI_TEST(FitPanelTest);
 #include "fit_panel_test.moc"

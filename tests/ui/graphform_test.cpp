@@ -22,11 +22,13 @@
 #include "base/error.h"
 #include "ui/graphunit.h"
 #include "ui/plot_view.h"
+#include "ui_test.h"
 
 using lignara::QImageCanvas;
 using lignara::Rgb;
 using lignara::StatLabel;
 using lignara::TGraphform;
+using lignara::test::count_pixels;
 
 namespace {
 
@@ -41,14 +43,6 @@ const QColor kGreen(0, 128, 0);
 
 bool is_dark(const QColor& c) {
   return c.red() < 128 && c.green() < 128 && c.blue() < 128;
-}
-
-int count_colour(const QImage& image, const QColor& colour) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour ? 1 : 0;
-  }
-  return n;
 }
 
 // Four years with 2003 missing, and a flat growth-rate year: a run small enough to read.
@@ -237,7 +231,7 @@ void GraphformTest::charts_fill_their_page_and_follow_its_size() {
     // The chart is drawn at the size of its place, which grows and shrinks with the window.
     QCOMPARE(QSize(form.Image1().width(), form.Image1().height()), view->size());
     QVERIFY(view->width() > size.width() - 40);
-    QVERIFY(count_colour(form.Image1().image(), kNavy) > 0);
+    QVERIFY(count_pixels(form.Image1().image(), kNavy) > 0);
     // The last year lies at the right edge of the plot, inside the image.
     const lignara::PlotFrame frame = lignara::plot_frame(view->width(), view->height());
     QVERIFY(frame.right < view->width());
@@ -246,7 +240,7 @@ void GraphformTest::charts_fill_their_page_and_follow_its_size() {
   QCoreApplication::processEvents();
   auto* view2 = form.findChild<QWidget*>(QStringLiteral("Image2"));
   QCOMPARE(QSize(form.Image2().width(), form.Image2().height()), view2->size());
-  QVERIFY(count_colour(form.Image2().image(), QColor(128, 0, 0)) > 0);
+  QVERIFY(count_pixels(form.Image2().image(), QColor(128, 0, 0)) > 0);
 }
 
 void GraphformTest::show_values_writes_each_value_beside_its_point() {
@@ -316,7 +310,7 @@ void GraphformTest::charts_save_at_the_size_shown_or_typed() {
   if (marker.isEmpty()) {
     const QImage image = QImage::fromData(bytes, "PNG");
     QCOMPARE(image.size(), QSize(640, 400));
-    QVERIFY(count_colour(image, kNavy) > 0);
+    QVERIFY(count_pixels(image, kNavy) > 0);
   } else {
     QVERIFY2(bytes.contains(marker), bytes.left(600).constData());
   }
@@ -464,5 +458,5 @@ void GraphformTest::opens_on_the_screen_and_a_rerun_leaves_it_in_place() {
   QCOMPARE(form.pos(), placed);
 }
 
-QTEST_MAIN(GraphformTest)
+LIGNARA_UI_TEST(GraphformTest);
 #include "graphform_test.moc"

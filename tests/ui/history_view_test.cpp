@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "ui/history_view.h"
+#include "ui_test.h"
 
 namespace lignara::ui {
 
@@ -87,5 +88,5 @@ class HistoryViewTest : public QObject {
 
 }  // namespace lignara::ui
 
-QTEST_MAIN(lignara::ui::HistoryViewTest)
+LIGNARA_UI_TEST(lignara::ui::HistoryViewTest);
 #include "history_view_test.moc"

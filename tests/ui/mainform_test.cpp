@@ -27,6 +27,7 @@
 #include "ui/mainunit.h"
 #include "ui/slider_table.h"
 #include "ui/track_bar.h"
+#include "ui_test.h"
 
 #include "../test_util.h"
 
@@ -34,30 +35,13 @@ namespace fs = std::filesystem;
 using lignara::StatLabel;
 using lignara::TGraphform;
 using lignara::TMainform;
+using lignara::test::count_pixels;
 using lignara::test::FakeDialogs;
-using lignara::test::join_lines;
 using lignara::test::read_file;
-using lignara::test::split_lines;
+using lignara::test::replace_line;
 using lignara::test::write_file;
 
 namespace {
-
-// Replaces line `number` (1-based, CR LF ends) of a text file.
-void replace_line(const fs::path& p, int number, const std::string& line) {
-  std::vector<std::string> lines = split_lines(read_file(p));
-  lines.at(static_cast<std::size_t>(number - 1)) = line;
-  write_file(p, join_lines(lines));
-}
-
-int count_pixels(const QImage& image, const QColor& colour) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (image.pixelColor(x, y) == colour) ++n;
-    }
-  }
-  return n;
-}
 
 int count_not_white(const QImage& image) {
   return image.width() * image.height() - count_pixels(image, Qt::white);
@@ -65,15 +49,10 @@ int count_not_white(const QImage& image) {
 
 }  // namespace
 
-class MainformTest : public QObject, lignara::test::DemoWindow {
+class MainformTest : public lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
-  void init();
-  void cleanup();
-  void cleanupTestCase();
-
   void window_is_built_as_designed();
   void focus_starts_in_edit1_and_tab_follows_the_tab_order();
   void calculation_with_all_fields_empty_only_uncovers_the_sliders();
@@ -101,36 +80,9 @@ class MainformTest : public QObject, lignara::test::DemoWindow {
   lignara::ui::TrackBar* bar(const char* name) const { return main_->track_bar(name); }
   QString caption(const char* label) const { return child<QLabel>(label)->text(); }
   // Every box shown so far, for failure messages.
-  QString shown_boxes() const {
-    QString all;
-    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
-    return all;
-  }
-  void calculate_demo() const;
 
 };
 
-void MainformTest::initTestCase() {
-  make_root("mainform_test");
-}
-
-void MainformTest::init() {
-  open_windows();
-}
-
-void MainformTest::cleanup() {
-  close_windows();
-}
-
-void MainformTest::cleanupTestCase() {
-  remove_root();
-}
-
-
-void MainformTest::calculate_demo() const {
-  fill_demo_fields();
-  click("Button7");
-}
 
 void MainformTest::window_is_built_as_designed() {
   QCOMPARE(main_->windowTitle(), QStringLiteral("Lignara V 1.36"));
@@ -604,9 +556,10 @@ void MainformTest::close_ends_the_program_whatever_the_chart_window_does() {
 void MainformTest::station_file_with_a_first_year_and_a_chosen_chronology_series() {
   // A GHCN-Daily file of 1999 to 2002 (2001 missing) and a Tucson file holding a flat
   // chronology first and the site's own second.
-  const fs::path cases = fs::path(LIGNARA_TEST_DATA_DIR).parent_path() / "cli" / "cases";
-  for (const char* name : {"site.par", "site.dly", "site.crn"}) {
-    fs::copy_file(cases / "station_files" / name, site_ / name);
+  const fs::path cli = fs::path(LIGNARA_TEST_DATA_DIR).parent_path() / "cli";
+  fs::copy_file(cli / "site" / "site.par", site_ / "site.par");
+  for (const char* name : {"site.dly", "site.crn"}) {
+    fs::copy_file(cli / "cases" / "station_files" / name, site_ / name);
   }
   auto* series = child<QComboBox>("ComboSeries");
   QVERIFY(!series->isEnabled());
@@ -684,5 +637,5 @@ void MainformTest::southern_site_runs_in_growth_years_from_july() {
   QCOMPARE(child<QComboBox>("ComboGrowthStart")->currentText(), QStringLiteral("January"));
 }
 
-QTEST_MAIN(MainformTest)
+LIGNARA_UI_TEST(MainformTest);
 #include "mainform_test.moc"

@@ -30,17 +30,12 @@
 #include "../test_util.h"
 
 namespace fs = std::filesystem;
+using lignara::test::replace_line;
 
 namespace {
 
 QString q(const fs::path& p) {
   return QString::fromStdString(p.string());
-}
-
-void replace_line(const fs::path& p, int number, const std::string& line) {
-  std::vector<std::string> lines = lignara::test::split_lines(lignara::test::read_file(p));
-  lines.at(static_cast<std::size_t>(number - 1)) = line;
-  lignara::test::write_file(p, lignara::test::join_lines(lines));
 }
 
 void settle() {

@@ -14,6 +14,7 @@
 #include "test_paths.h"
 #include "ui/plot_view.h"
 #include "ui/sensitivity_view.h"
+#include "ui_test.h"
 
 namespace lignara::ui {
 
@@ -134,5 +135,5 @@ class SensitivityViewTest : public QObject {
 
 }  // namespace lignara::ui
 
-QTEST_MAIN(lignara::ui::SensitivityViewTest)
+LIGNARA_UI_TEST(lignara::ui::SensitivityViewTest);
 #include "sensitivity_view_test.moc"

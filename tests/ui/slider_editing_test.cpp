@@ -20,16 +20,12 @@
 #include "ui/mainunit.h"
 #include "ui/slider_table.h"
 #include "ui/track_bar.h"
+#include "ui_test.h"
 
-class SliderEditingTest : public QObject, lignara::test::DemoWindow {
+class SliderEditingTest : public lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { make_root("slider_editing_test"); }
-  void init() { open_windows(); }
-  void cleanup() { close_windows(); }
-  void cleanupTestCase() { remove_root(); }
-
   void number_boxes_show_the_value_with_its_unit();
   void typed_value_is_taken_exactly_and_reruns();
   void typed_value_is_taken_exactly_and_reruns_data();
@@ -37,32 +33,13 @@ class SliderEditingTest : public QObject, lignara::test::DemoWindow {
   void every_slider_can_be_reached_on_a_small_screen();
   void every_slider_can_be_reached_on_a_small_screen_data();
   void maximised_the_window_fills_the_screen();
-
- private:
-  QString shown_boxes() const {
-    QString all;
-    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
-    return all;
-  }
-  void calculate_demo() const {
-    fill_demo_fields();
-    click("Button7");
-    child<QTabWidget>("PageControl1")->setCurrentIndex(1);
-  }
-  // Types `text` into a number box and confirms it with Enter.
-  void type_into(QDoubleSpinBox* box, const QString& text) const {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
 };
 
 void SliderEditingTest::number_boxes_show_the_value_with_its_unit() {
   // Leaving a box without typing runs nothing, before a run or after it.
   emit main_->value_box("TrackBar8")->editingFinished();
   QVERIFY2(dialogs_->boxes.empty(), qPrintable(shown_boxes()));
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   emit main_->value_box("TrackBar8")->editingFinished();
   QCOMPARE(main_->state().KURS_OLD[1], 0.0);
   QDoubleSpinBox* w2 = main_->value_box("TrackBar8");
@@ -107,7 +84,7 @@ void SliderEditingTest::typed_value_is_taken_exactly_and_reruns() {
   QFETCH(int, position);
   QFETCH(QString, label4);
   QFETCH(QString, shown);
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
   const std::string name = slider.toStdString();
@@ -132,7 +109,7 @@ void SliderEditingTest::typed_value_is_taken_exactly_and_reruns() {
 void SliderEditingTest::reset_puts_sliders_back_to_the_file() {
   auto* reset_all = child<QPushButton>("ResetAll");
   QVERIFY(!reset_all->isEnabled());  // no file read yet
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   QVERIFY(reset_all->isEnabled());
   main_->track_bar("TrackBar8")->setValue(20);    // W2 0.5
   main_->track_bar("TrackBar20")->setValue(20);   // root depth 1000
@@ -166,7 +143,7 @@ void SliderEditingTest::every_slider_can_be_reached_on_a_small_screen_data() {
 void SliderEditingTest::every_slider_can_be_reached_on_a_small_screen() {
   QFETCH(QSize, size);
   child<QCheckBox>("CheckBox1")->setChecked(true);
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   main_->resize(size);
   QCoreApplication::processEvents();
   auto* scroll = child<QScrollArea>("SliderScroll");
@@ -197,5 +174,5 @@ void SliderEditingTest::maximised_the_window_fills_the_screen() {
   QVERIFY(child<QPushButton>("Button10")->mapTo(main_.get(), QPoint(0, 0)).x() > avail.width() / 2);
 }
 
-QTEST_MAIN(SliderEditingTest)
+LIGNARA_UI_TEST(SliderEditingTest);
 #include "slider_editing_test.moc"

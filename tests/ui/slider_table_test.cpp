@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/slider_table.h"
+#include "ui_test.h"
 
 using lignara::SliderValue;
 using lignara::SliderValues;
@@ -344,5 +345,5 @@ void SliderTableTest::table() {
   QCOMPARE(got.key_release_reruns, *want.release_text != '\0');
 }
 
-QTEST_APPLESS_MAIN(SliderTableTest)
+LIGNARA_UI_TEST(SliderTableTest);
 #include "slider_table_test.moc"

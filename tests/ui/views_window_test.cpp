@@ -15,6 +15,7 @@
 #include "ui/plot_view.h"
 #include "ui/scatter_view.h"
 #include "ui/sensitivity_view.h"
+#include "ui_test.h"
 
 namespace {
 
@@ -23,15 +24,10 @@ using lignara::SweepTarget;
 using lignara::TGraphform;
 using lignara::ui::SensitivityView;
 
-class ViewsWindowTest : public QObject, lignara::test::DemoWindow {
+class ViewsWindowTest : public lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { make_root("views_window_test"); }
-  void init() { open_windows(); }
-  void cleanup() { close_windows(); }
-  void cleanupTestCase() { remove_root(); }
-
   void every_run_sweeps_and_a_best_point_moves_its_slider() {
     SensitivityView* view = graph_->sensitivity_view();
     QSignalSpy finished(view, &SensitivityView::finished);
@@ -200,5 +196,5 @@ class ViewsWindowTest : public QObject, lignara::test::DemoWindow {
 
 }  // namespace
 
-QTEST_MAIN(ViewsWindowTest)
+LIGNARA_UI_TEST(ViewsWindowTest);
 #include "views_window_test.moc"

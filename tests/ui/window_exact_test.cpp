@@ -25,6 +25,7 @@
 #include "ui/slider_page.h"
 #include "ui/slider_table.h"
 #include "ui/track_bar.h"
+#include "ui_test.h"
 #include "view/silent_view.h"
 
 #include "../test_util.h"
@@ -32,6 +33,7 @@
 namespace lignara {
 
 using test::DemoWindow;
+using test::replace_line;
 
 namespace {
 
@@ -53,13 +55,6 @@ QString r_text(const RunBits& b) {
   return QString::number(b.r, 'g', 17);
 }
 
-// Replaces line `number` (1-based) of the parameter file.
-void replace_line(const std::filesystem::path& p, int number, const std::string& line) {
-  std::vector<std::string> lines = test::split_lines(test::read_file(p));
-  lines.at(static_cast<std::size_t>(number - 1)) = line;
-  test::write_file(p, test::join_lines(lines));
-}
-
 // A turn of the wheel by one notch down over the middle of `w`.
 void turn_wheel(QWidget* w) {
   const QPointF at = QRectF(w->rect()).center();
@@ -70,15 +65,10 @@ void turn_wheel(QWidget* w) {
 
 }  // namespace
 
-class WindowExactTest : public QObject, public DemoWindow {
+class WindowExactTest : public DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { make_root("window_exact_test"); }
-  void init() { open_windows(); }
-  void cleanup() { close_windows(); }
-  void cleanupTestCase() { remove_root(); }
-
   void values_between_steps_survive_reruns_and_restores();
   void save_parameters_writes_a_file_that_reproduces_the_run();
   void results_go_to_the_folder_named_and_an_unwritable_one_offers_another();
@@ -256,5 +246,5 @@ void WindowExactTest::the_wheel_scrolls_the_page_and_edits_only_a_focused_contro
 
 }  // namespace lignara
 
-QTEST_MAIN(lignara::WindowExactTest)
+LIGNARA_UI_TEST(lignara::WindowExactTest);
 #include "window_exact_test.moc"

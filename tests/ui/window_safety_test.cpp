@@ -21,6 +21,7 @@
 #include "ui/graphunit.h"
 #include "ui/mainunit.h"
 #include "ui/track_bar.h"
+#include "ui_test.h"
 
 #include "../test_util.h"
 
@@ -30,15 +31,10 @@ using lignara::test::FakeDialogs;
 using lignara::test::read_file;
 using lignara::test::ShownBox;
 
-class WindowSafetyTest : public QObject, lignara::test::DemoWindow {
+class WindowSafetyTest : public lignara::test::DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { make_root("window_safety_test"); }
-  void init() { open_windows(); }
-  void cleanup() { close_windows(); }
-  void cleanupTestCase() { remove_root(); }
-
   void save_result_waits_for_a_completed_run();
   void save_after_clear_all_keeps_the_last_runs_labels();
   void wheel_on_a_slider_reruns_once_when_it_settles();
@@ -51,15 +47,6 @@ class WindowSafetyTest : public QObject, lignara::test::DemoWindow {
   void failed_run_marks_the_charts_as_the_last_completed_run();
 
  private:
-  QString shown_boxes() const {
-    QString all;
-    for (const auto& b : dialogs_->boxes) all += b.title + QStringLiteral(": ") + b.text + '\n';
-    return all;
-  }
-  void calculate_demo() const {
-    fill_demo_fields();
-    click("Button7");
-  }
   QColor label_colour(StatLabel l) const {
     return graph_->label(l)->palette().color(QPalette::WindowText);
   }
@@ -277,5 +264,5 @@ void WindowSafetyTest::failed_run_marks_the_charts_as_the_last_completed_run() {
   QVERIFY(!notice->isHidden());
 }
 
-QTEST_MAIN(WindowSafetyTest)
+LIGNARA_UI_TEST(WindowSafetyTest);
 #include "window_safety_test.moc"

@@ -19,20 +19,16 @@
 #include "ui/dialogs.h"
 #include "ui/slider_page.h"
 #include "ui/track_bar.h"
+#include "ui_test.h"
 
 namespace lignara {
 
 using test::DemoWindow;
 
-class WindowTruthTest : public QObject, public DemoWindow {
+class WindowTruthTest : public DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { make_root("window_truth_test"); }
-  void init() { open_windows(); }
-  void cleanup() { close_windows(); }
-  void cleanupTestCase() { remove_root(); }
-
   void another_parameter_file_asks_which_values_to_use_data();
   void another_parameter_file_asks_which_values_to_use();
   void a_value_outside_the_range_is_refused_in_its_box();
@@ -43,11 +39,6 @@ class WindowTruthTest : public QObject, public DemoWindow {
   void a_narrow_screen_starts_with_the_charts_docked();
 
  private:
-  void calculate_demo() const {
-    fill_demo_fields();
-    click("Button7");
-    child<QTabWidget>("PageControl1")->setCurrentIndex(1);
-  }
   // The demo's parameter file under another name, as a second site would have it.
   std::filesystem::path second_file() const {
     const std::filesystem::path other = site_ / "second site.par";
@@ -59,12 +50,6 @@ class WindowTruthTest : public QObject, public DemoWindow {
     if (button->isChecked() != on) QTest::mouseClick(button, Qt::LeftButton);
   }
   double root_depth() const { return main_->state().result.P_RES[13]; }
-  void type_into(QDoubleSpinBox* box, const QString& text) const {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-  }
 };
 
 void WindowTruthTest::another_parameter_file_asks_which_values_to_use_data() {
@@ -83,7 +68,7 @@ void WindowTruthTest::another_parameter_file_asks_which_values_to_use() {
   QFETCH(double, used);
   QFETCH(int, choice);
   QFETCH(bool, marked);
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   QLabel* mark = child<QLabel>("FileMarkTrackBar20");
   QVERIFY(!mark->isVisible());
   main_->track_bar("TrackBar20")->setValue(20);  // root depth 1000 mm, the file has 500
@@ -117,7 +102,7 @@ void WindowTruthTest::another_parameter_file_asks_which_values_to_use() {
 }
 
 void WindowTruthTest::a_value_outside_the_range_is_refused_in_its_box() {
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   main_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(main_.get()));
   const double r = main_->state().C_COEF;
@@ -143,7 +128,7 @@ void WindowTruthTest::a_value_outside_the_range_is_refused_in_its_box() {
 }
 
 void WindowTruthTest::a_raised_temperature_is_named_beside_its_slider() {
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   QLabel* note = child<QLabel>("NoteTrackBar3");
   QVERIFY(!note->isVisible());
   // T2 above the file's T3 of 20: the run raises T3, the slider keeps 20 and says so.
@@ -159,7 +144,7 @@ void WindowTruthTest::a_raised_temperature_is_named_beside_its_slider() {
 }
 
 void WindowTruthTest::a_rerun_that_changed_nothing_draws_no_previous_curve_of_zeros() {
-  calculate_demo();
+  calculate_demo(Then::show_sliders);
   // A click on a best point at the value the slider holds starts no run.
   main_->move_slider_to("P1_TB", main_->state().sliders.P1_TB.TB);
   QCOMPARE(main_->state().KURS_OLD[1], 0.0);
@@ -235,5 +220,5 @@ void WindowTruthTest::a_narrow_screen_starts_with_the_charts_docked() {
 
 }  // namespace lignara
 
-QTEST_MAIN(lignara::WindowTruthTest)
+LIGNARA_UI_TEST(lignara::WindowTruthTest);
 #include "window_truth_test.moc"
