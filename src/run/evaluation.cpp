@@ -97,20 +97,13 @@ const YearCache& sums_for(const Site& site, const ParameterSet& set,
 }  // namespace
 
 void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, Detail detail) {
+  Rara50Parameters par = first_year(site, run_set, out, detail);
   const bool daily = detail == Detail::daily;
-  // A daily evaluation keeps every day, and the model copies the temperature sums and the
-  // scaled solar factor into the days anyway: what the year cache forms ahead pays in the
-  // many yearly evaluations of a search or a sweep, not in one run, which would only
-  // touch more memory (in a new process, page by page).
-  const bool cached = !daily;
-  Rara50Parameters par = first_year(site, run_set, out, detail, cached);
   const std::size_t n = site.years.size();
   for (std::size_t k = 0; k < n; ++k) {
     Rara50Days& days = daily ? out.days[k] : out.scratch_days;
     Rara50Result& r = out.years[k];
-    const Rara50YearCache year =
-        cached ? year_cache(site, k, out.cache, out.cache) : Rara50YearCache{};
-    compute_rara50(site.years[k].climate, par, year, days, r);
+    compute_rara50(site.years[k].climate, par, year_cache(site, k, out.cache, out.cache), days, r);
     if (daily) accumulate_rara50_days(days, out.GRW, out.GRT);
     carry_year(r, par);
   }
