@@ -153,7 +153,8 @@ void BM_RunProcess(benchmark::State& bench, int years) {
     cpu_seconds += seconds(used.ru_utime) + seconds(used.ru_stime);
   }
   posix_spawn_file_actions_destroy(&actions);
-  bench.counters["cpu_ms"] = benchmark::Counter(cpu_seconds * 1e3, benchmark::Counter::kAvgIterations);
+  bench.counters["cpu_ms"] =
+      benchmark::Counter(cpu_seconds * 1e3, benchmark::Counter::kAvgIterations);
   fs::remove_all(dir);
 }
 BENCHMARK_CAPTURE(BM_RunProcess, years_100, 100)->UseManualTime()->Unit(benchmark::kMillisecond);

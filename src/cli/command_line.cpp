@@ -10,7 +10,6 @@
 
 namespace lignara::cli {
 
-
 std::string decimal_count(std::string& text) {
   const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
   if (digits) {

@@ -173,10 +173,9 @@ void start_daily_loop(const Rara50Parameters& par, const Rara50YearCache& cache,
   rules.T3 = P[kT3];
   rules.T4 = P[kT4];
   rules.BEGDEP = d.BEGDEP;
-  rules.LAST_WARM =
-      last_day_reaching(TOTAL_TEMP, year_peaks(cache), d.M, P[kTbeg]);
-  rules.may_skip = !par.all_days && quiet_year(rules.w, P, cache.RANGE,
-                                               year_temperature(par, cache, d), d);
+  rules.LAST_WARM = last_day_reaching(TOTAL_TEMP, year_peaks(cache), d.M, P[kTbeg]);
+  rules.may_skip =
+      !par.all_days && quiet_year(rules.w, P, cache.RANGE, year_temperature(par, cache, d), d);
   loop.first.ENDDEP = d.ENDDEP;
   loop.first.END_GR1 = r.END_GR1;
   loop.first.MOISTURE = d.MOISTURE[1];

@@ -158,11 +158,12 @@ template <class L>
   group.one_temperature = std::all_of(group.temperature.begin(), group.temperature.end(),
                                       [&](const ARRAY366* a) { return a == group.temperature[0]; });
   group.keys = loops[0]->cache->TEM_KEY;
-  group.memo_keyed =
-      group.keys != nullptr &&
-      std::all_of(group.exp_memo.begin(), group.exp_memo.end(),
-                  [](const double* memo) { return memo != nullptr; }) &&
-      std::all_of(loops, loops + n, [&](const YearLoop* loop) { return loop->cache->TEM_KEY == group.keys; });
+  group.memo_keyed = group.keys != nullptr &&
+                     std::all_of(group.exp_memo.begin(), group.exp_memo.end(),
+                                 [](const double* memo) { return memo != nullptr; }) &&
+                     std::all_of(loops, loops + n, [&](const YearLoop* loop) {
+                       return loop->cache->TEM_KEY == group.keys;
+                     });
   group.one_solar = std::all_of(group.solar.begin(), group.solar.end(),
                                 [&](const ARRAY366* a) { return a == group.solar[0]; });
 }
@@ -438,8 +439,8 @@ void compute_lanes(const Rara50Climate& climate, std::span<Rara50Lane> lanes) {
     Rara50Lane& lane = lanes[k];
     if (lane.failure || lane.parameters->all_days) continue;
     try {
-      sums[n] = &year_to_release(climate, *lane.parameters, cache_of(lane), *lane.days,
-                                 *lane.result);
+      sums[n] =
+          &year_to_release(climate, *lane.parameters, cache_of(lane), *lane.days, *lane.result);
       days[n] = lane.days;
       carried[n] = lane.parameters->TOTAL_PRECIN;
       active[n++] = k;
