@@ -1,17 +1,26 @@
 // A complete calculation as a slider release runs it: read the parameter file, the
 // chronology and every climate file, compute every year, write the daily table and the
 // run summary, and draw both charts as the chart window does afterwards (on recording
-// surfaces).
+// surfaces). The same run as a whole process, as a batch of sites runs it: lignara-run
+// started, loaded, run and ended (BM_RunProcess), beside it.
 //
 //   build/bench/run_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "charts/index_plot.h"
 #include "charts/rate_plot.h"
@@ -94,6 +103,62 @@ void BM_EvaluateInMemory(benchmark::State& bench, int years) {
       static_cast<double>(site.years.capacity() * sizeof(lignara::SiteYear)) / 1e6;
   fs::remove_all(dir);
 }
+
+#if defined(LIGNARA_RUN_PROGRAM)
+extern "C" char** environ;
+
+// lignara-run on the site of `years` years, as a separate process: what a batch of sites
+// pays per site, start-up and library loading included. The time is the wall time from
+// the start to the end of the process; cpu_ms is the processor time the process used
+// (user and system), to set beside BM_CompleteRun's CPU time on a busy machine.
+void BM_RunProcess(benchmark::State& bench, int years) {
+  const fs::path dir = make_site(years);
+  std::vector<std::string> args{LIGNARA_RUN_PROGRAM,
+                                "--par",
+                                (dir / "site.par").string(),
+                                "--climate",
+                                (dir / "climate" / "site1901.cli").string(),
+                                "--chronology",
+                                (dir / "site.crn").string(),
+                                "--latitude",
+                                "56.0",
+                                "--end-year",
+                                std::to_string(1900 + years)};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  double cpu_seconds = 0.0;
+  for (auto _ : bench) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      bench.SkipWithError("lignara-run could not be started");
+      break;
+    }
+    int status = 0;
+    rusage used{};
+    ::wait4(pid, &status, 0, &used);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      bench.SkipWithError("lignara-run failed");
+      break;
+    }
+    bench.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const auto seconds = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    cpu_seconds += seconds(used.ru_utime) + seconds(used.ru_stime);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  bench.counters["cpu_ms"] =
+      benchmark::Counter(cpu_seconds * 1e3, benchmark::Counter::kAvgIterations);
+  fs::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_RunProcess, years_100, 100)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK_CAPTURE(BM_CompleteRun, years_40, 40)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CompleteRun, years_100, 100)->Unit(benchmark::kMillisecond);

@@ -56,9 +56,9 @@ struct Year {
   Rara50Result result;
 };
 
-inline std::unique_ptr<Year> run(const Rara50Input& in) {
+inline std::unique_ptr<Year> run(const Rara50Input& in, const Rara50YearCache& cache = {}) {
   auto y = std::make_unique<Year>();
-  compute_rara50(in, y->days, y->result);
+  compute_rara50(in, in, cache, y->days, y->result);
   return y;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "cli/command_line.h"
+#include "cli/fit_command_line.h"
 #include "cli/fit_progress.h"
 #include "cli/quiet_view.h"
 #include "cli/run_options.h"

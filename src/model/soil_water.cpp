@@ -1,7 +1,6 @@
 #include "model/soil_water.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace lignara {
@@ -37,37 +36,6 @@ void thawed_depth(const INTEGER20& K, const ARRAY30& P, Rara50Days& d) {
     if (DEP <= 0) DEP = 0;
     if (DEP > P[kRootDepth]) DEP = P[kRootDepth];
     d.DEP[I] = DEP;
-  }
-}
-
-void spring_release_in_lanes(const ARRAY366& PRE, std::span<const double> TOTAL_PRECIN,
-                             std::span<Rara50Days* const> days) {
-  if (days.size() > kMaxReleaseLanes) {
-    spring_release_in_lanes(PRE, TOTAL_PRECIN.first(kMaxReleaseLanes),
-                            days.first(kMaxReleaseLanes));
-    spring_release_in_lanes(PRE, TOTAL_PRECIN.subspan(kMaxReleaseLanes),
-                            days.subspan(kMaxReleaseLanes));
-    return;
-  }
-  // Each lane's sum is the chain of additions of its own set; the lanes' chains run side by
-  // side, each adding only up to its own release day.
-  std::array<double, kMaxReleaseLanes> TOTAL_PREC{};
-  std::array<std::int32_t, kMaxReleaseLanes> last{};  // the last day a lane adds
-  std::int32_t until = 0;
-  const std::size_t n = days.size();
-  for (std::size_t j = 0; j < n; ++j) {
-    TOTAL_PREC[j] = TOTAL_PRECIN[j];
-    last[j] = days[j]->BEGDEP - 1;
-    until = std::max(until, last[j]);
-  }
-  for (std::int32_t I = 1; I <= until; ++I) {
-    for (std::size_t j = 0; j < kMaxReleaseLanes; ++j) {
-      TOTAL_PREC[j] = I <= last[j] ? TOTAL_PREC[j] + PRE[I] : TOTAL_PREC[j];
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j) {
-    Rara50Days& d = *days[j];
-    if (d.BEGDEP >= 2) d.PRE[d.BEGDEP - 1] = 0.6 * TOTAL_PREC[j];
   }
 }
 

@@ -8,9 +8,7 @@
 // that depth times relative moisture is a water amount.
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "base/array1.h"
 #include "model/daylength.h"
@@ -36,13 +34,6 @@ void thawed_depth(const INTEGER20& K, const ARRAY30& P, Rara50Days& d);
 // from the previous year, plus PRE[1..BEGDEP-1]) reaches the soil as 60 % of its total
 // on the day before the season start. No day changes when BEGDEP <= 1.
 void spring_release(double TOTAL_PRECIN, Rara50Days& d);
-
-// The spring release of several sets of one year, kMaxReleaseLanes at a time side by side,
-// each given the bits spring_release gives it alone: PRE is the year's precipitation, which
-// the days of every set hold before their release; TOTAL_PRECIN[j] is what set j carries in.
-inline constexpr std::size_t kMaxReleaseLanes = 8;
-void spring_release_in_lanes(const ARRAY366& PRE, std::span<const double> TOTAL_PRECIN,
-                             std::span<Rara50Days* const> days);
 
 // Day 1 starts from moisture W0 (not clamped) and the snow store Sno.
 void initial_water_state(const ARRAY30& P, Rara50Days& d);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -13,7 +12,6 @@
 #include "base/fp_check.h"
 #include "model/parameters.h"
 #include "run/statistics.h"
-#include "model/parameters.h"
 
 namespace lignara {
 
@@ -38,57 +36,6 @@ void check_climate_corrections(const Site& site, const ParameterSet& set) {
   }
 }
 
-// The solar factors of the site with the coefficient, once per value of the coefficient.
-// False when the scaling overflows: the model then scales each year itself and reports
-// the failure as the year's own.
-bool scale_solar_factors(const Site& site, double coefficient, Evaluation& out) {
-  if (out.solar_site == &site && out.solar_coefficient == coefficient &&
-      out.solar_scaled.size() == site.solar_factors.size()) {
-    return true;
-  }
-  out.solar_site = nullptr;
-  out.solar_scaled.resize(site.solar_factors.size());
-  fp_clear();
-  for (std::size_t i = 0; i < site.solar_factors.size(); ++i) {
-    const auto& [M, DL] = site.solar_factors[i];
-    scale_solar_factor(DL, M, coefficient, out.solar_scaled[i]);
-  }
-  if (fp_raised()) return false;
-  out.solar_coefficient = coefficient;
-  out.solar_site = &site;
-  return true;
-}
-
-// The K[kTempSumDays]-day temperature sums and the climate range of every year, once per
-// period and temperature shift. False when forming them overflows: the model then forms them itself
-// and reports the failure as the year's own.
-bool sum_temperatures(const Site& site, std::int32_t K9, double shift, Evaluation& out) {
-  if (out.sums_site == &site && out.sums_K9 == K9 && out.sums_shift == shift &&
-      out.temperature_sums.size() == site.years.size()) {
-    return true;
-  }
-  out.sums_site = nullptr;
-  out.temperature_sums.resize(site.years.size());
-  out.sum_peaks.resize(site.years.size());
-  out.climate_ranges.resize(site.years.size());
-  out.shifted_temperatures.resize(site.years.size());
-  fp_clear();
-  for (std::size_t k = 0; k < site.years.size(); ++k) {
-    const Rara50Climate& c = site.years[k].climate;
-    // The model shifts every place of the series, used or not.
-    ARRAY366& shifted = out.shifted_temperatures[k];
-    for (std::int32_t I = 1; I <= kMaxDays; ++I) shifted[I] = c.TEM[I] + shift;
-    temperature_sums(shifted, c.M, K9, out.temperature_sums[k]);
-    sum_peaks(out.temperature_sums[k], c.M, out.sum_peaks[k]);
-    out.climate_ranges[k] = climate_range(shifted, c.PRE, c.M);
-  }
-  if (fp_raised()) return false;
-  out.sums_site = &site;
-  out.sums_K9 = K9;
-  out.sums_shift = shift;
-  return true;
-}
-
 // The parameters of the first year of `run_set` on `site`, with the storage of `out`
 // made ready: the first season starts from the file's moisture and snow store and no
 // carried precipitation.
@@ -102,8 +49,8 @@ Rara50Parameters first_year(const Site& site, const ParameterSet& run_set, Evalu
   out.GRW.fill(0.0);
   out.GRT.fill(0.0);
   if (caches) {
-    out.solar_ready = scale_solar_factors(site, run_set.P[kSolar], out);
-    out.sums_ready = sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out);
+    scale_solar_factors(site, run_set.P[kSolar], out.cache);
+    sum_temperatures(site, run_set.K[kTempSumDays], run_set.P[kTempShift], out.cache);
   }
   Rara50Parameters par;
   par.K = run_set.K;
@@ -115,22 +62,6 @@ Rara50Parameters first_year(const Site& site, const ParameterSet& run_set, Evalu
   return par;
 }
 
-// The year k's own part of the parameters: its scaled solar factor, temperature sums and
-// climate range, from `solar` and `sums` (the evaluation's own, or those of another set
-// with the same values).
-void enter_year(const Site& site, std::size_t k, const Evaluation& solar, const Evaluation& sums,
-                Rara50Parameters& par) {
-  par.DL_SCALED = solar.solar_ready ? &solar.solar_scaled[site.years[k].solar] : nullptr;
-  par.TOTAL_TEMP = sums.sums_ready ? &sums.temperature_sums[k] : nullptr;
-  par.PEAKS = sums.sums_ready ? &sums.sum_peaks[k] : nullptr;
-  par.RANGE = sums.sums_ready ? &sums.climate_ranges[k] : nullptr;
-  par.TEM_SHIFTED = sums.sums_ready ? &sums.shifted_temperatures[k] : nullptr;
-}
-
-void enter_year(const Site& site, std::size_t k, const Evaluation& out, Rara50Parameters& par) {
-  enter_year(site, k, out, out, par);
-}
-
 // Each later season starts from what the year before left.
 void carry_year(const Rara50Result& r, Rara50Parameters& par) {
   par.P[kW0] = r.PINIM;
@@ -138,38 +69,28 @@ void carry_year(const Rara50Result& r, Rara50Parameters& par) {
   par.TOTAL_PRECIN = r.TOTAL_PRECOUT;
 }
 
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-// The evaluation among `earlier` and `own` whose scaled solar factors (or temperature sums)
-// are those `set` needs, formed in `own` when none has them: sets of a batch that share
-// them read one copy, formed once, which keeps the lanes' working set small. `earlier`
-// holds evaluations whose storage no longer changes in the batch.
-const Evaluation& solar_for(const Site& site, const ParameterSet& set,
-                            std::span<const Evaluation> earlier, Evaluation& own) {
+// The cache among those of `earlier` and `own` whose scaled solar factors (or temperature
+// sums) are those `set` needs, formed in `own` when none has them: sets of a batch that
+// share them read one copy, formed once, which keeps the lanes' working set small.
+// `earlier` holds evaluations whose storage no longer changes in the batch.
+const YearCache& solar_for(const Site& site, const ParameterSet& set,
+                           std::span<const Evaluation> earlier, YearCache& own) {
   const double coefficient = set.P[kSolar];
   for (const Evaluation& other : earlier) {
-    if (other.solar_site == &site && other.solar_ready &&
-        same_bits(other.solar_coefficient, coefficient)) {
-      return other;
-    }
+    if (other.cache.solar_ready && other.cache.solar_for(site, coefficient)) return other.cache;
   }
-  own.solar_ready = scale_solar_factors(site, coefficient, own);
+  scale_solar_factors(site, coefficient, own);
   return own;
 }
 
-const Evaluation& sums_for(const Site& site, const ParameterSet& set,
-                           std::span<const Evaluation> earlier, Evaluation& own) {
+const YearCache& sums_for(const Site& site, const ParameterSet& set,
+                          std::span<const Evaluation> earlier, YearCache& own) {
   const std::int32_t K9 = set.K[kTempSumDays];
   const double shift = set.P[kTempShift];
   for (const Evaluation& other : earlier) {
-    if (other.sums_site == &site && other.sums_ready && other.sums_K9 == K9 &&
-        same_bits(other.sums_shift, shift)) {
-      return other;
-    }
+    if (other.cache.sums_ready && other.cache.sums_for(site, K9, shift)) return other.cache;
   }
-  own.sums_ready = sum_temperatures(site, K9, shift, own);
+  sum_temperatures(site, K9, shift, own);
   return own;
 }
 
@@ -180,10 +101,9 @@ void evaluate(const Site& site, const ParameterSet& run_set, Evaluation& out, De
   const bool daily = detail == Detail::daily;
   const std::size_t n = site.years.size();
   for (std::size_t k = 0; k < n; ++k) {
-    enter_year(site, k, out, par);
     Rara50Days& days = daily ? out.days[k] : out.scratch_days;
     Rara50Result& r = out.years[k];
-    compute_rara50(site.years[k].climate, par, days, r);
+    compute_rara50(site.years[k].climate, par, year_cache(site, k, out.cache, out.cache), days, r);
     if (daily) accumulate_rara50_days(days, out.GRW, out.GRT);
     carry_year(r, par);
   }
@@ -217,8 +137,12 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
   std::array<Rara50Parameters, kMaxRara50Lanes> par;
   std::array<Rara50Lane, kMaxRara50Lanes> lanes;
   std::array<std::size_t, kMaxRara50Lanes> member;
-  std::array<const Evaluation*, kMaxRara50Lanes> solar;
-  std::array<const Evaluation*, kMaxRara50Lanes> sums;
+  std::array<Rara50YearCache, kMaxRara50Lanes> cache;
+  std::array<const YearCache*, kMaxRara50Lanes> solar;
+  std::array<const YearCache*, kMaxRara50Lanes> sums;
+  // The lanes keep each set's exponentials once per distinct temperature: the keys are
+  // formed once for the batch's site, which a search or a sweep then evaluates many times.
+  key_temperatures(site, out.keys);
   for (std::size_t first = 0; first < count; first += width) {
     // The sets of this group that could start; a set refused before its first year is
     // not a lane.
@@ -228,12 +152,11 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
         Evaluation& e = out.evaluations[i];
         par[n] = first_year(site, sets[i], e, Detail::yearly, false);
         const std::span<const Evaluation> earlier(out.evaluations.data(), i);
-        solar[n] = &solar_for(site, sets[i], earlier, e);
-        sums[n] = &sums_for(site, sets[i], earlier, e);
+        solar[n] = &solar_for(site, sets[i], earlier, e.cache);
+        sums[n] = &sums_for(site, sets[i], earlier, e.cache);
         // The exponentials of this set's temperatures, formed as the lanes need them.
-        e.exp_memo.assign(static_cast<std::size_t>(site.temperature_keys),
-                          std::numeric_limits<double>::quiet_NaN());
-        par[n].EXP_MEMO = e.exp_memo.empty() ? nullptr : e.exp_memo.data();
+        e.cache.exp_memo.assign(static_cast<std::size_t>(out.keys.count),
+                                std::numeric_limits<double>::quiet_NaN());
         member[n++] = i;
       } catch (const Error&) {
         out.failures[i] = std::current_exception();
@@ -242,8 +165,9 @@ void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, Evalua
     for (std::size_t k = 0; k < site.years.size(); ++k) {
       for (std::size_t j = 0; j < n; ++j) {
         Evaluation& e = out.evaluations[member[j]];
-        enter_year(site, k, *solar[j], *sums[j], par[j]);
-        lanes[j] = Rara50Lane{&par[j], &e.scratch_days, &e.years[k], std::move(lanes[j].failure)};
+        cache[j] = year_cache(site, k, *solar[j], *sums[j], &out.keys, &e.cache);
+        lanes[j] = Rara50Lane{&par[j], &cache[j], &e.scratch_days, &e.years[k],
+                              std::move(lanes[j].failure)};
       }
       compute_rara50_lanes(site.years[k].climate, std::span(lanes.data(), n));
       for (std::size_t j = 0; j < n; ++j) {

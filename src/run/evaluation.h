@@ -17,7 +17,9 @@
 #include "base/array1.h"
 #include "io/parameter_set.h"
 #include "model/rara50.h"
+#include "model/rara50_lanes.h"
 #include "run/site.h"
+#include "run/year_cache.h"
 
 namespace lignara {
 
@@ -41,23 +43,10 @@ struct Evaluation {
   // The yearly model growth at positions 1..NUM, the series MIDDLE turns into the index.
   REAL100 GR_MIDDLE() const;
 
-  // Working storage, kept between evaluations.
+  // Working storage, kept between evaluations: the days of a yearly evaluation and what
+  // is formed once for the years (run/year_cache.h).
   Rara50Days scratch_days;
-  std::vector<ARRAY366> solar_scaled;  // the site's solar factors times P[kSolar]
-  double solar_coefficient = 0.0;
-  const Site* solar_site = nullptr;                // the site the scaled factors belong to
-  std::vector<ARRAY366> temperature_sums;          // per year, for one period and one shift
-  std::vector<Rara50SumPeaks> sum_peaks;           // per year, of those sums
-  std::vector<Rara50ClimateRange> climate_ranges;  // per year, for the same shift
-  std::vector<ARRAY366> shifted_temperatures;      // per year, for the same shift
-  std::vector<double> exp_memo;                    // per distinct temperature, for evaluate_batch
-  std::int32_t sums_K9 = 0;
-  double sums_shift = 0.0;
-  const Site* sums_site = nullptr;
-  // Whether the evaluation under way uses the scaled factors and sums above (false when
-  // forming them overflowed: the model then forms them itself and reports the failure).
-  bool solar_ready = false;
-  bool sums_ready = false;
+  YearCache cache;
 };
 
 // Evaluates `site` with `run_set`, a set as a run uses it (slider values applied, K[1]
@@ -81,13 +70,16 @@ struct EvaluationBatch {
   std::vector<Evaluation> evaluations;
   // Per set, the error evaluate(site, set, ...) throws; empty when the set evaluated.
   std::vector<std::exception_ptr> failures;
+  // The keys of the site's distinct temperatures, for the sets' exponential memos.
+  TemperatureKeys keys;
 };
 
-// How many sets are advanced together: two vectors of four lanes (model/rara50.h), the
+// How many sets are advanced together: two vectors of four lanes (model/rara50_lanes.h), the
 // most the model's lanes take at once.
 std::size_t lane_width();
 
-// Evaluates every set of `sets` on `site`, `width` sets at a time in lanes (model/rara50.h):
+// Evaluates every set of `sets` on `site`, `width` sets at a time in lanes
+// (model/rara50_lanes.h):
 // each set's years, and each set's failure, are to the bit what evaluate(site, set, out,
 // Detail::yearly) gives; a set that fails leaves the others untouched.
 void evaluate_batch(const Site& site, std::span<const ParameterSet> sets, EvaluationBatch& out,

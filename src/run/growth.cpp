@@ -22,6 +22,7 @@
 #include "io/parameter_file.h"
 #include "model/parameters.h"
 #include "model/rara50.h"
+#include "model/rara50_guards.h"
 #include "run/evaluation.h"
 #include "run/run_completion.h"
 #include "run/run_files.h"

@@ -351,9 +351,6 @@ void read_site_climate(Site& site) {
     y.solar = site.growth_year_start != 1 ? solar : solar_factor_for(site, climate.M);
     y.climate.DL = site.solar_factors[y.solar].second;
   }
-  std::vector<Rara50Climate*> climates;
-  for (SiteYear& y : site.years) climates.push_back(&y.climate);
-  site.temperature_keys = key_temperatures(climates);
   site.climate_texts.clear();
   site.climate_texts.shrink_to_fit();
   site.climate_readings.clear();

@@ -72,8 +72,6 @@ struct Site {
   std::vector<YearValue> chronology_without_model;
   INTEGER100 YEARS_ARRAY;  // the calendar year of each position
   std::vector<SiteYear> years;
-  // How many distinct temperatures the years' days have (Rara50Climate::TEM_KEY).
-  std::int32_t temperature_keys = 0;
 
   // The solar factor of the latitude for each series length that occurs (DAYLENGTH
   // depends only on the latitude and the length).

@@ -14,6 +14,8 @@
 
 #include "base/error.h"
 #include "model/daylength.h"
+#include "model/rara50_guards.h"
+#include "model/season_search.h"
 #include "plain_year.h"
 #include "test_util.h"
 
@@ -462,14 +464,14 @@ TEST(RARA50, PrescaledSolarFactorGivesTheSameYear) {
   const auto own = run(*in);
   ARRAY366 scaled;
   scale_solar_factor(in->DL, in->M, in->P[31], scaled);
-  in->DL_SCALED = &scaled;
-  const auto given = run(*in);
+  Rara50YearCache cache;
+  cache.DL_SCALED = &scaled;
+  const auto given = run(*in, cache);
   EXPECT_EQ(given->result.GR_MIDDLE, own->result.GR_MIDDLE);
   EXPECT_EQ(given->days.DL, own->days.DL);
   EXPECT_EQ(given->days.GR_DOUBLE, own->days.GR_DOUBLE);
   EXPECT_EQ(own->days.DL[in->M], in->DL[in->M]);  // the last day carries no coefficient
 
-  in->DL_SCALED = nullptr;
   in->P[31] = 1e308;
   in->DL.fill(10.0);
   Year y;
@@ -501,12 +503,11 @@ TEST(RARA50, SumPeaksFindTheSameSeasonDays) {
         in->P[22] = tbeg;
         in->P[1] = t1;
         in->all_days = all_days;
-        in->TOTAL_TEMP = nullptr;
-        in->PEAKS = nullptr;
         const auto own = run(*in);
-        in->TOTAL_TEMP = &sums;
-        in->PEAKS = &peaks;
-        const auto searched = run(*in);
+        Rara50YearCache cache;
+        cache.TOTAL_TEMP = &sums;
+        cache.PEAKS = &peaks;
+        const auto searched = run(*in, cache);
         EXPECT_EQ(searched->result.DAYTMIN, own->result.DAYTMIN);
         EXPECT_EQ(searched->result.BEG_GR1, own->result.BEG_GR1);
         EXPECT_EQ(searched->result.END_GR1, own->result.END_GR1);
