@@ -142,31 +142,69 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom
   draw_axis_title_up(canvas, frame, 2, title);
 }
 
-int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
-                int* row_y) {
+namespace {
+
+// The wrapping rule of every legend: an entry that would leave the surface starts a row of
+// its own below, so that a narrow chart (a figure one column wide) still names every curve.
+// Calls `place` with each entry's x and y; returns the x after the last and the rows.
+template <class Place>
+LegendExtent lay_out_legend(const PlotFrame& frame, const LegendEntry* entries, int count,
+                            Place place) {
+  LegendExtent extent;
   int x = frame.left + 24;
-  int y = frame.top - 26;
-  canvas.set_font_size(kChartFontSize);
+  int y = frame.top - kLegendFirstRow;
   for (int i = 0; i < count; ++i) {
     const LegendEntry& e = entries[i];
-    // An entry that would leave the surface starts a row of its own below, so that a
-    // narrow chart (a figure one column wide) still names every curve.
     if (i > 0 && x + 34 + chart_text_width(e.name) > frame.right + 16) {
       x = frame.left + 24;
-      y += 15;
+      y += kLegendRowPixels;
+      ++extent.rows;
     }
-    canvas.set_pen(e.colour, e.pen_width);
-    if (e.symbol != LegendSymbol::marker) {
-      canvas.set_line_style(e.style);
-      canvas.line(x, y, x + 28, y);
-    }
-    canvas.set_line_style(LineStyle::solid);
-    if (e.symbol != LegendSymbol::line) draw_marker(canvas, x + 14, y);
-    canvas.text(x + 34, y - 7, e.name);
+    place(e, x, y);
     x += 34 + chart_text_width(e.name) + 20;
   }
-  if (row_y != nullptr) *row_y = y;
-  return x;
+  extent.end_x = x;
+  return extent;
+}
+
+}  // namespace
+
+LegendExtent legend_extent(const PlotFrame& frame, const LegendEntry* entries, int count) {
+  return lay_out_legend(frame, entries, count, [](const LegendEntry&, int, int) {});
+}
+
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
+                int* row_y) {
+  canvas.set_font_size(kChartFontSize);
+  int last_y = frame.top - kLegendFirstRow;
+  const LegendExtent extent =
+      lay_out_legend(frame, entries, count, [&](const LegendEntry& e, int x, int y) {
+        last_y = y;
+        if (e.symbol == LegendSymbol::swatch) {
+          canvas.fill_rect(e.colour, x, y - 5, x + 28, y + 6);
+        } else {
+          canvas.set_pen(e.colour, e.pen_width);
+          if (e.symbol != LegendSymbol::marker) {
+            canvas.set_line_style(e.style);
+            canvas.line(x, y, x + 28, y);
+          }
+          canvas.set_line_style(LineStyle::solid);
+          if (e.symbol != LegendSymbol::line) draw_marker(canvas, x + 14, y);
+        }
+        canvas.text(x + 34, y - 7, e.name);
+      });
+  if (row_y != nullptr) *row_y = last_y;
+  return extent.end_x;
+}
+
+std::string calibration_name(const FitPeriods& periods, const INTEGER100& YEAR) {
+  return fmt::format("calibration years {}-{}", YEAR[periods.calibration_first],
+                     YEAR[periods.calibration_last]);
+}
+
+std::string verification_name(const FitPeriods& periods, const INTEGER100& YEAR) {
+  return fmt::format("verification years {}-{}", YEAR[periods.verification_first],
+                     YEAR[periods.verification_last]);
 }
 
 std::string point_value(double v, char decimal_separator) {

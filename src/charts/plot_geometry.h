@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/array1.h"
 #include "charts/chart_geometry.h"
 #include "view/canvas.h"
 
@@ -86,9 +87,9 @@ FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixel
 // The vertical title of a value axis, centred along the frame's height at `x`.
 void draw_axis_title_up(Canvas& canvas, const PlotFrame& frame, int x, std::string_view title);
 
-// One entry of a legend: a short piece of the series' line and its name.
-// What a legend entry shows of its series: the symbol matches what the chart draws.
-enum class LegendSymbol { line, line_and_marker, marker };
+// What a legend entry shows of its series: the symbol matches what the chart draws; an
+// area (a band, shaded years) is named by a swatch of its fill.
+enum class LegendSymbol { line, line_and_marker, marker, swatch };
 
 struct LegendEntry {
   std::string_view name;
@@ -103,6 +104,33 @@ struct LegendEntry {
 // `row_y` (when given) the y of the row it ended on.
 int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
                 int* row_y = nullptr);
+
+// Where draw_legend puts a legend: the rows it takes, and the x after its last entry.
+struct LegendExtent {
+  int rows = 1;
+  int end_x = 0;
+};
+LegendExtent legend_extent(const PlotFrame& frame, const LegendEntry* entries, int count);
+// Legend rows lie this far apart; the first lies kLegendFirstRow above the frame.
+inline constexpr int kLegendRowPixels = 15;
+inline constexpr int kLegendFirstRow = 26;
+
+// The positions (1..N) of a fit's calibration years and of its verification years.
+struct FitPeriods {
+  std::int32_t calibration_first = 1;
+  std::int32_t calibration_last = 0;
+  std::int32_t verification_first = 1;
+  std::int32_t verification_last = 0;
+};
+
+// The verification years' colour in every chart: orange, far from the navy of the
+// calibration years (and of the model index) and the maroon of the chronology.
+inline constexpr Rgb kVerificationColour{214, 110, 0};
+
+// How every chart names the periods: "calibration years 1961-1983",
+// "verification years 1984-2005".
+std::string calibration_name(const FitPeriods& periods, const INTEGER100& YEAR);
+std::string verification_name(const FitPeriods& periods, const INTEGER100& YEAR);
 
 // Markers are drawn where neighbouring points lie at least this many pixels apart; closer
 // than that they would merge into a band, and the line's corners show the points.

@@ -20,7 +20,6 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "charts/plot_geometry.h"
 #include "ui/chart_export.h"
 #include "ui/daily_view.h"
 #include "ui/dialogs.h"
@@ -451,24 +450,13 @@ void TGraphform::draw(Page page, Canvas& c) const {
     draw_rate_chart(c, rate_);
     return;
   }
-  draw_index_chart(c, index_, show_values());
-  if (statistics_on_chart()) {
-    // A box in the plot's top right corner, as a figure in a paper carries it: the scale
-    // leaves a margin above the highest value, and the legend above the plot is full.
-    const std::string text =
-        fmt::format("r {}   Sync {}   RMSE {}", Label1->text().toStdString(),
-                    Label2->text().toStdString(), Label3->text().toStdString());
-    const PlotFrame f = plot_frame(c.width(), c.height());
-    const int w = chart_text_width(text) + 12;
-    const int x = std::max(f.left + 2, f.right - w - 4);
-    const int y = f.top + 4;
-    c.fill_rect(Rgb::white, x, y, x + w, y + 20);
-    c.set_pen(Rgb::black, 1);
-    c.set_line_style(LineStyle::solid);
-    c.rect_outline(x, y, x + w, y + 20);
-    c.set_font_size(kChartFontSize);
-    c.text(x + 6, y + 3, text);
-  }
+  // As a figure in a paper carries them, where they cover no data.
+  const std::string statistics =
+      statistics_on_chart()
+          ? fmt::format("r {}   Sync {}   RMSE {}", Label1->text().toStdString(),
+                        Label2->text().toStdString(), Label3->text().toStdString())
+          : std::string();
+  draw_index_chart(c, index_, show_values(), statistics);
 }
 
 bool TGraphform::pick_year_at(QPoint at) {

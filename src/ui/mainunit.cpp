@@ -533,6 +533,16 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   if (ensemble_run_ && fit_panel_->ensemble()) {
     index.band = ui::ensemble_band(*fit_panel_->ensemble(), state_.NUM);
   }
+  // While the runs use the fit's inputs, the index chart and the scatter tell the years
+  // the fit was calibrated on from those that verify it.
+  if (fitted_inputs_ && !(*fitted_inputs_ == last_inputs(state_))) fitted_inputs_.reset();
+  std::optional<FitPeriods> periods;
+  if (const std::optional<Periods>& fitted = fit_panel_->fitted_periods();
+      fitted_inputs_ && fitted && fitted->verification) {
+    periods = FitPeriods{fitted->calibration.first, fitted->calibration.last,
+                         fitted->verification->first, fitted->verification->last};
+  }
+  index.periods = periods;
   RateSeries rate;
   rate.soil = state_.GRW;
   rate.temperature = state_.GRT;
@@ -544,13 +554,6 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   // The views that explain the model follow every completed run; one that stopped leaves
   // them showing the last completed one, as the charts do.
   graphform_.daily_view()->show_run(state_.evaluation.days, state_.decimal_separator);
-  if (fitted_inputs_ && !(*fitted_inputs_ == last_inputs(state_))) fitted_inputs_.reset();
-  std::optional<ScatterPeriods> periods;
-  if (const std::optional<Periods>& fitted = fit_panel_->fitted_periods();
-      fitted_inputs_ && fitted && fitted->verification) {
-    periods = ScatterPeriods{fitted->calibration.first, fitted->calibration.last,
-                             fitted->verification->first, fitted->verification->last};
-  }
   graphform_.scatter_view()->show_run(state_.NUM, state_.YEARS_ARRAY, state_.GR_NORM,
                                       state_.INI_NORM, state_.decimal_separator, periods);
   HistoryEntry entry;
