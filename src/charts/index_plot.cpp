@@ -370,12 +370,18 @@ std::optional<Box> clear_place(const Canvas& canvas, const Scale& s, const Chart
   const int h = kBoxHeight;
   const int last_row = base.top - kLegendFirstRow + (legend.rows - 1) * kLegendRowPixels;
   std::vector<Box> places;
-  // Beside the legend's last row, if the box clears its last entry.
-  if (f.right - w >= legend.end_x - 12) places.push_back({f.right - w, last_row - h / 2, w, h});
-  places.push_back({f.right - w - 4, f.top + 4, w, h});
-  places.push_back({f.left + 4, f.top + 4, w, h});
-  places.push_back({f.right - w - 4, f.bottom - h - 4, w, h});
-  places.push_back({f.left + 4, f.bottom - h - 4, w, h});
+  // Beside the legend's last row, if the box clears its last entry and, over the frame's
+  // width, the value axis' labels.
+  if (f.right - w >= std::max(legend.end_x - 12, f.left)) {
+    places.push_back({f.right - w, last_row - h / 2, w, h});
+  }
+  // The plot's corners, where the plot is wide enough for the box.
+  if (w + 8 <= f.width()) {
+    places.push_back({f.right - w - 4, f.top + 4, w, h});
+    places.push_back({f.left + 4, f.top + 4, w, h});
+    places.push_back({f.right - w - 4, f.bottom - h - 4, w, h});
+    places.push_back({f.left + 4, f.bottom - h - 4, w, h});
+  }
   for (const Box& b : places) {
     if (cover.clear(b.x, b.y, b.x + b.w, b.y + b.h, kBoxPad)) return b;
   }

@@ -121,6 +121,8 @@ struct FitPeriods {
   std::int32_t calibration_last = 0;
   std::int32_t verification_first = 1;
   std::int32_t verification_last = 0;
+
+  friend bool operator==(const FitPeriods&, const FitPeriods&) = default;
 };
 
 // The verification years' colour in every chart: orange, far from the navy of the
