@@ -102,19 +102,28 @@ FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixel
   }
   const double lo = (low - span / 20) * 100.0;
   const double hi = (high + span / 20) * 100.0;
+  // The smallest round step whose ticks, over the span they cover, lie far enough apart.
+  // A plot too low for four such steps takes ticks closer together, down to a label's
+  // height, rather than a scale much wider than its data (a step chosen for the data's
+  // span, then again for the span its ticks widened, ran away on a low plot to a scale of
+  // -10 to 10 for values of 0 to 3). A plot lower still gets two steps.
+  const double pixels_per_tick =
+      std::min(static_cast<double>(min_tick_pixels), std::max(16.0, pixels / 5.0));
   FittedScale s;
-  // The step depends on the span the ticks make, which depends on the step: twice is
-  // enough for the span to settle.
-  double covered = hi - lo;
-  for (int round = 0; round < 3; ++round) {
-    s.step = tick_step(pixels / std::max(covered, 1e-9), min_tick_pixels);
-    const auto step = static_cast<double>(s.step);
-    s.bottom = static_cast<std::int64_t>(std::floor(lo / step)) * s.step;
-    s.top = static_cast<std::int64_t>(std::ceil(hi / step)) * s.step;
-    if (s.top == s.bottom) s.top += s.step;
-    covered = static_cast<double>(s.top - s.bottom);
+  for (std::int64_t decade = 1;; decade *= 10) {
+    for (const std::int64_t m : {1, 2, 5}) {
+      s.step = m * decade;
+      const auto step = static_cast<double>(s.step);
+      s.bottom = static_cast<std::int64_t>(std::floor(lo / step)) * s.step;
+      s.top = static_cast<std::int64_t>(std::ceil(hi / step)) * s.step;
+      if (s.top == s.bottom) s.top += s.step;
+      const std::int64_t intervals = (s.top - s.bottom) / s.step;
+      if (static_cast<double>(pixels) >= static_cast<double>(intervals) * pixels_per_tick ||
+          intervals <= 2) {
+        return s;
+      }
+    }
   }
-  return s;
 }
 
 void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom_hundredths,

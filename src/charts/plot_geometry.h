@@ -74,9 +74,10 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom
                      std::string_view title, char decimal_separator);
 
 // A scale fitted to values from `low` to `high`: a margin of a twentieth of their span on
-// either side, then widened to whole ticks of a round step (in hundredths) that leaves at
-// least `min_tick_pixels` between ticks over `pixels`. A span of 0 gets a scale of 0.1
-// around its value.
+// either side, then widened to whole ticks of the smallest round step (in hundredths) that
+// leaves at least `min_tick_pixels` between ticks over `pixels`; on a plot too low for four
+// such ticks, at least a fifth of its height (and 16 pixels, a label's height) between
+// ticks. A span of 0 gets a scale of 0.1 around its value.
 struct FittedScale {
   std::int64_t bottom = 0;  // hundredths at the bottom of the frame
   std::int64_t top = 0;     // hundredths at the top

@@ -90,6 +90,29 @@ TEST(PlotGeometry, PointsSpreadOverTheFrameByTheirPlace) {
   EXPECT_THROW(plot_x(f, 2001, 2001, 2001, "test"), ArithmeticError);
 }
 
+// The scale stays near its values whatever the plot's height: a plot 107 pixels high (a
+// figure one column wide under a legend of five rows) once got a scale of -10 to 10 for
+// values of -0.5 to 3.
+TEST(PlotGeometry, FittedScaleHugsItsValuesOnPlotsOfAnyHeight) {
+  struct Case {
+    double low, high;
+    int pixels;
+    FittedScale expected;
+  };
+  const Case cases[] = {
+      {0.95, 1.234567, 635, {90, 125, 5}},   // the three years' chart, 40 pixels a tick
+      {-0.5, 3.0, 107, {-100, 400, 100}},    // five ticks 21 pixels apart
+      {-0.5, 3.0, 500, {-100, 350, 50}},
+      {0.2, 2.0, 30, {0, 400, 200}},         // lower than two labels: two steps
+  };
+  for (const Case& c : cases) {
+    const FittedScale s = fitted_scale(c.low, c.high, c.pixels);
+    EXPECT_EQ(s.bottom, c.expected.bottom) << c.pixels;
+    EXPECT_EQ(s.top, c.expected.top) << c.pixels;
+    EXPECT_EQ(s.step, c.expected.step) << c.pixels;
+  }
+}
+
 TEST(PlotGeometry, TicksOnRoundStepsAndLabelsWithTheirDecimals) {
   struct Step {
     double pixels_per_unit;

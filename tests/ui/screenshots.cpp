@@ -12,7 +12,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QTest>
 
 #include <filesystem>
@@ -115,6 +117,23 @@ int main(int argc, char** argv) {
     save_screen(out / ("window-undocked-" + width + ".png"));
     main.dock_charts(true);
   }
+  // A fit with an ensemble: its periods shaded and its band on the index chart, the
+  // statistics on it, on screen and as a figure one column wide.
+  child<QTabWidget>(&main, "PageControl1")->setCurrentIndex(1);
+  child<QSpinBox>(&main, "FitEvaluations")->setValue(600);
+  child<QCheckBox>(&main, "FitEnsemble")->setChecked(true);
+  child<QSpinBox>(&main, "FitEnsembleSize")->setValue(4);
+  main.FitClick();
+  while (main.fit_running()) settle();
+  settle();
+  child<QCheckBox>(&graph, "StatisticsOnChart")->setChecked(true);
+  graph.pages()->setCurrentIndex(lignara::TGraphform::index_page);
+  save_screen(out / ("window-fit-periods-" + width + ".png"));
+  graph.save_chart(lignara::TGraphform::index_page, out / "figure-85x60mm-300dpi.png",
+                   QSize(1004, 709), 300);
+  std::cout << (out / "figure-85x60mm-300dpi.png").string() << "\n";
+  child<QCheckBox>(&graph, "StatisticsOnChart")->setChecked(false);
+
   graph.daily_view()->select_year(1969);
   graph.pages()->setCurrentIndex(lignara::TGraphform::daily_page);
   save_widget(&graph, out / ("view-daily-release-" + width + ".png"));
