@@ -249,30 +249,53 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
 }
 
 void TGraphform::place_on_screen(QRect main) {
-  // Entirely on the part of the screen that windows may use; beside the main window where
-  // there is room for a readable chart, otherwise over its right-hand part.
+  // Entirely on the part of the screen that windows may use, and never over the main
+  // window, whose commands (CALCULATION, SAVE RESULT, FIT...) must stay in reach: beside
+  // it where a readable chart has room, on whichever side has more; where neither has, the
+  // main window gives up width down to what its pages need. Only a screen too narrow even
+  // for that (where docking is the way) gets the chart window over the main window.
   QSize size(1153, 820);
   QPoint place(470, 100);
   const QScreen* screen = companion_ != nullptr && companion_->screen() != nullptr
                               ? companion_->screen()
                               : QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    const QRect avail = screen->availableGeometry();
-    size = size.boundedTo(avail.size());
-    place = QPoint(avail.right() - size.width() + 1, avail.top());
-    if (main.isEmpty() && companion_ != nullptr && companion_->isVisible()) {
-      main = companion_->frameGeometry();
-    }
-    if (!main.isEmpty()) {
-      const int room = avail.right() - main.right();
-      if (room >= ui::kChartRoom) {
-        size.setWidth(std::min(size.width(), room));
-        place = QPoint(main.right() + 1, std::max(avail.top(), main.top()));
+  if (screen == nullptr) {
+    resize(size);
+    move(place);
+    return;
+  }
+  const QRect avail = screen->availableGeometry();
+  size = size.boundedTo(avail.size());
+  place = QPoint(avail.right() - size.width() + 1, avail.top());
+  const bool beside_companion = companion_ != nullptr && companion_->isVisible();
+  if (main.isEmpty() && beside_companion) main = companion_->frameGeometry();
+  // The window system frames this window as it frames the main window.
+  const QSize margins = beside_companion ? companion_->frameGeometry().size() - companion_->size()
+                                         : QSize(0, 0);
+  if (!main.isEmpty()) {
+    // The room a readable chart window takes, frame included; never less than its controls.
+    const int needed = std::max(ui::kChartRoom, minimumSizeHint().width() + margins.width());
+    int right_room = avail.right() - main.right();
+    const int left_room = main.left() - avail.left();
+    if (right_room < needed && left_room < needed && beside_companion) {
+      const int narrowest = std::max(companion_->minimumSizeHint().width(), companion_->minimumWidth());
+      const int give = std::min(needed - right_room, companion_->width() - narrowest);
+      if (give > 0) {
+        companion_->resize(companion_->width() - give, companion_->height());
+        main.setRight(main.right() - give);
+        right_room += give;
       }
     }
-    place.setX(std::clamp(place.x(), avail.left(), avail.right() - size.width() + 1));
-    place.setY(std::clamp(place.y(), avail.top(), avail.bottom() - size.height() + 1));
+    const bool left = left_room > right_room;
+    const int room = left ? left_room : right_room;
+    if (room >= needed) {
+      size.setWidth(std::min(size.width(), room - margins.width()));
+      size.setHeight(std::min(size.height(), avail.height() - margins.height()));
+      place = QPoint(left ? avail.left() : main.right() + 1, std::max(avail.top(), main.top()));
+    }
   }
+  place.setX(std::clamp(place.x(), avail.left(), avail.right() - size.width() + 1));
+  place.setY(std::clamp(place.y(), avail.top(), avail.bottom() - size.height() + 1));
   resize(size);
   move(place);
 }

@@ -235,6 +235,7 @@ void TMainform::dock_charts(bool docked) {
   const bool shown = graphform_.isVisible() || completed_.has_value();
   if (docked) {
     undocked_geometry_ = geometry();
+    undocked_frame_ = frameGeometry();
     graphform_.hide();
     graphform_.setParent(splitter_, Qt::Widget);
     splitter_->addWidget(&graphform_);
@@ -252,8 +253,7 @@ void TMainform::dock_charts(bool docked) {
   // Placed against the geometry just restored: the full-screen one the window system may
   // still report would leave the chart window no room beside it, and it would cover the
   // main window's commands.
-  if (shown) graphform_.show_window_beside(undocked_geometry_.isValid() ? undocked_geometry_
-                                                                        : frameGeometry());
+  if (shown) graphform_.show_window_beside(undocked_frame_.isValid() ? undocked_frame_ : frameGeometry());
 }
 
 void TMainform::offer_docking() {

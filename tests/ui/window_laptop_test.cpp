@@ -1,8 +1,15 @@
+// The two windows on a laptop's screen (1366 x 768): an undocked chart window never covers
+// the main window's commands, when it first appears beside it and when it comes out again
+// after docking. The test process makes its own screen of that size.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QDebug>
 
 #include "demo_window.h"
 
@@ -14,39 +21,114 @@ class WindowLaptopTest : public QObject, public DemoWindow {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { make_root("window_laptop_test"); }
+  void initTestCase();
   void init() { open_windows(); }
   void cleanup() { close_windows(); }
   void cleanupTestCase() { remove_root(); }
-  void explore();
+
+  void an_undocked_chart_window_leaves_the_commands_free_data();
+  void an_undocked_chart_window_leaves_the_commands_free();
+
+ private:
+  void click_dock(bool on) const {
+    auto* button = child<QToolButton>("DockCharts");
+    if (button->isChecked() != on) QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  // The names of the commands whose place on the screen the chart window's frame covers.
+  QStringList covered_commands() const;
 };
 
-void WindowLaptopTest::explore() {
-  qDebug() << "screen" << main_->screen()->availableGeometry();
-  qDebug() << "main" << main_->frameGeometry() << main_->geometry() << main_->minimumSizeHint();
-  main_->dock_on_narrow_screens(true);
-  fill_demo_fields();
-  click("Button7");
-  qDebug() << "docked" << main_->charts_docked() << main_->frameGeometry();
-  for (const char* b : {"Button7", "Button8", "Button9", "Button10", "SaveParameters"}) {
-    auto* w = child<QPushButton>(b);
-    qDebug() << b << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-  }
-  auto* dock = child<QToolButton>("DockCharts");
-  QTest::mouseClick(dock, Qt::LeftButton);
+void WindowLaptopTest::initTestCase() {
+  make_root("window_laptop_test");
+  QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1366, 768));
+}
+
+QStringList WindowLaptopTest::covered_commands() const {
+  QStringList covered;
+  const QRect chart = graph_->frameGeometry();
+  auto* pages = child<QTabWidget>("PageControl1");
+  const auto look_at = [&](const char* name) {
+    auto* button = child<QPushButton>(name);
+    const QRect on_screen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    if (chart.intersects(on_screen)) {
+      covered << QStringLiteral("%1 at %2,%3 %4x%5 under the charts at %6,%7 %8x%9")
+                     .arg(QLatin1String(name))
+                     .arg(on_screen.x()).arg(on_screen.y()).arg(on_screen.width()).arg(on_screen.height())
+                     .arg(chart.x()).arg(chart.y()).arg(chart.width()).arg(chart.height());
+    }
+  };
+  pages->setCurrentIndex(0);
   QCoreApplication::processEvents();
-  qDebug() << "undocked main" << main_->frameGeometry() << "graph" << graph_->frameGeometry();
-  for (const char* b : {"Button7", "Button8", "Button9", "Button10", "SaveParameters"}) {
-    auto* w = child<QPushButton>(b);
-    qDebug() << b << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  for (const char* name : {"Button7", "Button8", "Button9", "Button10", "SaveParameters"}) {
+    look_at(name);
   }
-  child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  // FIT closes the slider page, which scrolls: wherever it is scrolled to.
+  pages->setCurrentIndex(1);
   QCoreApplication::processEvents();
   auto* fit = child<QPushButton>("FitButton");
-  qDebug() << "fit" << QRect(fit->mapToGlobal(QPoint(0, 0)), fit->size());
+  child<QScrollArea>("SliderScroll")->ensureWidgetVisible(fit);
+  QCoreApplication::processEvents();
+  look_at("FitButton");
+  pages->setCurrentIndex(0);
+  return covered;
+}
+
+void WindowLaptopTest::an_undocked_chart_window_leaves_the_commands_free_data() {
+  QTest::addColumn<bool>("docked_first");
+  QTest::addColumn<int>("main_width");  // 0: as the main window opens
+  QTest::newRow("appearing beside the main window") << false << 0;
+  QTest::newRow("appearing beside a main window made wide") << false << 1100;
+  QTest::newRow("out again after docking, twice") << true << 0;
+}
+
+void WindowLaptopTest::an_undocked_chart_window_leaves_the_commands_free() {
+  QFETCH(bool, docked_first);
+  QFETCH(int, main_width);
+  if (main_width != 0) main_->resize(main_width, main_->height());
+  main_->dock_on_narrow_screens(docked_first);
+  fill_demo_fields();
+  click("Button7");
+  QCOMPARE(main_->charts_docked(), docked_first);
+  for (int round = 0; round < (docked_first ? 2 : 1); ++round) {
+    click_dock(false);
+    QVERIFY(!main_->charts_docked());
+    QVERIFY(graph_->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(graph_.get()));
+    const QStringList covered = covered_commands();
+    QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+    // A readable chart, entirely on the screen.
+    QVERIFY(graph_->width() >= 400);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(graph_->frameGeometry()));
+    if (docked_first) click_dock(true);
+  }
+  // A rerun leaves the commands free too.
+  click_dock(false);
+  click("Button7");
+  QVERIFY(covered_commands().isEmpty());
 }
 
 }  // namespace lignara
 
-QTEST_MAIN(lignara::WindowLaptopTest)
+// A screen of a laptop's size, made before the application starts.
+int main(int argc, char** argv) {
+  const QString config = QDir::temp().filePath(
+      QStringLiteral("lignara_laptop_screen_%1.json").arg(QCoreApplication::applicationPid()));
+  {
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write(R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366,
+                  "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  }
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    lignara::WindowLaptopTest test;
+    result = QTest::qExec(&test, argc, argv);
+  }
+  QFile::remove(config);
+  return result;
+}
+
 #include "window_laptop_test.moc"
