@@ -249,6 +249,10 @@ void TMainform::dock_charts(bool docked) {
   graphform_.hide();
   graphform_.setParent(nullptr, Qt::Window);
   graphform_.set_docked(false);
+  // The pages alone set the window's minimum width again before it narrows: with the
+  // charts' minimum still in it, the window would come back almost as wide as the screen
+  // and the chart window beside it would cover its commands.
+  layout()->activate();
   if (undocked_geometry_.isValid()) setGeometry(undocked_geometry_);
   // Placed against the geometry just restored: the full-screen one the window system may
   // still report would leave the chart window no room beside it, and it would cover the

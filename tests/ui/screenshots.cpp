@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QCheckBox>
@@ -133,6 +134,10 @@ int main(int argc, char** argv) {
                    QSize(1004, 709), 300);
   std::cout << (out / "figure-85x60mm-300dpi.png").string() << "\n";
   child<QCheckBox>(&graph, "StatisticsOnChart")->setChecked(false);
+  child<QScrollArea>(&main, "SliderScroll")->ensureWidgetVisible(child<QWidget>(&main, "FitPanel"));
+  graph.pages()->setCurrentIndex(lignara::TGraphform::sensitivity_page);
+  save_screen(out / ("window-fit-panel-" + width + ".png"));
+  graph.pages()->setCurrentIndex(lignara::TGraphform::index_page);
 
   graph.daily_view()->select_year(1969);
   graph.pages()->setCurrentIndex(lignara::TGraphform::daily_page);

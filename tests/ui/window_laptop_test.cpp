@@ -97,6 +97,8 @@ void WindowLaptopTest::an_undocked_chart_window_leaves_the_commands_free() {
     QVERIFY(QTest::qWaitForWindowExposed(graph_.get()));
     const QStringList covered = covered_commands();
     QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("; "))));
+    // On this screen both windows fit side by side: the charts cover no part of the pages.
+    QVERIFY(!graph_->frameGeometry().intersects(main_->frameGeometry()));
     // A readable chart, entirely on the screen.
     QVERIFY(graph_->width() >= 400);
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(graph_->frameGeometry()));
