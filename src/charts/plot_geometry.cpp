@@ -41,6 +41,26 @@ int chart_text_width(std::string_view text) {
   return static_cast<int>(text.size()) * kChartDigitWidth;
 }
 
+std::vector<std::string> wrapped_lines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t blank = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, blank - at);
+    at = blank + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && chart_text_width(line) + chart_text_width(" ") + chart_text_width(word) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 void check_axis_span(std::int64_t first, std::int64_t last, const char* chart) {
   if (first == last) {
     throw ArithmeticError(fmt::format(

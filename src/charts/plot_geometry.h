@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/array1.h"
 #include "charts/chart_geometry.h"
@@ -39,6 +40,10 @@ inline constexpr int kChartFontSize = 9;
 inline constexpr int kChartDigitWidth = 7;
 // The width the charts reckon for a text of that font.
 int chart_text_width(std::string_view text);
+
+// `text` broken into lines at its blanks, each as wide as `width` pixels at most as the
+// charts reckon widths; a word wider than that stands on a line of its own.
+std::vector<std::string> wrapped_lines(std::string_view text, int width);
 
 // An axis from `first` to `last` (years or days) needs two places to spread its points
 // over: `first` == `last` leaves no step between them and is an ArithmeticError naming

@@ -3,9 +3,12 @@
 // after docking. The test process makes its own screen of that size.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +31,7 @@ class WindowLaptopTest : public QObject, public DemoWindow {
 
   void an_undocked_chart_window_leaves_the_commands_free_data();
   void an_undocked_chart_window_leaves_the_commands_free();
+  void docked_after_a_fit_the_pages_need_no_horizontal_scroll();
 
  private:
   void click_dock(bool on) const {
@@ -108,6 +112,33 @@ void WindowLaptopTest::an_undocked_chart_window_leaves_the_commands_free() {
   click_dock(false);
   click("Button7");
   QVERIFY(covered_commands().isEmpty());
+}
+
+// Docked beside the charts, the slider page with the fit's results (its longest lines)
+// fits the page's width: FIT and every line are in sight without scrolling sideways.
+void WindowLaptopTest::docked_after_a_fit_the_pages_need_no_horizontal_scroll() {
+  main_->dock_on_narrow_screens(true);
+  fill_demo_fields();
+  click("Button7");
+  QVERIFY(main_->charts_docked());
+  child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  child<QSpinBox>("FitEvaluations")->setValue(300);
+  child<QCheckBox>("FitEnsemble")->setChecked(true);
+  child<QSpinBox>("FitEnsembleSize")->setValue(2);
+  click("FitButton");
+  QVERIFY(QTest::qWaitFor([this] { return !main_->fit_running(); }, 60000));
+  QVERIFY(!child<QLabel>("FitStatistics")->text().isEmpty());
+  QCoreApplication::processEvents();
+  auto* scroll = child<QScrollArea>("SliderScroll");
+  QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+           qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+  for (const char* name : {"FitButton", "FitStatus", "FitStatistics", "FitEnsembleSummary"}) {
+    auto* w = child<QWidget>(name);
+    const QRect on_viewport(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    QVERIFY2(on_viewport.left() >= 0 && on_viewport.right() < scroll->viewport()->width(), name);
+  }
+  // The charts beside the pages, on the screen.
+  QVERIFY(main_->frameGeometry().right() <= 1366 + 2);
 }
 
 }  // namespace lignara
