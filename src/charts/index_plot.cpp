@@ -444,12 +444,13 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
   }
   const int entries = static_cast<int>(legend.size());
   const LegendExtent extent = legend_extent(base, legend.data(), entries);
-  // Rows past the two the margin holds push the plot down.
+  // Rows past the two the margin holds push the plot down, and a little more, for such a
+  // legend starts over the value axis' labels (legend_extent).
   PlotFrame frame = base;
   const auto lower_top = [&frame](int top) {
     frame.top = std::min(std::max(frame.top, top), frame.bottom - 1);
   };
-  lower_top(base.top + std::max(0, extent.rows - 2) * kLegendRowPixels);
+  if (extent.rows > 2) lower_top(base.top + (extent.rows - 2) * kLegendRowPixels + 4);
   Scale s = make_scale(canvas, frame, N, YEAR, low, high);
 
   std::optional<Box> box;

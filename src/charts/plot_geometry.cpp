@@ -177,15 +177,15 @@ namespace {
 // its own below, so that a narrow chart (a figure one column wide) still names every curve.
 // Calls `place` with each entry's x and y; returns the x after the last and the rows.
 template <class Place>
-LegendExtent lay_out_legend(const PlotFrame& frame, const LegendEntry* entries, int count,
-                            Place place) {
+LegendExtent lay_out_legend_from(int left, const PlotFrame& frame, const LegendEntry* entries,
+                                 int count, Place place) {
   LegendExtent extent;
-  int x = frame.left + 24;
+  int x = left;
   int y = frame.top - kLegendFirstRow;
   for (int i = 0; i < count; ++i) {
     const LegendEntry& e = entries[i];
     if (i > 0 && x + 34 + chart_text_width(e.name) > frame.right + 16) {
-      x = frame.left + 24;
+      x = left;
       y += kLegendRowPixels;
       ++extent.rows;
     }
@@ -194,6 +194,18 @@ LegendExtent lay_out_legend(const PlotFrame& frame, const LegendEntry* entries, 
   }
   extent.end_x = x;
   return extent;
+}
+
+// From the frame's left edge; a legend that would need more than the two rows above the
+// plot starts at the surface's left edge instead, over the value axis' labels, which
+// leaves more of a narrow figure to the plot.
+template <class Place>
+LegendExtent lay_out_legend(const PlotFrame& frame, const LegendEntry* entries, int count,
+                            Place place) {
+  const auto nowhere = [](const LegendEntry&, int, int) {};
+  int left = frame.left + 24;
+  if (lay_out_legend_from(left, frame, entries, count, nowhere).rows > 2) left = 8;
+  return lay_out_legend_from(left, frame, entries, count, place);
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ struct LegendEntry {
 };
 
 // The legend in a row above the frame, from its left edge; an entry that would pass the
-// frame's right edge starts a new row 15 pixels below. Returns the x after it, and in
+// frame's right edge starts a new row 15 pixels below. A legend that needs more than two
+// rows so starts at the surface's left edge instead. Returns the x after it, and in
 // `row_y` (when given) the y of the row it ended on.
 int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
                 int* row_y = nullptr);
