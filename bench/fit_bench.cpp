@@ -9,9 +9,9 @@
 //   build/bench/model_bench --benchmark_filter=Hundred
 //
 // Real time is what the user waits; evaluations_per_second counts all threads together.
-// `lanes:0` evaluates one set at a time (through an evaluator, which the searches never
-// gather), `lanes:1` as lignara-fit does: the searches hand their sets to one gather per
-// thread, which evaluates them in lanes. Both give the same results.
+// `lanes:0` evaluates one set at a time (through an evaluator, which is never put in
+// lanes), `lanes:1` as lignara-fit does: each generation of the searches is split over the
+// threads, each thread's share evaluated in lanes. Both give the same results.
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 # Proves the many-sites recipe of examples/cluster against a real Slurm on this machine:
 # starts munged, slurmctld and slurmd for one node (configuration, key, state and logs in a
 # temporary folder, ports that are free), submits the fit array and the collecting job as
-# the README tells a user, waits for both and checks the table: one row per example site,
-# no errors, finite statistics. Stops what it started and removes its folder on the way
-# out, also on failure, when it prints the daemons' logs.
+# docs/command-line.md tells a user, waits for both and checks the table: one row per
+# example site, no errors, finite statistics. Stops what it started and removes its folder
+# on the way out, also on failure, when it prints the daemons' logs.
 #
 #   scripts/cluster-check.sh [path/to/lignara-fit]
 #
@@ -18,8 +18,8 @@ timeout=${CLUSTER_CHECK_TIMEOUT:-600}
 
 say() { echo "cluster-check: $*"; }
 
-# The fit options the README gives for the example sites: a small budget, and few enough
-# free parameters for their ten calibration years.
+# The fit options docs/command-line.md gives for the example sites: a small budget, and
+# few enough free parameters for their ten calibration years.
 export FIT_OPTIONS="--evaluations 2000 --free P1_TB,P2_TB,P3_TB"
 
 # --- Packages -------------------------------------------------------------------------
@@ -232,7 +232,7 @@ if ! wait_for 60 node_idle; then
 fi
 say "node ${host} idle"
 
-# --- The recipe, as the README gives it -----------------------------------------------
+# --- The recipe, as docs/command-line.md gives it -------------------------------------
 cp -r examples/cluster "$tmp/work"
 rm -rf "$tmp/work/logs" "$tmp/work/results" "$tmp/work/fits.csv"
 cd "$tmp/work"

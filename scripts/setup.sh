@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  nlohmann-json3-dev libpagmo-dev libboost-math-dev
+  nlohmann-json3-dev libboost-math-dev
   xvfb xauth locales fonts-liberation
   clang libclang-rt-14-dev llvm-14
 )

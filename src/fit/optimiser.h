@@ -1,14 +1,14 @@
 #pragma once
-// The calibration's search: particle swarms (pagmo's canonical swarm with ring
-// neighbourhoods) on a ring of islands. A calibration's objective is rugged and stepwise
-// (the season's thresholds fall on whole days, K9_TB is a whole number), which stops a
-// local polisher on the first step it meets; a swarm moves on what its particles have
-// found, not on slopes, and keeps crossing the steps. Islands search apart and pass their
-// best member on to the next island between epochs, which keeps the diversity of several
-// searches and the pressure of one. (Measured on twins of known values: at 10,000
-// evaluations the swarms reached calibration r 0.970-0.975 over five seeds where
-// self-adaptive differential evolution reached 0.955-0.965, CMA-ES 0.951-0.970 and the
-// former controlled random search with a local polish 0.957-0.971.)
+// The calibration's search: particle swarms on a ring of islands (fit/swarm.h). A
+// calibration's objective is rugged and stepwise (the season's thresholds fall on whole
+// days, K9_TB is a whole number), which stops a local polisher on the first step it meets;
+// a swarm moves on what its particles have found, not on slopes, and keeps crossing the
+// steps. Islands search apart and pass their best member on to the next island between
+// epochs, which keeps the diversity of several searches and the pressure of one.
+// (Measured on twins of known values: at 10,000 evaluations the swarms reached calibration
+// r 0.970-0.975 over five seeds where self-adaptive differential evolution reached
+// 0.955-0.965, CMA-ES 0.951-0.970 and a controlled random search with a local polish
+// 0.957-0.971.)
 //
 // A fit runs several such searches (restarts) from seeds drawn from its own, shares the
 // budget among them and keeps the best. On real weather a calibration has many optima
@@ -16,21 +16,19 @@
 // single searches ended between calibration r 0.91 and 0.93 whatever their budget); only
 // a search that starts again elsewhere finds another. How many searches ended within
 // kSearchAgreement of the best tells whether the fit has found its best: the fit warns
-// when fewer than two did. (Measured on the twins of tests/swiss_twins.h: against the
-// swarms, self-adaptive differential evolution and CMA-ES with restarts reached the same
-// spread of optima for the same budget.)
+// when fewer than two did.
 //
 // A set that stops growth in more than kNoGrowthShare of the scored years is no
 // candidate: it scores below every set that grows (better the fewer such years), so that
 // the search never settles on a set that describes no tree.
 //
-// The islands and their seeds are fixed by the seed alone, and they migrate at fixed
-// points in a fixed order; the searches run side by side, each island on a thread of its
-// own handing its sets to a gather that evaluates them in lanes, one gather per thread of
-// the fit. The threads only decide where a set is computed, never what a search sees, so
-// the same seed gives the same fit on any number of threads. A search ends at its share of
-// the budget, or earlier when its islands agree: their champions score the same for
-// several epochs running.
+// The searches advance side by side, a generation at a time: every island of every search
+// moves all its particles, and the whole generation is evaluated as one batch split over
+// the threads, each thread's share in lanes (run/parallel_evaluation.h). A set's score
+// depends on that set alone, and the islands, their seeds and their migrations are fixed
+// by the seed, so the same seed gives the same fit on any number of threads. A search ends
+// at its share of the budget, or earlier when its islands agree: their champions score
+// the same for several epochs running.
 //
 // Every evaluation is evaluate(site, set, evaluation, Detail::yearly) or its lanes: in
 // memory, no file.
@@ -45,7 +43,6 @@
 #include "fit/search_summary.h"
 #include "io/parameter_set.h"
 #include "run/evaluation.h"
-#include "run/evaluation_gather.h"
 #include "run/parallel_evaluation.h"
 #include "run/site.h"
 #include "run/statistics.h"
@@ -99,13 +96,11 @@ struct SearchShape {
 };
 SearchShape search_shape(std::size_t dimension);
 
-// The budget of a fit unless the user gives one, all its searches together: 11-14 s for
-// 52 years on two cores, in lanes.
+// The budget of a fit unless the user gives one, all its searches together.
 inline constexpr std::int64_t kDefaultEvaluations = 160000;
 // Independent searches of a fit unless the user asks for another number. Four searches of
 // 40,000 evaluations reached the same calibration r more often on twins on real weather
-// than eight of 20,000 or sixteen of 10,000 (a short search stops in a lower optimum);
-// they fill the lanes of two cores (four islands each).
+// than eight of 20,000 or sixteen of 10,000 (a short search stops in a lower optimum).
 inline constexpr int kDefaultRestarts = 4;
 
 struct OptimiserOptions {
@@ -118,7 +113,7 @@ struct OptimiserOptions {
   // How many independent searches share the budget; the best of them is the fit.
   int restarts = kDefaultRestarts;
   std::uint64_t seed = 1;
-  int threads = 2;  // how many islands advance at once; the result does not depend on it
+  int threads = 2;  // how many threads evaluate each generation; the result does not depend on it
   // How a set is evaluated; empty: evaluate(site, set, evaluation, Detail::yearly). Called
   // from several threads at once, each with its own Evaluation.
   SetEvaluator evaluator;

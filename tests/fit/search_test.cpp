@@ -75,9 +75,9 @@ TEST(Search, ASetThatStopsGrowthNeverWins) {
 }
 
 // A twin on real weather with eight of its sliders free and the others at their known
-// values: one short search stops in an optimum below the known values' calibration r; with
-// three more searches of the same length (the first being the same search) the fit reaches
-// it, and says that the searches did not agree.
+// values: the searches of a short fit stop in an optimum below the known values'
+// calibration r; four times the searches with four times the budget reach it, and the fit
+// says that its finalists did not agree.
 TEST(Search, RestartsReachTheKnownFitWhereOneSearchStopsShort) {
   test::TempFolder folder;
   const test::TwinSite twin =
@@ -104,7 +104,7 @@ TEST(Search, RestartsReachTheKnownFitWhereOneSearchStopsShort) {
 
   OptimiserOptions options;
   options.calibration = periods.calibration;
-  options.seed = 2;
+  options.seed = 1;
   options.restarts = 1;
   options.evaluations = 1000;
   const OptimiserResult one = optimise(site, space, options);
@@ -115,9 +115,10 @@ TEST(Search, RestartsReachTheKnownFitWhereOneSearchStopsShort) {
   options.evaluations = 4000;
   const OptimiserResult four = optimise(site, space, options);
   EXPECT_GE(four.score, known_r - 0.005);
+  EXPECT_LE(four.evaluations, 4000);
   ASSERT_EQ(four.search.scores.size(), 4u);
-  EXPECT_EQ(four.search.scores[0], one.score);
   EXPECT_EQ(four.search.best, four.score);
+  EXPECT_EQ(four.score, *std::max_element(four.search.scores.begin(), four.search.scores.end()));
   EXPECT_EQ(four.search.spread,
             four.score - *std::min_element(four.search.scores.begin(), four.search.scores.end()));
   EXPECT_FALSE(four.search.converged());

@@ -3,6 +3,7 @@
 
 #include "run/evaluation.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -17,6 +18,7 @@
 #include "io/parameter_set.h"
 #include "model/parameters.h"
 #include "run/growth.h"
+#include "run/parallel_evaluation.h"
 #include "run/recording_view.h"
 #include "run/statistics.h"
 #include "test_util.h"
@@ -268,6 +270,19 @@ void expect_lanes_give_each_set_its_own_bits(const Site& site) {
     ASSERT_NE(expected[4].error, "");
     ASSERT_NE(expected[7].error, "");
 
+    const auto expect_outcome = [&](std::size_t i, const std::exception_ptr& failure,
+                                    const Evaluation& evaluation) {
+      SCOPED_TRACE(i);
+      if (!expected[i].error.empty()) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(describe(failure), expected[i].error);
+        return;
+      }
+      ASSERT_FALSE(failure) << describe(failure);
+      const std::vector<Rara50Result>& years = evaluation.years;
+      ASSERT_EQ(years.size(), expected[i].years.size());
+      for (std::size_t k = 0; k < years.size(); ++k) expect_same_bits(years[k], expected[i].years[k]);
+    };
     EvaluationBatch batch;  // reused across widths, as a search reuses it
     for (const bool portable : {false, true}) {
       SCOPED_TRACE(portable ? "portable vectors" : "this processor's vectors");
@@ -278,21 +293,23 @@ void expect_lanes_give_each_set_its_own_bits(const Site& site) {
         evaluate_batch(site, sets, batch, width);
         ASSERT_EQ(batch.failures.size(), sets.size());
         for (std::size_t i = 0; i < sets.size(); ++i) {
-          SCOPED_TRACE(i);
-          if (!expected[i].error.empty()) {
-            ASSERT_TRUE(batch.failures[i]);
-            EXPECT_EQ(describe(batch.failures[i]), expected[i].error);
-            continue;
-          }
-          ASSERT_FALSE(batch.failures[i]) << describe(batch.failures[i]);
-          const std::vector<Rara50Result>& years = batch.evaluations[i].years;
-          ASSERT_EQ(years.size(), expected[i].years.size());
-          for (std::size_t k = 0; k < years.size(); ++k)
-            expect_same_bits(years[k], expected[i].years[k]);
+          expect_outcome(i, batch.failures[i], batch.evaluations[i]);
         }
       }
     }
     use_portable_lanes(false);
+    // A generation split over threads, the sets reordered by their seasons: each set still
+    // gets its own result, at its own place. Four threads leave one without a share.
+    for (const int threads : {1, 2, 3, 4}) {
+      SCOPED_TRACE(fmt::format("{} threads", threads));
+      ThreadedBatch threaded({}, threads);
+      for (int twice = 0; twice < 2; ++twice) {  // the storage is reused
+        threaded.evaluate(site, sets);
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+          expect_outcome(i, threaded.failure(i), threaded.evaluation(i));
+        }
+      }
+    }
   }
 }
 

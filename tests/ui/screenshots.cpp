@@ -1,4 +1,4 @@
-// The README's pictures of the window, taken on a real display (Xvfb):
+// The user manual's pictures of the window, taken on a real display (Xvfb):
 //   xvfb-run -s '-screen 0 1366x768x24' build/tests/ui/lignara_screenshots docs 1366
 // Not a test: it checks nothing, it only shows. It runs the demo with values between the
 // sliders' steps (as a fit leaves them) and the southern site with growth years from July,

@@ -9,8 +9,8 @@ and given noise of its own, so the three sites fit to different optima. The lati
 deterministic: run it again and the files come out byte for byte the same.
 
 Twenty years give ten calibration years by default, so a fit of these sites frees a few
-parameters only (see sites.csv and the README): a full fit needs two more calibration
-years than free parameters.
+parameters only (see sites.csv and docs/command-line.md): a full fit needs two more
+calibration years than free parameters.
 
 Usage: make_sites.py   (reads ../../demo, writes the site folders beside this script)
 """
