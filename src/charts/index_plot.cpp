@@ -397,6 +397,40 @@ void draw_statistics_box(Canvas& canvas, const Box& b, std::string_view text) {
   canvas.text(b.x + 6, b.y + 3, text);
 }
 
+// The legend names what is drawn: the curves (with markers where they have them, as
+// draw_series draws them), then the areas by a swatch of their fill. `calibration` and
+// `verification` name a fit's periods, when there are any.
+std::vector<LegendEntry> legend_entries(const ChartData& d, const PlotFrame& base,
+                                        const std::string& calibration,
+                                        const std::string& verification) {
+  const INTEGER100& YEAR = *d.YEAR;
+  const LegendSymbol symbol =
+      markers_shown(static_cast<double>(base.width()) / (YEAR[d.N] - YEAR[1]))
+          ? LegendSymbol::line_and_marker
+          : LegendSymbol::line;
+  std::vector<LegendEntry> legend = {
+      {"Model index", Rgb::navy, kCurveWidth, kModelStyle, symbol},
+      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle, symbol},
+  };
+  if (d.KURS_OLD != nullptr) {
+    legend.push_back({"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle, symbol});
+  }
+  const auto swatch = [&legend](std::string_view name, Rgb fill) {
+    legend.push_back({name, fill, 1, LineStyle::solid, LegendSymbol::swatch});
+  };
+  if (d.options->band != nullptr) swatch(d.options->band->name, kIndexBandColour);
+  if (d.options->periods != nullptr) {
+    swatch(calibration, kCalibrationShade);
+    swatch(verification, kVerificationShade);
+  }
+  return legend;
+}
+
+// The frame's top moved down to `top`, leaving the frame at least a pixel high.
+void lower_top(PlotFrame& frame, int top) {
+  frame.top = std::min(std::max(frame.top, top), frame.bottom - 1);
+}
+
 void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& KURS1,
                 const REAL100& KURS2, const REAL100* KURS_SCALE, const REAL100* KURS_OLD,
                 char decimal_separator, const IndexChartOptions& options) {
@@ -420,39 +454,18 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
   }
 
   const PlotFrame base = plot_frame(canvas.width(), canvas.height());
-  // The legend shows markers where the curves have them (draw_series).
-  const LegendSymbol symbol = markers_shown(static_cast<double>(base.width()) / (YEAR[N] - YEAR[1]))
-                                  ? LegendSymbol::line_and_marker
-                                  : LegendSymbol::line;
-  std::vector<LegendEntry> legend = {
-      {"Model index", Rgb::navy, kCurveWidth, kModelStyle, symbol},
-      {"Chronology", Rgb::maroon, kCurveWidth, kChronologyStyle, symbol},
-  };
-  if (KURS_OLD != nullptr) {
-    legend.push_back({"Previous model index", Rgb::green, kCurveWidth, kPreviousStyle, symbol});
-  }
-  if (options.band != nullptr) {
-    legend.push_back({options.band->name, kIndexBandColour, 1, LineStyle::solid, LegendSymbol::swatch});
-  }
-  std::string calibration;
-  std::string verification;
-  if (options.periods != nullptr) {
-    calibration = calibration_name(*options.periods, YEAR);
-    verification = verification_name(*options.periods, YEAR);
-    legend.push_back({calibration, kCalibrationShade, 1, LineStyle::solid, LegendSymbol::swatch});
-    legend.push_back({verification, kVerificationShade, 1, LineStyle::solid, LegendSymbol::swatch});
-  }
+  const std::string calibration =
+      options.periods != nullptr ? calibration_name(*options.periods, YEAR) : std::string();
+  const std::string verification =
+      options.periods != nullptr ? verification_name(*options.periods, YEAR) : std::string();
+  const std::vector<LegendEntry> legend = legend_entries(d, base, calibration, verification);
   const int entries = static_cast<int>(legend.size());
   const LegendExtent extent = legend_extent(base, legend.data(), entries);
   // Rows past the two the margin holds push the plot down, and a little more, for such a
   // legend starts over the value axis' labels (legend_extent).
   PlotFrame frame = base;
-  const auto lower_top = [&frame](int top) {
-    frame.top = std::min(std::max(frame.top, top), frame.bottom - 1);
-  };
-  if (extent.rows > 2) lower_top(base.top + (extent.rows - 2) * kLegendRowPixels + 4);
+  if (extent.rows > 2) lower_top(frame, base.top + (extent.rows - 2) * kLegendRowPixels + 4);
   Scale s = make_scale(canvas, frame, N, YEAR, low, high);
-
   std::optional<Box> box;
   if (!options.statistics.empty()) {
     const int w = chart_text_width(options.statistics) + 12;
@@ -461,7 +474,7 @@ void draw_chart(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const RE
       // A row of its own under the legend, right-aligned with the plot.
       const int last_row = base.top - kLegendFirstRow + (extent.rows - 1) * kLegendRowPixels;
       box = Box{std::max(2, frame.right - w), last_row + 10, w, kBoxHeight};
-      lower_top(box->y + box->h + 9);
+      lower_top(frame, box->y + box->h + 9);
       s = make_scale(canvas, frame, N, YEAR, low, high);
     }
   }
