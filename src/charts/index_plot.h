@@ -19,15 +19,27 @@
 // scale takes in its top. Like the curves it breaks where a year is missing, and a year
 // between two gaps gets a short bar.
 //
+// After a fit, its calibration years and its verification years are shaded behind
+// everything, in light tints of the colours the scatter view marks them with (navy and
+// orange), and named with their years in the legend; the band lies over the shading.
+//
+// The statistics of the run, when asked for, stand in a box that covers no data: beside
+// the legend where its last row leaves room, else in the first corner of the plot (top
+// right, top left, bottom right, bottom left) that no curve, marker, band or value passes
+// through, else in a row of its own above the plot, which then gets that much lower. A
+// legend of more than two rows makes the plot lower in the same way.
+//
 // With N <= 0 there is nothing to draw. Any number of years is drawn. Which previous curve
 // is shown is the run's choice (run/rerun.h); the chart only draws series.
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/array1.h"
 #include "base/year_value.h"
+#include "charts/plot_geometry.h"
 #include "view/canvas.h"
 
 namespace lignara {
@@ -35,6 +47,10 @@ namespace lignara {
 // The band's light fill: the model index's navy, faded, so that the band reads as the
 // model's and the navy line stays clear on it.
 inline constexpr Rgb kIndexBandColour{200, 212, 238};
+
+// The light tints the periods of a fit are shaded with.
+inline constexpr Rgb kCalibrationShade{232, 236, 247};
+inline constexpr Rgb kVerificationShade{252, 231, 205};
 
 // From `low` to `high` at positions 1..N, named in the legend by `name`.
 struct IndexBand {
@@ -53,6 +69,11 @@ struct IndexChartOptions {
   // chronology's curve runs through them (a measured ring does not vanish with a year's
   // climate).
   std::span<const YearValue> chronology_gaps = {};
+  // After a fit: its calibration and verification years, shaded.
+  const FitPeriods* periods = nullptr;
+  // A text of the run's statistics ("r 0.918   Sync 72.7 %   RMSE 0.123"), boxed where
+  // it covers no data; empty: none.
+  std::string_view statistics = {};
 };
 
 // What keeps the chart of years 1..N of YEAR, KURS1 and KURS2 (and after a rerun

@@ -41,6 +41,26 @@ int chart_text_width(std::string_view text) {
   return static_cast<int>(text.size()) * kChartDigitWidth;
 }
 
+std::vector<std::string> wrapped_lines(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t blank = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, blank - at);
+    at = blank + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && chart_text_width(line) + chart_text_width(" ") + chart_text_width(word) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 void check_axis_span(std::int64_t first, std::int64_t last, const char* chart) {
   if (first == last) {
     throw ArithmeticError(fmt::format(
@@ -102,19 +122,28 @@ FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixel
   }
   const double lo = (low - span / 20) * 100.0;
   const double hi = (high + span / 20) * 100.0;
+  // The smallest round step whose ticks, over the span they cover, lie far enough apart.
+  // A plot too low for four such steps takes ticks closer together, down to a label's
+  // height, rather than a scale much wider than its data (a step chosen for the data's
+  // span, then again for the span its ticks widened, ran away on a low plot to a scale of
+  // -10 to 10 for values of 0 to 3). A plot lower still gets two steps.
+  const double pixels_per_tick =
+      std::min(static_cast<double>(min_tick_pixels), std::max(16.0, pixels / 5.0));
   FittedScale s;
-  // The step depends on the span the ticks make, which depends on the step: twice is
-  // enough for the span to settle.
-  double covered = hi - lo;
-  for (int round = 0; round < 3; ++round) {
-    s.step = tick_step(pixels / std::max(covered, 1e-9), min_tick_pixels);
-    const auto step = static_cast<double>(s.step);
-    s.bottom = static_cast<std::int64_t>(std::floor(lo / step)) * s.step;
-    s.top = static_cast<std::int64_t>(std::ceil(hi / step)) * s.step;
-    if (s.top == s.bottom) s.top += s.step;
-    covered = static_cast<double>(s.top - s.bottom);
+  for (std::int64_t decade = 1;; decade *= 10) {
+    for (const std::int64_t m : {1, 2, 5}) {
+      s.step = m * decade;
+      const auto step = static_cast<double>(s.step);
+      s.bottom = static_cast<std::int64_t>(std::floor(lo / step)) * s.step;
+      s.top = static_cast<std::int64_t>(std::ceil(hi / step)) * s.step;
+      if (s.top == s.bottom) s.top += s.step;
+      const std::int64_t intervals = (s.top - s.bottom) / s.step;
+      if (static_cast<double>(pixels) >= static_cast<double>(intervals) * pixels_per_tick ||
+          intervals <= 2) {
+        return s;
+      }
+    }
   }
-  return s;
 }
 
 void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom_hundredths,
@@ -142,31 +171,81 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom
   draw_axis_title_up(canvas, frame, 2, title);
 }
 
-int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
-                int* row_y) {
-  int x = frame.left + 24;
-  int y = frame.top - 26;
-  canvas.set_font_size(kChartFontSize);
+namespace {
+
+// The wrapping rule of every legend: an entry that would leave the surface starts a row of
+// its own below, so that a narrow chart (a figure one column wide) still names every curve.
+// Calls `place` with each entry's x and y; returns the x after the last and the rows.
+template <class Place>
+LegendExtent lay_out_legend_from(int left, const PlotFrame& frame, const LegendEntry* entries,
+                                 int count, Place place) {
+  LegendExtent extent;
+  int x = left;
+  int y = frame.top - kLegendFirstRow;
   for (int i = 0; i < count; ++i) {
     const LegendEntry& e = entries[i];
-    // An entry that would leave the surface starts a row of its own below, so that a
-    // narrow chart (a figure one column wide) still names every curve.
     if (i > 0 && x + 34 + chart_text_width(e.name) > frame.right + 16) {
-      x = frame.left + 24;
-      y += 15;
+      x = left;
+      y += kLegendRowPixels;
+      ++extent.rows;
     }
-    canvas.set_pen(e.colour, e.pen_width);
-    if (e.symbol != LegendSymbol::marker) {
-      canvas.set_line_style(e.style);
-      canvas.line(x, y, x + 28, y);
-    }
-    canvas.set_line_style(LineStyle::solid);
-    if (e.symbol != LegendSymbol::line) draw_marker(canvas, x + 14, y);
-    canvas.text(x + 34, y - 7, e.name);
+    place(e, x, y);
     x += 34 + chart_text_width(e.name) + 20;
   }
-  if (row_y != nullptr) *row_y = y;
-  return x;
+  extent.end_x = x;
+  return extent;
+}
+
+// From the frame's left edge; a legend that would need more than the two rows above the
+// plot starts at the surface's left edge instead, over the value axis' labels, which
+// leaves more of a narrow figure to the plot.
+template <class Place>
+LegendExtent lay_out_legend(const PlotFrame& frame, const LegendEntry* entries, int count,
+                            Place place) {
+  const auto nowhere = [](const LegendEntry&, int, int) {};
+  int left = frame.left + 24;
+  if (lay_out_legend_from(left, frame, entries, count, nowhere).rows > 2) left = 8;
+  return lay_out_legend_from(left, frame, entries, count, place);
+}
+
+}  // namespace
+
+LegendExtent legend_extent(const PlotFrame& frame, const LegendEntry* entries, int count) {
+  return lay_out_legend(frame, entries, count, [](const LegendEntry&, int, int) {});
+}
+
+int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
+                int* row_y) {
+  canvas.set_font_size(kChartFontSize);
+  int last_y = frame.top - kLegendFirstRow;
+  const LegendExtent extent =
+      lay_out_legend(frame, entries, count, [&](const LegendEntry& e, int x, int y) {
+        last_y = y;
+        if (e.symbol == LegendSymbol::swatch) {
+          canvas.fill_rect(e.colour, x, y - 5, x + 28, y + 6);
+        } else {
+          canvas.set_pen(e.colour, e.pen_width);
+          if (e.symbol != LegendSymbol::marker) {
+            canvas.set_line_style(e.style);
+            canvas.line(x, y, x + 28, y);
+          }
+          canvas.set_line_style(LineStyle::solid);
+          if (e.symbol != LegendSymbol::line) draw_marker(canvas, x + 14, y);
+        }
+        canvas.text(x + 34, y - 7, e.name);
+      });
+  if (row_y != nullptr) *row_y = last_y;
+  return extent.end_x;
+}
+
+std::string calibration_name(const FitPeriods& periods, const INTEGER100& YEAR) {
+  return fmt::format("calibration years {}-{}", YEAR[periods.calibration_first],
+                     YEAR[periods.calibration_last]);
+}
+
+std::string verification_name(const FitPeriods& periods, const INTEGER100& YEAR) {
+  return fmt::format("verification years {}-{}", YEAR[periods.verification_first],
+                     YEAR[periods.verification_last]);
 }
 
 std::string point_value(double v, char decimal_separator) {

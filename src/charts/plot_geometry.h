@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/array1.h"
 #include "charts/chart_geometry.h"
 #include "view/canvas.h"
 
@@ -38,6 +40,10 @@ inline constexpr int kChartFontSize = 9;
 inline constexpr int kChartDigitWidth = 7;
 // The width the charts reckon for a text of that font.
 int chart_text_width(std::string_view text);
+
+// `text` broken into lines at its blanks, each as wide as `width` pixels at most as the
+// charts reckon widths; a word wider than that stands on a line of its own.
+std::vector<std::string> wrapped_lines(std::string_view text, int width);
 
 // An axis from `first` to `last` (years or days) needs two places to spread its points
 // over: `first` == `last` leaves no step between them and is an ArithmeticError naming
@@ -73,9 +79,10 @@ void draw_value_axis(Canvas& canvas, const PlotFrame& frame, std::int64_t bottom
                      std::string_view title, char decimal_separator);
 
 // A scale fitted to values from `low` to `high`: a margin of a twentieth of their span on
-// either side, then widened to whole ticks of a round step (in hundredths) that leaves at
-// least `min_tick_pixels` between ticks over `pixels`. A span of 0 gets a scale of 0.1
-// around its value.
+// either side, then widened to whole ticks of the smallest round step (in hundredths) that
+// leaves at least `min_tick_pixels` between ticks over `pixels`; on a plot too low for four
+// such ticks, at least a fifth of its height (and 16 pixels, a label's height) between
+// ticks. A span of 0 gets a scale of 0.1 around its value.
 struct FittedScale {
   std::int64_t bottom = 0;  // hundredths at the bottom of the frame
   std::int64_t top = 0;     // hundredths at the top
@@ -86,9 +93,9 @@ FittedScale fitted_scale(double low, double high, int pixels, int min_tick_pixel
 // The vertical title of a value axis, centred along the frame's height at `x`.
 void draw_axis_title_up(Canvas& canvas, const PlotFrame& frame, int x, std::string_view title);
 
-// One entry of a legend: a short piece of the series' line and its name.
-// What a legend entry shows of its series: the symbol matches what the chart draws.
-enum class LegendSymbol { line, line_and_marker, marker };
+// What a legend entry shows of its series: the symbol matches what the chart draws; an
+// area (a band, shaded years) is named by a swatch of its fill.
+enum class LegendSymbol { line, line_and_marker, marker, swatch };
 
 struct LegendEntry {
   std::string_view name;
@@ -99,10 +106,40 @@ struct LegendEntry {
 };
 
 // The legend in a row above the frame, from its left edge; an entry that would pass the
-// frame's right edge starts a new row 15 pixels below. Returns the x after it, and in
+// frame's right edge starts a new row 15 pixels below. A legend that needs more than two
+// rows so starts at the surface's left edge instead. Returns the x after it, and in
 // `row_y` (when given) the y of the row it ended on.
 int draw_legend(Canvas& canvas, const PlotFrame& frame, const LegendEntry* entries, int count,
                 int* row_y = nullptr);
+
+// Where draw_legend puts a legend: the rows it takes, and the x after its last entry.
+struct LegendExtent {
+  int rows = 1;
+  int end_x = 0;
+};
+LegendExtent legend_extent(const PlotFrame& frame, const LegendEntry* entries, int count);
+// Legend rows lie this far apart; the first lies kLegendFirstRow above the frame.
+inline constexpr int kLegendRowPixels = 15;
+inline constexpr int kLegendFirstRow = 26;
+
+// The positions (1..N) of a fit's calibration years and of its verification years.
+struct FitPeriods {
+  std::int32_t calibration_first = 1;
+  std::int32_t calibration_last = 0;
+  std::int32_t verification_first = 1;
+  std::int32_t verification_last = 0;
+
+  friend bool operator==(const FitPeriods&, const FitPeriods&) = default;
+};
+
+// The verification years' colour in every chart: orange, far from the navy of the
+// calibration years (and of the model index) and the maroon of the chronology.
+inline constexpr Rgb kVerificationColour{214, 110, 0};
+
+// How every chart names the periods: "calibration years 1961-1983",
+// "verification years 1984-2005".
+std::string calibration_name(const FitPeriods& periods, const INTEGER100& YEAR);
+std::string verification_name(const FitPeriods& periods, const INTEGER100& YEAR);
 
 // Markers are drawn where neighbouring points lie at least this many pixels apart; closer
 // than that they would merge into a band, and the line's corners show the points.

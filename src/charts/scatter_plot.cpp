@@ -61,7 +61,7 @@ ScatterFrame scatter_frame(int W, int H, int L) {
 
 void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& MODEL,
                        const REAL100& CHRON, const std::optional<ScatterLine>& line, char sep,
-                       const ScatterPeriods* periods) {
+                       const FitPeriods* periods) {
   const int W = canvas.width();
   const int H = canvas.height();
   canvas.fill_rect(Rgb::white, 0, 0, W, H);
@@ -122,13 +122,8 @@ void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, c
     // The periods in a box of their own in the lower right corner, which a model that
     // follows the chronology at all leaves empty; drawn first, so that no point hides
     // under it.
-    const auto span = [&YEAR](std::int32_t first, std::int32_t last) {
-      return fmt::format("{}-{}", YEAR[first], YEAR[last]);
-    };
-    const std::string calibration =
-        "calibration years " + span(periods->calibration_first, periods->calibration_last);
-    const std::string verification =
-        "verification years " + span(periods->verification_first, periods->verification_last);
+    const std::string calibration = calibration_name(*periods, YEAR);
+    const std::string verification = verification_name(*periods, YEAR);
     const int width =
         24 + std::max(chart_text_width(calibration), chart_text_width(verification)) + 12;
     const int right = s.left + s.side - 8;

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "base/array1.h"
+#include "charts/plot_geometry.h"
 #include "view/canvas.h"
 
 namespace lignara {
@@ -39,18 +40,6 @@ struct ScatterFrame {
 };
 ScatterFrame scatter_frame(int W, int H, int L);
 
-// The positions (1..N) of a fit's calibration years and of its verification years.
-struct ScatterPeriods {
-  std::int32_t calibration_first = 1;
-  std::int32_t calibration_last = 0;
-  std::int32_t verification_first = 1;
-  std::int32_t verification_last = 0;
-};
-
-// The verification years' colour: orange, far from the navy of the calibration years and
-// the maroon of the regression line.
-inline constexpr Rgb kVerificationColour{214, 110, 0};
-
 // The marker of a verification year: a cross through (x, y).
 void draw_cross(Canvas& canvas, int x, int y);
 
@@ -60,6 +49,6 @@ void draw_cross(Canvas& canvas, int x, int y);
 // is drawn but the white surface for N <= 0.
 void draw_scatter_plot(Canvas& canvas, std::int32_t N, const INTEGER100& YEAR, const REAL100& MODEL,
                        const REAL100& CHRON, const std::optional<ScatterLine>& line,
-                       char decimal_separator, const ScatterPeriods* periods = nullptr);
+                       char decimal_separator, const FitPeriods* periods = nullptr);
 
 }  // namespace lignara

@@ -17,8 +17,9 @@ constexpr Rgb kCellFrame{200, 200, 200};
 constexpr Rgb kZeroLine{225, 225, 225};
 constexpr Rgb kBest{0, 150, 0};
 
-// The title row above the plots.
-constexpr int kTitleHeight = 26;
+// The title's lines above the plots: each this high, and the plots this far below the last.
+constexpr int kTitleLinePixels = 14;
+constexpr int kTitleGap = 12;
 // Margins of one plot inside its cell: r labels on the left, the parameter's name above,
 // the ends of its range below.
 constexpr int kCellLeft = 40;
@@ -51,13 +52,13 @@ RScale r_scale(const std::vector<SweepCurve>& curves) {
 
 // Columns of the grid: the choice that gives the plots the most room at a width of about
 // 1.3 times their height, which suits a curve over a slider's range.
-int grid_columns(int W, int H, int n) {
+int grid_columns(int W, int H, int n, int title_height) {
   int best = 1;
   double best_size = -1.0;
   for (int cols = 1; cols <= n; ++cols) {
     const int rows = (n + cols - 1) / cols;
     const double w = static_cast<double>(W) / cols;
-    const double h = static_cast<double>(H - kTitleHeight) / rows;
+    const double h = static_cast<double>(H - title_height) / rows;
     const double size = std::min(w / 1.3, h);
     if (size > best_size) {
       best_size = size;
@@ -197,21 +198,28 @@ std::vector<SweepTarget> draw_sensitivity_plot(Canvas& canvas,
     canvas.text(10, 8, "No sensitivity yet: it is computed after every run.");
     return targets;
   }
-  canvas.text(10, 6,
-              "r as each slider sweeps its range, the others held; ranked by how much r can "
-              "change. Maroon: current value. Green: best value, click it to move the slider "
-              "there and run again.");
+  // Wrapped at the surface's width: a docked chart window on a laptop is narrower than
+  // the title's one line.
+  const std::vector<std::string> title = wrapped_lines(
+      "r as each slider sweeps its range, the others held; ranked by how much r can "
+      "change. Maroon: current value. Green: best value, click it to move the slider "
+      "there and run again.",
+      W - 20);
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    canvas.text(10, 6 + static_cast<int>(i) * kTitleLinePixels, title[i]);
+  }
+  const int title_height = static_cast<int>(title.size()) * kTitleLinePixels + kTitleGap;
 
   const int n = static_cast<int>(curves.size());
-  const int cols = grid_columns(W, H, n);
+  const int cols = grid_columns(W, H, n, title_height);
   const int rows = (n + cols - 1) / cols;
   const int cell_w = W / cols;
-  const int cell_h = std::max(1, (H - kTitleHeight) / rows);
+  const int cell_h = std::max(1, (H - title_height) / rows);
   const RScale r = r_scale(curves);
   for (int k = 0; k < n; ++k) {
     const SweepCurve& curve = curves[static_cast<std::size_t>(k)];
     const int x0 = (k % cols) * cell_w;
-    const int y0 = kTitleHeight + (k / cols) * cell_h;
+    const int y0 = title_height + (k / cols) * cell_h;
     Cell c;
     c.frame.left = x0 + kCellLeft;
     c.frame.right = std::max(c.frame.left + 1, x0 + cell_w - kCellRight);

@@ -25,11 +25,13 @@ DailyView::DailyView(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(8, 4, 8, 0);
   row->addWidget(new QLabel(QStringLiteral("Year"), this));
   row->addWidget(selector_);
-  row->addWidget(new QLabel(
+  // Wrapped, so that the hint never makes the chart window wider than a laptop leaves it.
+  auto* hint = new QLabel(
       QStringLiteral("Arrow keys: previous or next year. A click on a year in the index chart "
                      "shows that year."),
-      this));
-  row->addStretch(1);
+      this);
+  hint->setWordWrap(true);
+  row->addWidget(hint, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(row);

@@ -339,8 +339,11 @@ FitPanel::FitPanel(TGraphform& graphform, QWidget* parent)
   progress_->setObjectName(QStringLiteral("FitProgress"));
   progress_->setRange(0, evaluations_->value());
   progress_->setValue(0);
+  // Every line of the panel wraps: on a laptop's docked page a line wider than the page
+  // would widen it past the window and hide FIT behind a horizontal scroll.
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FitStatus"));
+  status_->setWordWrap(true);
   statistics_ = new QLabel(this);
   statistics_->setObjectName(QStringLiteral("FitStatistics"));
   statistics_->setWordWrap(true);

@@ -20,7 +20,6 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "charts/plot_geometry.h"
 #include "ui/chart_export.h"
 #include "ui/daily_view.h"
 #include "ui/dialogs.h"
@@ -250,30 +249,53 @@ void TGraphform::add_export_rows(QVBoxLayout* layout) {
 }
 
 void TGraphform::place_on_screen(QRect main) {
-  // Entirely on the part of the screen that windows may use; beside the main window where
-  // there is room for a readable chart, otherwise over its right-hand part.
+  // Entirely on the part of the screen that windows may use, and never over the main
+  // window, whose commands (CALCULATION, SAVE RESULT, FIT...) must stay in reach: beside
+  // it where a readable chart has room, on whichever side has more; where neither has, the
+  // main window gives up width down to what its pages need. Only a screen too narrow even
+  // for that (where docking is the way) gets the chart window over the main window.
   QSize size(1153, 820);
   QPoint place(470, 100);
   const QScreen* screen = companion_ != nullptr && companion_->screen() != nullptr
                               ? companion_->screen()
                               : QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    const QRect avail = screen->availableGeometry();
-    size = size.boundedTo(avail.size());
-    place = QPoint(avail.right() - size.width() + 1, avail.top());
-    if (main.isEmpty() && companion_ != nullptr && companion_->isVisible()) {
-      main = companion_->frameGeometry();
-    }
-    if (!main.isEmpty()) {
-      const int room = avail.right() - main.right();
-      if (room >= ui::kChartRoom) {
-        size.setWidth(std::min(size.width(), room));
-        place = QPoint(main.right() + 1, std::max(avail.top(), main.top()));
+  if (screen == nullptr) {
+    resize(size);
+    move(place);
+    return;
+  }
+  const QRect avail = screen->availableGeometry();
+  size = size.boundedTo(avail.size());
+  place = QPoint(avail.right() - size.width() + 1, avail.top());
+  const bool beside_companion = companion_ != nullptr && companion_->isVisible();
+  if (main.isEmpty() && beside_companion) main = companion_->frameGeometry();
+  // The window system frames this window as it frames the main window.
+  const QSize margins = beside_companion ? companion_->frameGeometry().size() - companion_->size()
+                                         : QSize(0, 0);
+  if (!main.isEmpty()) {
+    // The room a readable chart window takes, frame included; never less than its controls.
+    const int needed = std::max(ui::kChartRoom, minimumSizeHint().width() + margins.width());
+    int right_room = avail.right() - main.right();
+    const int left_room = main.left() - avail.left();
+    if (right_room < needed && left_room < needed && beside_companion) {
+      const int narrowest = std::max(companion_->minimumSizeHint().width(), companion_->minimumWidth());
+      const int give = std::min(needed - right_room, companion_->width() - narrowest);
+      if (give > 0) {
+        companion_->resize(companion_->width() - give, companion_->height());
+        main.setRight(main.right() - give);
+        right_room += give;
       }
     }
-    place.setX(std::clamp(place.x(), avail.left(), avail.right() - size.width() + 1));
-    place.setY(std::clamp(place.y(), avail.top(), avail.bottom() - size.height() + 1));
+    const bool left = left_room > right_room;
+    const int room = left ? left_room : right_room;
+    if (room >= needed) {
+      size.setWidth(std::min(size.width(), room - margins.width()));
+      size.setHeight(std::min(size.height(), avail.height() - margins.height()));
+      place = QPoint(left ? avail.left() : main.right() + 1, std::max(avail.top(), main.top()));
+    }
   }
+  place.setX(std::clamp(place.x(), avail.left(), avail.right() - size.width() + 1));
+  place.setY(std::clamp(place.y(), avail.top(), avail.bottom() - size.height() + 1));
   resize(size);
   move(place);
 }
@@ -451,24 +473,13 @@ void TGraphform::draw(Page page, Canvas& c) const {
     draw_rate_chart(c, rate_);
     return;
   }
-  draw_index_chart(c, index_, show_values());
-  if (statistics_on_chart()) {
-    // A box in the plot's top right corner, as a figure in a paper carries it: the scale
-    // leaves a margin above the highest value, and the legend above the plot is full.
-    const std::string text =
-        fmt::format("r {}   Sync {}   RMSE {}", Label1->text().toStdString(),
-                    Label2->text().toStdString(), Label3->text().toStdString());
-    const PlotFrame f = plot_frame(c.width(), c.height());
-    const int w = chart_text_width(text) + 12;
-    const int x = std::max(f.left + 2, f.right - w - 4);
-    const int y = f.top + 4;
-    c.fill_rect(Rgb::white, x, y, x + w, y + 20);
-    c.set_pen(Rgb::black, 1);
-    c.set_line_style(LineStyle::solid);
-    c.rect_outline(x, y, x + w, y + 20);
-    c.set_font_size(kChartFontSize);
-    c.text(x + 6, y + 3, text);
-  }
+  // As a figure in a paper carries them, where they cover no data.
+  const std::string statistics =
+      statistics_on_chart()
+          ? fmt::format("r {}   Sync {}   RMSE {}", Label1->text().toStdString(),
+                        Label2->text().toStdString(), Label3->text().toStdString())
+          : std::string();
+  draw_index_chart(c, index_, show_values(), statistics);
 }
 
 bool TGraphform::pick_year_at(QPoint at) {

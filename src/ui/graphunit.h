@@ -105,6 +105,8 @@ class TGraphform final : public QWidget {
   // chart is drawn again with it.
   void set_index_band(std::optional<IndexBand> band);
   const std::optional<IndexBand>& index_band() const { return index_.band; }
+  // The calibration and verification years the index chart shades, after a fit.
+  const std::optional<FitPeriods>& index_periods() const { return index_.periods; }
   // A model index that is no run's yet (the best set of a running fit), drawn over the
   // index chart until the charts are drawn again.
   void show_preview(const IndexSeries& index);

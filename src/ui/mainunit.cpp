@@ -235,6 +235,7 @@ void TMainform::dock_charts(bool docked) {
   const bool shown = graphform_.isVisible() || completed_.has_value();
   if (docked) {
     undocked_geometry_ = geometry();
+    undocked_frame_ = frameGeometry();
     graphform_.hide();
     graphform_.setParent(splitter_, Qt::Widget);
     splitter_->addWidget(&graphform_);
@@ -248,12 +249,15 @@ void TMainform::dock_charts(bool docked) {
   graphform_.hide();
   graphform_.setParent(nullptr, Qt::Window);
   graphform_.set_docked(false);
+  // The pages alone set the window's minimum width again before it narrows: with the
+  // charts' minimum still in it, the window would come back almost as wide as the screen
+  // and the chart window beside it would cover its commands.
+  layout()->activate();
   if (undocked_geometry_.isValid()) setGeometry(undocked_geometry_);
   // Placed against the geometry just restored: the full-screen one the window system may
   // still report would leave the chart window no room beside it, and it would cover the
   // main window's commands.
-  if (shown) graphform_.show_window_beside(undocked_geometry_.isValid() ? undocked_geometry_
-                                                                        : frameGeometry());
+  if (shown) graphform_.show_window_beside(undocked_frame_.isValid() ? undocked_frame_ : frameGeometry());
 }
 
 void TMainform::offer_docking() {
@@ -533,6 +537,16 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   if (ensemble_run_ && fit_panel_->ensemble()) {
     index.band = ui::ensemble_band(*fit_panel_->ensemble(), state_.NUM);
   }
+  // While the runs use the fit's inputs, the index chart and the scatter tell the years
+  // the fit was calibrated on from those that verify it.
+  if (fitted_inputs_ && !(*fitted_inputs_ == last_inputs(state_))) fitted_inputs_.reset();
+  std::optional<FitPeriods> periods;
+  if (const std::optional<Periods>& fitted = fit_panel_->fitted_periods();
+      fitted_inputs_ && fitted && fitted->verification) {
+    periods = FitPeriods{fitted->calibration.first, fitted->calibration.last,
+                         fitted->verification->first, fitted->verification->last};
+  }
+  index.periods = periods;
   RateSeries rate;
   rate.soil = state_.GRW;
   rate.temperature = state_.GRT;
@@ -544,13 +558,6 @@ void TMainform::run_completed(const REAL100* replaced_index) {
   // The views that explain the model follow every completed run; one that stopped leaves
   // them showing the last completed one, as the charts do.
   graphform_.daily_view()->show_run(state_.evaluation.days, state_.decimal_separator);
-  if (fitted_inputs_ && !(*fitted_inputs_ == last_inputs(state_))) fitted_inputs_.reset();
-  std::optional<ScatterPeriods> periods;
-  if (const std::optional<Periods>& fitted = fit_panel_->fitted_periods();
-      fitted_inputs_ && fitted && fitted->verification) {
-    periods = ScatterPeriods{fitted->calibration.first, fitted->calibration.last,
-                             fitted->verification->first, fitted->verification->last};
-  }
   graphform_.scatter_view()->show_run(state_.NUM, state_.YEARS_ARRAY, state_.GR_NORM,
                                       state_.INI_NORM, state_.decimal_separator, periods);
   HistoryEntry entry;

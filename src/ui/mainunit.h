@@ -239,6 +239,7 @@ class TMainform final : public QWidget {
   bool dock_offered_ = false;
   bool dock_on_narrow_screens_ = true;
   QRect undocked_geometry_;
+  QRect undocked_frame_;  // with the window system's frame, which the chart window keeps clear of
   void offer_docking();
   ui::OpenDataPage* open_data_ = nullptr;
   ui::SliderPage* sliders_ = nullptr;

@@ -11,10 +11,13 @@
 
 namespace lignara {
 
-void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values) {
+void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values,
+                      std::string_view statistics) {
   IndexChartOptions options;
   options.show_values = show_values;
+  options.statistics = statistics;
   if (s.band) options.band = &*s.band;
+  if (s.periods) options.periods = &*s.periods;
   options.chronology_gaps = s.chronology_gaps;
   if (s.with_previous) {
     GRAF2(canvas, s.N, s.years, s.model, s.chronology, s.previous_scale, s.previous,

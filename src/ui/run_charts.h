@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/array1.h"
 #include "charts/index_plot.h"
@@ -27,6 +29,8 @@ struct IndexSeries {
   std::optional<IndexBand> band;
   // The chronology of the years between the first and the last that have no model index.
   std::vector<YearValue> chronology_gaps;
+  // While the runs use a fit's inputs: its calibration and verification years.
+  std::optional<FitPeriods> periods;
   char decimal_separator = '.';
 };
 
@@ -38,8 +42,10 @@ struct RateSeries {
 };
 
 // The index chart of `s` on `canvas`: GRAF, or GRAF2 with the previous curve; each
-// point's value written beside it if `show_values`.
-void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values);
+// point's value written beside it if `show_values`, and `statistics` boxed on it when
+// not empty.
+void draw_index_chart(Canvas& canvas, const IndexSeries& s, bool show_values,
+                      std::string_view statistics = {});
 // The growth-rate chart of `r` over every day of the year (GRAF_RATE).
 void draw_rate_chart(Canvas& canvas, const RateSeries& r);
 

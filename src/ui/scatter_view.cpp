@@ -22,7 +22,7 @@ ScatterView::ScatterView(QWidget* parent) : QWidget(parent) {
 
 void ScatterView::show_run(std::int32_t N, const INTEGER100& YEARS, const REAL100& GR_NORM,
                            const REAL100& INI_NORM, char decimal_separator,
-                           std::optional<ScatterPeriods> periods) {
+                           std::optional<FitPeriods> periods) {
   periods_ = periods;
   N_ = N;
   years_ = YEARS;

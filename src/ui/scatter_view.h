@@ -27,8 +27,8 @@ class ScatterView final : public QWidget {
   // years apart.
   void show_run(std::int32_t N, const INTEGER100& YEARS, const REAL100& GR_NORM,
                 const REAL100& INI_NORM, char decimal_separator,
-                std::optional<ScatterPeriods> periods = std::nullopt);
-  const std::optional<ScatterPeriods>& periods() const { return periods_; }
+                std::optional<FitPeriods> periods = std::nullopt);
+  const std::optional<FitPeriods>& periods() const { return periods_; }
 
   // The regression of the run shown; empty before a run or for a series without spread.
   const std::optional<ScatterLine>& line() const { return line_; }
@@ -43,7 +43,7 @@ class ScatterView final : public QWidget {
   REAL100 model_;
   REAL100 chronology_;
   std::optional<ScatterLine> line_;
-  std::optional<ScatterPeriods> periods_;
+  std::optional<FitPeriods> periods_;
   char decimal_separator_ = '.';
 };
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,29 @@ TEST(PlotGeometry, PointsSpreadOverTheFrameByTheirPlace) {
   };
   for (const Case& c : cases) EXPECT_EQ(plot_x(f, c.at, c.first, c.last, "test"), c.x) << c.at;
   EXPECT_THROW(plot_x(f, 2001, 2001, 2001, "test"), ArithmeticError);
+}
+
+// The scale stays near its values whatever the plot's height: a plot 107 pixels high (a
+// figure one column wide under a legend of five rows) once got a scale of -10 to 10 for
+// values of -0.5 to 3.
+TEST(PlotGeometry, FittedScaleHugsItsValuesOnPlotsOfAnyHeight) {
+  struct Case {
+    double low, high;
+    int pixels;
+    FittedScale expected;
+  };
+  const Case cases[] = {
+      {0.95, 1.234567, 635, {90, 125, 5}},   // the three years' chart, 40 pixels a tick
+      {-0.5, 3.0, 107, {-100, 400, 100}},    // five ticks 21 pixels apart
+      {-0.5, 3.0, 500, {-100, 350, 50}},
+      {0.2, 2.0, 30, {0, 400, 200}},         // lower than two labels: two steps
+  };
+  for (const Case& c : cases) {
+    const FittedScale s = fitted_scale(c.low, c.high, c.pixels);
+    EXPECT_EQ(s.bottom, c.expected.bottom) << c.pixels;
+    EXPECT_EQ(s.top, c.expected.top) << c.pixels;
+    EXPECT_EQ(s.step, c.expected.step) << c.pixels;
+  }
 }
 
 TEST(PlotGeometry, TicksOnRoundStepsAndLabelsWithTheirDecimals) {
@@ -260,6 +285,191 @@ TEST(IndexPlot, BandLiesBetweenLowAndHighBehindTheModelIndex) {
   EXPECT_TRUE(plain.of_kind(Kind::fill_polygon).empty());
   EXPECT_EQ(plain.of_kind(Kind::fill_rect).size(), 1u);
   EXPECT_FALSE(has_text(plain.calls, "5-95 % of 8 ensemble fits"));
+}
+
+// The box a chart drew around `text`: the outline drawn last before it.
+std::optional<Call> box_around(const std::vector<Call>& calls, const std::string& text) {
+  std::optional<Call> outline;
+  for (const Call& c : calls) {
+    if (c.kind == Kind::rect_outline) outline = c;
+    if (c.kind == Kind::text && c.text == text) return outline;
+  }
+  return std::nullopt;
+}
+
+// Whether the segment from (x1, y1) to (x2, y2) passes through the box, its edges included.
+bool crosses(const Call& box, double x1, double y1, double x2, double y2) {
+  for (int k = 0; k <= 400; ++k) {
+    const double x = x1 + (x2 - x1) * k / 400.0;
+    const double y = y1 + (y2 - y1) * k / 400.0;
+    if (x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2) return true;
+  }
+  return false;
+}
+
+// The first thing drawn other than the box, its text and the white ground under it that
+// the box overlaps: a curve, a marker, the band, a shaded period's edge, a legend entry, a
+// label. Empty when there is none.
+std::string overlap(const std::vector<Call>& calls, const Call& box, const std::string& text) {
+  std::ostringstream out;
+  const auto corners = [&](int x1, int y1, int x2, int y2) {
+    return crosses(box, x1, y1, x2, y1) || crosses(box, x2, y1, x2, y2) ||
+           crosses(box, x2, y2, x1, y2) || crosses(box, x1, y2, x1, y1) ||
+           (x1 <= box.x1 && x2 >= box.x2 && y1 <= box.y1 && y2 >= box.y2);
+  };
+  for (const Call& c : calls) {
+    bool hit = false;
+    switch (c.kind) {
+      case Kind::line:
+        hit = crosses(box, c.x1, c.y1, c.x2, c.y2);
+        break;
+      case Kind::rect_outline:
+        hit = !(c == box) && corners(c.x1, c.y1, c.x2, c.y2);
+        break;
+      case Kind::text:
+        hit = c.text != text &&
+              corners(c.x1, c.y1, c.x1 + chart_text_width(c.text), c.y1 + 12);
+        break;
+      case Kind::fill_polygon:
+        for (std::size_t i = 0; i < c.corners.size() && !hit; ++i) {
+          const CanvasPoint& a = c.corners[i];
+          const CanvasPoint& b = c.corners[(i + 1) % c.corners.size()];
+          hit = crosses(box, a.x, a.y, b.x, b.y);
+        }
+        break;
+      case Kind::fill_rect:
+        // The ground of the surface and of the box itself lie under it by design; a shaded
+        // period is background too, but a band's bar is data.
+        hit = c.colour == kIndexBandColour && corners(c.x1, c.y1, c.x2, c.y2);
+        break;
+      default:
+        break;
+    }
+    if (hit) {
+      out << c;
+      return out.str();
+    }
+  }
+  return {};
+}
+
+// A figure one column wide (85 x 60 mm, laid out at 96 pixels per inch): whatever the
+// shape of the series, the statistics' box covers no point, line, band or legend entry and
+// stays on the surface. With nowhere clear on the plot it takes a row above it.
+TEST(IndexPlot, StatisticsBoxCoversNoDataOnAOneColumnFigure) {
+  constexpr int W = 321;
+  constexpr int H = 227;
+  constexpr int N = 45;
+  const std::string statistics = "r 0.917949   Sync 72.7 %   RMSE 0.1234";
+  struct Case {
+    const char* name;
+    double (*model)(int);
+    double (*chronology)(int);
+    bool fitted;  // with a band, a previous curve and the periods of a fit
+  };
+  const auto wave = [](int i) { return 1.0 + 0.6 * std::cos(2 * 3.14159265 * (i - 1) / (N - 1)); };
+  const Case cases[] = {
+      {"peaks at both ends (the demo's shape)", wave, wave, false},
+      {"rising", [](int i) { return 0.5 + i / 45.0; }, [](int i) { return 0.6 + i / 50.0; }, false},
+      {"one peak at the right", [](int i) { return i == N ? 3.0 : 1.0; },
+       [](int i) { return 1.0 + 0.05 * (i % 3); }, false},
+      {"zigzag over the whole range", [](int i) { return i % 2 == 0 ? 0.2 : 2.0; },
+       [](int i) { return i % 2 == 0 ? 2.0 : 0.2; }, false},
+      {"a fit with band, previous curve and periods", wave,
+       [](int i) { return 1.0 + 0.3 * std::sin(i / 3.0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    REAL100 model;
+    REAL100 chronology;
+    IndexBand band;
+    band.name = "5-95 % of 8 ensemble fits";
+    for (int i = 1; i <= N; ++i) {
+      model[i] = c.model(i);
+      chronology[i] = c.chronology(i);
+      band.low[i] = model[i] - 0.15;
+      band.high[i] = model[i] + 0.15;
+    }
+    const FitPeriods periods{1, 22, 23, N};
+    IndexChartOptions options;
+    options.statistics = statistics;
+    ChartRecorder view(W, H);
+    if (c.fitted) {
+      options.band = &band;
+      options.periods = &periods;
+      GRAF2(view.image1, N, years(1961, N), model, chronology, chronology, chronology, '.',
+            options);
+    } else {
+      GRAF(view.image1, N, years(1961, N), model, chronology, '.', options);
+    }
+    const std::optional<Call> box = box_around(view.calls, statistics);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_GE(box->x1, 0);
+    EXPECT_GE(box->y1, 0);
+    EXPECT_LE(box->x2, W);
+    EXPECT_LE(box->y2, H);
+    EXPECT_EQ(overlap(view.calls, *box, statistics), "") << *box;
+  }
+}
+
+// Without a box asked for, the chart draws none and keeps the first version's frame; a
+// screen-sized chart puts the box beside the legend, above the plot, where it can never
+// cover a curve.
+TEST(IndexPlot, StatisticsBoxOnlyWhenAskedAndBesideTheLegendOnScreen) {
+  const REAL100 model = series({1.0, 3.0, 1.0, 3.0});
+  const REAL100 chronology = series({3.0, 1.0, 3.0, 1.0});
+  ChartRecorder plain;
+  GRAF(plain.image1, 4, years(2001, 4), model, chronology, '.');
+  EXPECT_TRUE(shapes(plain.after_pen(Rgb::black)).size() > 0);
+  for (const Call& c : plain.of_kind(Kind::text)) EXPECT_EQ(c.text.find("RMSE"), std::string::npos);
+
+  IndexChartOptions options;
+  options.statistics = "r 0.5   Sync 50 %   RMSE 1";
+  ChartRecorder boxed;
+  GRAF(boxed.image1, 4, years(2001, 4), model, chronology, '.', options);
+  const std::optional<Call> box = box_around(boxed.calls, "r 0.5   Sync 50 %   RMSE 1");
+  ASSERT_TRUE(box.has_value());
+  const PlotFrame f = plot_frame(1145, 721);
+  EXPECT_LT(box->y2, f.top);
+  EXPECT_EQ(box->x2, f.right);
+  // The plot keeps its place: the first curve's first point is where it was without a box.
+  EXPECT_EQ(boxed.after_pen(Rgb::navy).front(), plain.after_pen(Rgb::navy).front());
+}
+
+// After a fit its calibration and verification years are shaded behind everything, in
+// the tints of the scatter view's navy and orange, meeting half-way between their years,
+// and named in the legend with their years.
+TEST(IndexPlot, AFitsPeriodsAreShadedAndNamed) {
+  const INTEGER100 y = years(2001, 10);
+  const REAL100 model = series({1, 1.1, 0.9, 1, 1.2, 0.8, 1, 1.1, 0.9, 1});
+  const FitPeriods periods{1, 5, 6, 10};
+  IndexChartOptions options;
+  options.periods = &periods;
+  ChartRecorder view;
+  GRAF(view.image1, 10, y, model, model, '.', options);
+  const PlotFrame f = plot_frame(1145, 721);
+  const auto x = [&f](double year) {
+    return static_cast<int>(std::nearbyint(f.left + (year - 2001) * f.width() / 9.0));
+  };
+  ASSERT_GE(view.calls.size(), 3u);
+  EXPECT_EQ(view.calls[0], Call::fill(I1, Rgb::white, 0, 0, 1145, 721));
+  EXPECT_EQ(view.calls[1], Call::fill(I1, kCalibrationShade, f.left, f.top, x(2005.5), f.bottom + 1));
+  EXPECT_EQ(view.calls[2], Call::fill(I1, kVerificationShade, x(2005.5), f.top, f.right + 1, f.bottom + 1));
+  EXPECT_TRUE(has_text(view.calls, "calibration years 2001-2005"));
+  EXPECT_TRUE(has_text(view.calls, "verification years 2006-2010"));
+  // Each name follows a swatch of its shade.
+  for (const Rgb shade : {kCalibrationShade, kVerificationShade}) {
+    const auto swatch = std::find_if(view.calls.begin() + 3, view.calls.end(), [&](const Call& c) {
+      return c.kind == Kind::fill_rect && c.colour == shade;
+    });
+    ASSERT_NE(swatch, view.calls.end());
+    EXPECT_LT(swatch->y2, f.top);
+    EXPECT_EQ((swatch + 1)->kind, Kind::text);
+  }
+  // Without periods nothing is shaded.
+  ChartRecorder plain;
+  GRAF(plain.image1, 10, y, model, model, '.');
+  EXPECT_EQ(plain.of_kind(Kind::fill_rect).size(), 1u);
 }
 
 // What check_index_chart refuses, GRAF and GRAF2 refuse in the same words before they

@@ -112,7 +112,7 @@ TEST(ScatterPlot, CalibrationAndVerificationYearsAreToldApart) {
   RecordingCanvas canvas(log, Surface::image1, 1145, 721);
   const REAL100 model = series({-1.0, 0.0, 1.0, -0.5, 0.5, 1.5});
   const REAL100 chronology = series({-1.2, 0.1, 0.9, 0.5, -0.5, 1.0});
-  const ScatterPeriods periods{1, 3, 4, 6};
+  const FitPeriods periods{1, 3, 4, 6};
   draw_scatter_plot(canvas, 6, years(1961, 6), model, chronology, std::nullopt, '.', &periods);
 
   const ScatterFrame s = scatter_frame(1145, 721, 2);

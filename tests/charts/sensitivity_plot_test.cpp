@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charts/chart_calls.h"
+#include "charts/plot_geometry.h"
 #include "charts/sensitivity_plot.h"
 #include "charts/recording_canvas.h"
 
@@ -95,10 +96,11 @@ TEST_F(TwoSweeps, BestPointsAreReturnedWhereTheyAreDrawn) {
   EXPECT_EQ(targets[0].point, 1u);
   EXPECT_EQ(targets[0].value, 2.0);
   EXPECT_EQ(targets[0].x, 77);  // 40 + 148 / 4, rounded
-  EXPECT_EQ(targets[0].y, 48);  // r 0.5, the top of the scale
+  // The title takes four lines at 400 pixels, 42 pixels more than one.
+  EXPECT_EQ(targets[0].y, 90);  // r 0.5, the top of the scale
   EXPECT_EQ(targets[1].value, 10.0);
   EXPECT_EQ(targets[1].x, 388);
-  EXPECT_EQ(targets[1].y, 276 - 130);  // 0.4 of 0.7 of 228 pixels above the bottom
+  EXPECT_EQ(targets[1].y, 276 - 106);  // 0.4 of 0.7 of 186 pixels above the bottom
   // Each best point is a filled square around its target.
   for (const SweepTarget& t : targets) {
     const Call square =
@@ -131,15 +133,43 @@ TEST_F(TwoSweeps, AClickFindsTheNearestBestPointWithinReach) {
     int x, y;
     std::optional<double> value;
   };
-  const Case cases[] = {{77, 48, 2.0},
-                        {82, 43, 2.0},
-                        {84, 48, std::nullopt},
-                        {386, 150, 10.0},
-                        {200, 150, std::nullopt}};
+  const Case cases[] = {{77, 90, 2.0},
+                        {82, 85, 2.0},
+                        {84, 90, std::nullopt},
+                        {386, 174, 10.0},
+                        {200, 174, std::nullopt}};
   for (const Case& c : cases) {
     const std::optional<SweepTarget> t = target_at(targets, c.x, c.y);
     EXPECT_EQ(t ? std::optional<double>(t->value) : std::nullopt, c.value) << c.x << ',' << c.y;
   }
+}
+
+// The title wraps at the surface's width, so that a docked chart window shows all of it;
+// its lines stand one under another and no plot starts before the last has ended.
+TEST_F(TwoSweeps, TheTitleWrapsWithinTheSurface) {
+  std::vector<Call> title;
+  for (const Call& t : texts(calls)) {
+    if (t.x1 == 10 && t.y1 < 70) title.push_back(t);
+  }
+  ASSERT_EQ(title.size(), 4u);
+  std::string joined;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    EXPECT_LE(10 + chart_text_width(title[i].text), 400 - 10) << title[i].text;
+    EXPECT_EQ(title[i].y1, 6 + 14 * static_cast<int>(i));
+    joined += (i == 0 ? "" : " ") + title[i].text;
+  }
+  EXPECT_EQ(joined,
+            "r as each slider sweeps its range, the others held; ranked by how much r can "
+            "change. Maroon: current value. Green: best value, click it to move the slider "
+            "there and run again.");
+  for (const SweepTarget& t : targets) EXPECT_GT(t.y - 3, title.back().y1 + 14);
+}
+
+TEST(PlotGeometry, WrappedLinesBreakAtBlanksWithinTheWidth) {
+  EXPECT_EQ(wrapped_lines("one two three", 7 * 7), (std::vector<std::string>{"one two", "three"}));
+  EXPECT_EQ(wrapped_lines("one two three", 100 * 7), (std::vector<std::string>{"one two three"}));
+  EXPECT_EQ(wrapped_lines("unbreakable word", 3 * 7), (std::vector<std::string>{"unbreakable", "word"}));
+  EXPECT_TRUE(wrapped_lines("", 70).empty());
 }
 
 TEST(SensitivityPlot, NoSweepsDrawsANoteAndNoTargets) {

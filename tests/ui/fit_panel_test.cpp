@@ -385,9 +385,12 @@ void FitPanelTest::other_inputs_clear_the_last_fit() {
   click("Button7");
   QVERIFY(!statistics->text().isEmpty());
   QVERIFY(panel->fitted_set().has_value());
+  QVERIFY(graph_->index_periods().has_value());
   child<QLineEdit>("Edit8")->setText(QStringLiteral("2000"));
   click("Button7");
   QVERIFY2(dialogs_->errors().empty(), qPrintable(shown_boxes()));
+  // Other years: the index chart shades no fit's periods.
+  QVERIFY(!graph_->index_periods().has_value());
   QVERIFY(statistics->text().isEmpty());
   QVERIFY(child<QLabel>("FitStatus")->text().isEmpty());
   QVERIFY(!panel->fitted_set().has_value());
@@ -631,6 +634,8 @@ void FitPanelTest::an_ensemble_shows_its_band_and_intervals_until_a_slider_moves
   QCOMPARE(shown->calibration_last, fitted.calibration.last);
   QCOMPARE(shown->verification_first, fitted.verification->first);
   QCOMPARE(shown->verification_last, fitted.verification->last);
+  // The index chart shades the same years, shown and saved alike.
+  QVERIFY(graph_->index_periods() == shown);
 
   // A fitted slider moved by the user: the set is no longer the fitted one.
   lignara::ui::TrackBar* t1 = main_->track_bar("TrackBar1");
@@ -645,6 +650,7 @@ void FitPanelTest::an_ensemble_shows_its_band_and_intervals_until_a_slider_moves
   QVERIFY(graph_->data_csv(TGraphform::index_page).find("band_low") == std::string::npos);
   // The years are the same years whatever the set: the periods stay with the fit's inputs.
   QVERIFY(graph_->scatter_view()->periods().has_value());
+  QVERIFY(graph_->index_periods() == graph_->scatter_view()->periods());
 }
 
 // Five calibration years in blocks of two can be resampled in few ways; more members than

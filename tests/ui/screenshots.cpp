@@ -1,18 +1,21 @@
 // The user manual's pictures of the window, taken on a real display (Xvfb):
 //   xvfb-run -s '-screen 0 1366x768x24' build/tests/ui/lignara_screenshots docs 1366
 // Not a test: it checks nothing, it only shows. It runs the demo with values between the
-// sliders' steps (as a fit leaves them) and the southern site with growth years from July,
-// and saves the whole screen and the chart window's pages as PNG files named after the
-// screen width.
+// sliders' steps (as a fit leaves them), a fit with an ensemble, and the southern site with
+// growth years from July, and saves the whole screen and the chart window's pages as PNG
+// files named after the screen width, and the index chart as a figure 85 x 60 mm at 300 dpi.
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QTest>
 
 #include <filesystem>
@@ -22,6 +25,7 @@
 
 #include "fake_dialogs.h"
 #include "test_paths.h"
+#include "ui/chart_export.h"
 #include "ui/daily_view.h"
 #include "ui/graphunit.h"
 #include "ui/mainunit.h"
@@ -110,6 +114,28 @@ int main(int argc, char** argv) {
     save_screen(out / ("window-undocked-" + width + ".png"));
     main.dock_charts(true);
   }
+  // A fit with an ensemble: its periods shaded and its band on the index chart, the
+  // statistics on it, on screen and as a figure one column wide.
+  child<QTabWidget>(&main, "PageControl1")->setCurrentIndex(1);
+  child<QSpinBox>(&main, "FitEvaluations")->setValue(600);
+  child<QCheckBox>(&main, "FitEnsemble")->setChecked(true);
+  child<QSpinBox>(&main, "FitEnsembleSize")->setValue(4);
+  main.FitClick();
+  while (main.fit_running()) settle();
+  settle();
+  child<QCheckBox>(&graph, "StatisticsOnChart")->setChecked(true);
+  graph.pages()->setCurrentIndex(lignara::TGraphform::index_page);
+  save_widget(&graph, out / ("view-ensemble-band-" + width + ".png"));
+  graph.save_chart(lignara::TGraphform::index_page, out / "figure-index-85mm.png",
+                   QSize(lignara::ui::pixels_of_mm(85, 300), lignara::ui::pixels_of_mm(60, 300)),
+                   300);
+  std::cout << (out / "figure-index-85mm.png").string() << "\n";
+  child<QCheckBox>(&graph, "StatisticsOnChart")->setChecked(false);
+  child<QScrollArea>(&main, "SliderScroll")->ensureWidgetVisible(child<QWidget>(&main, "FitPanel"));
+  graph.pages()->setCurrentIndex(lignara::TGraphform::sensitivity_page);
+  save_screen(out / ("window-fit-panel-" + width + ".png"));
+  graph.pages()->setCurrentIndex(lignara::TGraphform::index_page);
+
   graph.daily_view()->select_year(1969);
   graph.pages()->setCurrentIndex(lignara::TGraphform::daily_page);
   save_widget(&graph, out / ("view-daily-release-" + width + ".png"));
