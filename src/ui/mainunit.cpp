@@ -214,6 +214,10 @@ TMainform::TMainform(TGraphform& graphform, ui::Dialogs& dialogs, QWidget* paren
 }
 
 TMainform::~TMainform() {
+  // Taken down, the window's boxes hand their focus on from inside ~QWidget, after this
+  // window's own members are gone; a box holding a typed value would then act on them.
+  // Nothing the window's parts say while it is destroyed is acted on.
+  for (QObject* part : findChildren<QObject*>()) QObject::disconnect(part, nullptr, this, nullptr);
   if (graphform_.docked()) {
     graphform_.hide();
     graphform_.setParent(nullptr, Qt::Window);
