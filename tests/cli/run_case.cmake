@@ -97,6 +97,12 @@ endif()
 file(GLOB inputs LIST_DIRECTORIES true RELATIVE "${CASE_DIR}" "${CASE_DIR}/*")
 list(REMOVE_ITEM inputs args inputs expected)
 foreach(input IN LISTS inputs)
+  # file(COPY) leaves out a file whose copy already stands with the same time stamp, as
+  # every file of a fresh checkout has: the shared file a case replaces goes first.
+  file(GLOB_RECURSE own RELATIVE "${CASE_DIR}" "${CASE_DIR}/${input}" "${CASE_DIR}/${input}/*")
+  foreach(f IN LISTS own)
+    file(REMOVE "${run_dir}/${f}")
+  endforeach()
   file(COPY "${CASE_DIR}/${input}" DESTINATION "${run_dir}")
 endforeach()
 # What the run writes is told apart from the copied inputs when a file is missing.
