@@ -196,14 +196,10 @@ Ensemble fit_ensemble(const Site& site, const ParameterSpace& space, const Perio
     }
     if (!r.empty()) e.verification_r = interval_of(r);
   }
-  e.median_calibration = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY,
-                                           periods.calibration, periods.calibration, false);
-  if (periods.verification) {
-    e.median_verification = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY,
-                                              *periods.verification, periods.calibration, true);
-  }
-  e.median_all = period_statistics(median_index, site.GR_INI, site.YEARS_ARRAY, YearSet::all(N),
-                                   periods.calibration, false);
+  StatisticsByPeriod by_period = statistics_by_period(median_index, site, periods);
+  e.median_calibration = by_period.calibration;
+  e.median_verification = by_period.verification;
+  e.median_all = by_period.all;
   return e;
 }
 

@@ -92,4 +92,18 @@ PeriodStatistics estimate_statistics(const PeriodSeries& period,
   return s;
 }
 
+StatisticsByPeriod statistics_by_period(const REAL100& index, const Site& site,
+                                        const Periods& periods) {
+  StatisticsByPeriod s;
+  s.calibration = period_statistics(index, site.GR_INI, site.YEARS_ARRAY, periods.calibration,
+                                    periods.calibration, false);
+  if (periods.verification) {
+    s.verification = period_statistics(index, site.GR_INI, site.YEARS_ARRAY,
+                                       *periods.verification, periods.calibration, true);
+  }
+  s.all = period_statistics(index, site.GR_INI, site.YEARS_ARRAY, YearSet::all(site.NUM()),
+                            periods.calibration, false);
+  return s;
+}
+
 }  // namespace lignara

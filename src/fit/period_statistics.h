@@ -38,6 +38,8 @@
 #include <span>
 
 #include "base/array1.h"
+#include "fit/periods.h"
+#include "run/site.h"
 #include "run/statistics.h"
 
 namespace lignara {
@@ -71,6 +73,16 @@ struct PeriodStatistics {
 PeriodStatistics period_statistics(const REAL100& model, const REAL100& chronology,
                                    const INTEGER100& years_array, YearSet years,
                                    YearSet calibration, bool verification);
+
+// The statistics of one model index over a fit's periods (the calibration years, the
+// verification years when there are any, and all years), as a fit reports them.
+struct StatisticsByPeriod {
+  PeriodStatistics calibration;
+  std::optional<PeriodStatistics> verification;
+  PeriodStatistics all;
+};
+StatisticsByPeriod statistics_by_period(const REAL100& index, const Site& site,
+                                        const Periods& periods);
 
 // A period's series as spans of the same length, in year order: the years compared need
 // not follow each other.

@@ -434,14 +434,10 @@ Posterior sample_posterior(const Site& site, const ParameterSet& start,
     const auto at = static_cast<std::size_t>(k - 1);
     post.index.push_back({site.YEARS_ARRAY[k], interval_of(scaled[at]), interval_of(predicted[at])});
   }
-  post.mean_calibration = period_statistics(mean_index, site.GR_INI, site.YEARS_ARRAY,
-                                            periods.calibration, periods.calibration, false);
-  if (periods.verification) {
-    post.mean_verification = period_statistics(mean_index, site.GR_INI, site.YEARS_ARRAY,
-                                               *periods.verification, periods.calibration, true);
-  }
-  post.mean_all = period_statistics(mean_index, site.GR_INI, site.YEARS_ARRAY, YearSet::all(N),
-                                    periods.calibration, false);
+  StatisticsByPeriod by_period = statistics_by_period(mean_index, site, periods);
+  post.mean_calibration = by_period.calibration;
+  post.mean_verification = by_period.verification;
+  post.mean_all = by_period.all;
   return post;
 }
 
